@@ -1,0 +1,30 @@
+# Two entry points for a fresh Debian 12 machine:
+#   make run   – install what is missing, build (release), start the program
+#                in the current folder (the contest folder)
+#   make test  – install what is missing, build, run every test headless
+ROOT      := $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
+BUILD     ?= $(ROOT)/build
+JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
+CONTEST   ?= $(CURDIR)
+
+.PHONY: deps build run test bench clean
+
+deps:
+	@bash $(ROOT)/scripts/setup-deps.sh
+
+build: deps
+	@cmake -S $(ROOT) -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd "$(CONTEST)" && "$(BUILD)/src/app/quillborovance"
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+
+clean:
+	rm -rf $(BUILD)
