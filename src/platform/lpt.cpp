@@ -1,0 +1,278 @@
+#include "platform/lpt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/parport.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+QString errnoText(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+class PpdevIo final : public LptIo {
+public:
+    explicit PpdevIo(int fd) : fd_(fd) {}
+    ~PpdevIo() override {
+        ::ioctl(fd_, PPRELEASE);
+        ::close(fd_);
+    }
+    bool read(quint8 reg, quint8 *value) override {
+        unsigned char v = 0;
+        int rc = -1;
+        switch (reg) {
+        case LPT_DATA_REG:
+            rc = ::ioctl(fd_, PPRDATA, &v);
+            break;
+        case LPT_STATE_REG:
+            rc = ::ioctl(fd_, PPRSTATUS, &v);
+            break;
+        case LPT_CONTROL_REG:
+            rc = ::ioctl(fd_, PPRCONTROL, &v);
+            break;
+        default:
+            return false;
+        }
+        if (rc != 0)
+            return false;
+        *value = v;
+        return true;
+    }
+    bool write(quint8 reg, quint8 value) override {
+        unsigned char v = value;
+        switch (reg) {
+        case LPT_DATA_REG:
+            return ::ioctl(fd_, PPWDATA, &v) == 0;
+        case LPT_CONTROL_REG:
+            return ::ioctl(fd_, PPWCONTROL, &v) == 0;
+        default:
+            return false; // the status register is read-only
+        }
+    }
+
+private:
+    int fd_;
+};
+
+// PPCLAIM sleeps for as long as another driver or program holds the port.
+// The claim runs on a helper thread so that start-up waits a bounded time;
+// a claim that comes too late is released and closed by the helper itself.
+struct ClaimWait {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    bool abandoned = false;
+    int rc = 0;
+    int err = 0;
+};
+
+} // namespace
+
+LptOpenResult openPpdev(const QString &devicePath) {
+    LptOpenResult r;
+    const int fd = ::open(QFile::encodeName(devicePath).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        r.errorCode = errno;
+        r.error = devicePath + QStringLiteral(": ") + errnoText(r.errorCode);
+        return r;
+    }
+    auto wait = std::make_shared<ClaimWait>();
+    std::thread([wait, fd] {
+        const int rc = ::ioctl(fd, PPCLAIM);
+        const int err = errno;
+        std::lock_guard lock(wait->m);
+        if (wait->abandoned) {
+            if (rc == 0)
+                ::ioctl(fd, PPRELEASE);
+            ::close(fd);
+            return;
+        }
+        wait->done = true;
+        wait->rc = rc;
+        wait->err = err;
+        wait->cv.notify_all();
+    }).detach();
+    std::unique_lock lock(wait->m);
+    if (!wait->cv.wait_for(lock, std::chrono::milliseconds(kLptClaimTimeoutMs),
+                           [&] { return wait->done; })) {
+        wait->abandoned = true; // the helper closes the descriptor
+        r.errorCode = EBUSY;
+        r.error = devicePath + QStringLiteral(": ") + errnoText(EBUSY);
+        return r;
+    }
+    if (wait->rc != 0) {
+        ::close(fd);
+        r.errorCode = wait->err;
+        r.error = devicePath + QStringLiteral(": ") + errnoText(wait->err);
+        return r;
+    }
+    r.io = std::make_unique<PpdevIo>(fd);
+    return r;
+}
+
+QStringList lptDevicePaths(const QString &devDir) {
+    static const QRegularExpression re(QStringLiteral("^parport(\\d+)$"));
+    std::map<int, QString> byNumber;
+    const QStringList names =
+        QDir(devDir).entryList({QStringLiteral("parport*")}, QDir::System | QDir::Files);
+    for (const QString &n : names) {
+        const auto m = re.match(n);
+        if (m.hasMatch())
+            byNumber.emplace(m.captured(1).toInt(), QDir(devDir).filePath(n));
+    }
+    QStringList out;
+    for (const auto &[num, path] : byNumber)
+        out << path;
+    return out;
+}
+
+QString lptPortLabel(const QString &devicePath, const QString &procDir) {
+    // The kernel writes "<base> <base_hi>" in decimal, e.g. "888\t1912".
+    QFile f(
+        QDir(procDir).filePath(QFileInfo(devicePath).fileName() + QStringLiteral("/base-addr")));
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString first =
+            QString::fromLatin1(f.readAll()).simplified().section(QLatin1Char(' '), 0, 0);
+        bool ok = false;
+        const uint base = first.toUInt(&ok);
+        if (ok && base > 0)
+            return QStringLiteral("$") + QString::number(base, 16).toUpper();
+    }
+    return devicePath;
+}
+
+struct TLptPortConnection::Device {
+    QString path;
+    std::unique_ptr<LptIo> io;
+    std::mutex m;
+    quint8 data = 0;
+    quint8 control = 0;
+};
+
+namespace {
+std::mutex &registryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<QString, std::weak_ptr<TLptPortConnection::Device>> &registry() {
+    static std::map<QString, std::weak_ptr<TLptPortConnection::Device>> r;
+    return r;
+}
+} // namespace
+
+TLptPortConnection::TLptPortConnection() {
+    acquire(lptDevicePaths(), &openPpdev);
+}
+
+TLptPortConnection::TLptPortConnection(const QString &devicePath) {
+    acquire({devicePath}, &openPpdev);
+}
+
+TLptPortConnection::TLptPortConnection(const QStringList &candidates, const LptOpener &opener) {
+    acquire(candidates, opener);
+}
+
+TLptPortConnection::~TLptPortConnection() = default;
+
+void TLptPortConnection::acquire(const QStringList &candidates, const LptOpener &opener) {
+    std::lock_guard lock(registryMutex());
+    for (const QString &path : candidates) {
+        if (auto existing = registry()[path].lock()) {
+            device_ = std::move(existing);
+            error_.clear();
+            errorCode_ = 0;
+            return;
+        }
+        LptOpenResult r = opener(path);
+        if (!r.io) {
+            error_ = r.error;
+            errorCode_ = r.errorCode;
+            continue;
+        }
+        auto dev = std::make_shared<Device>();
+        dev->path = path;
+        dev->io = std::move(r.io);
+        // The shadows start from what the port holds, so that pins this
+        // program does not key keep their levels.
+        dev->io->read(LPT_DATA_REG, &dev->data);
+        dev->io->read(LPT_CONTROL_REG, &dev->control);
+        registry()[path] = dev;
+        device_ = std::move(dev);
+        error_.clear();
+        errorCode_ = 0;
+        return;
+    }
+}
+
+bool TLptPortConnection::Ready() const {
+    return device_ != nullptr;
+}
+
+QString TLptPortConnection::devicePath() const {
+    return device_ ? device_->path : QString();
+}
+
+QString TLptPortConnection::lastError() const {
+    return error_;
+}
+
+int TLptPortConnection::lastErrorCode() const {
+    return errorCode_;
+}
+
+quint8 TLptPortConnection::ReadPort(quint8 reg) const {
+    if (!device_)
+        return 0;
+    std::lock_guard lock(device_->m);
+    switch (reg) {
+    case LPT_DATA_REG:
+        return device_->data;
+    case LPT_CONTROL_REG:
+        return device_->control;
+    default: {
+        quint8 v = 0;
+        return device_->io->read(reg, &v) ? v : 0;
+    }
+    }
+}
+
+bool TLptPortConnection::WritePort(quint8 reg, quint8 value) {
+    if (!device_ || (reg != LPT_DATA_REG && reg != LPT_CONTROL_REG))
+        return false;
+    std::lock_guard lock(device_->m);
+    if (!device_->io->write(reg, value))
+        return false;
+    (reg == LPT_DATA_REG ? device_->data : device_->control) = value;
+    return true;
+}
+
+bool TLptPortConnection::updateBits(quint8 reg, quint8 mask, quint8 bits) {
+    if (!device_ || (reg != LPT_DATA_REG && reg != LPT_CONTROL_REG))
+        return false;
+    std::lock_guard lock(device_->m);
+    quint8 &shadow = reg == LPT_DATA_REG ? device_->data : device_->control;
+    const quint8 next = quint8((shadow & ~mask) | (bits & mask));
+    if (next == shadow)
+        return true;
+    if (!device_->io->write(reg, next))
+        return false;
+    shadow = next;
+    return true;
+}
+
+} // namespace platform

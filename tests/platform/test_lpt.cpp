@@ -1,0 +1,191 @@
+#include "platform/lpt.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+// A port in memory: registers, and a count of every write the port received.
+struct FakePort {
+    quint8 regs[3] = {0, 0, 0};
+    std::atomic<int> writes{0};
+    bool failWrites = false;
+};
+
+class FakeIo final : public LptIo {
+public:
+    explicit FakeIo(FakePort *p) : p_(p) {}
+    bool read(quint8 reg, quint8 *value) override {
+        if (reg > 2)
+            return false;
+        *value = p_->regs[reg];
+        return true;
+    }
+    bool write(quint8 reg, quint8 value) override {
+        if (p_->failWrites || reg == LPT_STATE_REG || reg > 2)
+            return false;
+        p_->regs[reg] = value;
+        ++p_->writes;
+        return true;
+    }
+
+private:
+    FakePort *p_;
+};
+
+// Opens "/fake/good*" on the fake port and fails every other path.
+struct FakeOpener {
+    FakePort *port;
+    QStringList *opened;
+    LptOpenResult operator()(const QString &path) const {
+        opened->append(path);
+        LptOpenResult r;
+        if (path.startsWith(QLatin1String("/fake/good")))
+            r.io = std::make_unique<FakeIo>(port);
+        else {
+            r.errorCode = EACCES;
+            r.error = path + QStringLiteral(": denied");
+        }
+        return r;
+    }
+};
+
+} // namespace
+
+class TestLpt : public QObject {
+    Q_OBJECT
+private slots:
+    void noPortIsInert() {
+        FakePort port;
+        QStringList opened;
+        TLptPortConnection c(QStringList{}, FakeOpener{&port, &opened});
+        QVERIFY(!c.Ready());
+        QCOMPARE(c.lastErrorCode(), 0); // no port at all is not an error
+        QVERIFY(c.lastError().isEmpty());
+        QCOMPARE(c.ReadPort(LPT_DATA_REG), quint8(0));
+        QCOMPARE(c.ReadPort(LPT_STATE_REG), quint8(0));
+        QVERIFY(!c.WritePort(LPT_DATA_REG, 0xFF));
+        QVERIFY(!c.updateBits(LPT_CONTROL_REG, INIT, INIT));
+        QCOMPARE(port.writes.load(), 0);
+    }
+
+    void firstPortThatOpensIsChosen() {
+        FakePort port;
+        QStringList opened;
+        TLptPortConnection c({"/fake/denied0", "/fake/good1", "/fake/good2"},
+                             FakeOpener{&port, &opened});
+        QVERIFY(c.Ready());
+        QCOMPARE(c.devicePath(), QStringLiteral("/fake/good1"));
+        QCOMPARE(opened, QStringList({"/fake/denied0", "/fake/good1"}));
+        QVERIFY(c.lastError().isEmpty());
+
+        QStringList opened2;
+        TLptPortConnection denied({"/fake/denied0"}, FakeOpener{&port, &opened2});
+        QVERIFY(!denied.Ready());
+        QCOMPARE(denied.lastErrorCode(), EACCES);
+        QVERIFY(denied.lastError().contains("denied0"));
+    }
+
+    void oneDescriptorPerDevice() {
+        FakePort port;
+        QStringList opened;
+        {
+            TLptPortConnection a({"/fake/good-shared"}, FakeOpener{&port, &opened});
+            TLptPortConnection b({"/fake/good-shared"}, FakeOpener{&port, &opened});
+            QCOMPARE(opened.size(), 1); // claimed once, shared
+            QVERIFY(a.updateBits(LPT_DATA_REG, 0x01, 0x01));
+            QCOMPARE(b.ReadPort(LPT_DATA_REG), quint8(0x01)); // one shadow for both
+        }
+        TLptPortConnection c({"/fake/good-shared"}, FakeOpener{&port, &opened});
+        QCOMPARE(opened.size(), 2); // released with the last user, opened anew
+    }
+
+    void shadowsAndReadModifyWrite() {
+        FakePort port;
+        port.regs[LPT_DATA_REG] = 0xA5;
+        port.regs[LPT_STATE_REG] = 0x78;
+        port.regs[LPT_CONTROL_REG] = 0x30;
+        QStringList opened;
+        TLptPortConnection c({"/fake/good-rmw"}, FakeOpener{&port, &opened});
+        QCOMPARE(c.ReadPort(LPT_DATA_REG), quint8(0xA5));
+        QCOMPARE(c.ReadPort(LPT_CONTROL_REG), quint8(0x30));
+        QCOMPARE(c.ReadPort(LPT_STATE_REG), quint8(0x78));
+        port.regs[LPT_STATE_REG] = 0x80; // the status register is read from the port each time
+        QCOMPARE(c.ReadPort(LPT_STATE_REG), quint8(0x80));
+
+        QVERIFY(c.updateBits(LPT_DATA_REG, 0xF0, 0xF0)); // PTT pins high, CW pins kept
+        QCOMPARE(port.regs[LPT_DATA_REG], quint8(0xF5));
+        QVERIFY(c.updateBits(LPT_CONTROL_REG, INIT | SELECTIN, INIT));
+        QCOMPARE(port.regs[LPT_CONTROL_REG], quint8(0x34)); // bits 4 and 5 untouched
+        const int writes = port.writes;
+        QVERIFY(c.updateBits(LPT_DATA_REG, 0xF0, 0xF0)); // nothing changes: nothing written
+        QCOMPARE(port.writes.load(), writes);
+
+        QVERIFY(!c.WritePort(LPT_STATE_REG, 0)); // read-only
+        port.failWrites = true;
+        QVERIFY(!c.updateBits(LPT_DATA_REG, 0x01, 0x00));
+        QCOMPARE(c.ReadPort(LPT_DATA_REG), quint8(0xF5)); // a failed write leaves the shadow
+    }
+
+    void concurrentChangesAreNotLost() {
+        // A keyer thread keys the CW bits while another changes the PTT bits
+        // of the same register; no change may undo the other's.
+        FakePort port;
+        QStringList opened;
+        TLptPortConnection c({"/fake/good-race"}, FakeOpener{&port, &opened});
+        auto toggle = [&c](quint8 mask) {
+            for (int i = 0; i < 20000; ++i)
+                c.updateBits(LPT_DATA_REG, mask, (i & 1) ? 0 : mask);
+            c.updateBits(LPT_DATA_REG, mask, mask);
+        };
+        std::thread a(toggle, quint8(0x0F));
+        std::thread b(toggle, quint8(0xF0));
+        a.join();
+        b.join();
+        QCOMPARE(port.regs[LPT_DATA_REG], quint8(0xFF));
+    }
+
+    void ppdevRefusesWhatIsNoPort() {
+        QTemporaryDir dir;
+        const QString plain = dir.filePath("parport0");
+        QFile f(plain);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        LptOpenResult r = openPpdev(plain);
+        QVERIFY(!r.io);
+        QVERIFY(r.errorCode != 0); // the claim is refused: a plain file is no parallel port
+        r = openPpdev(dir.filePath("missing"));
+        QVERIFY(!r.io);
+        QCOMPARE(r.errorCode, ENOENT);
+        TLptPortConnection c(plain);
+        QVERIFY(!c.Ready());
+        QVERIFY(c.lastErrorCode() != 0);
+    }
+
+    void devicePathsAndLabels() {
+        QTemporaryDir dev;
+        for (const char *n : {"parport10", "parport2", "parport0", "parportx", "lp0"}) {
+            QFile f(dev.filePath(n));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(lptDevicePaths(dev.path()),
+                 QStringList({dev.filePath("parport0"), dev.filePath("parport2"),
+                              dev.filePath("parport10")}));
+
+        QTemporaryDir proc;
+        QVERIFY(QDir(proc.path()).mkpath("parport0"));
+        QFile base(proc.filePath("parport0/base-addr"));
+        QVERIFY(base.open(QIODevice::WriteOnly));
+        base.write("888\t1912\n");
+        base.close();
+        QCOMPARE(lptPortLabel("/dev/parport0", proc.path()), QStringLiteral("$378"));
+        QCOMPARE(lptPortLabel("/dev/parport1", proc.path()), QStringLiteral("/dev/parport1"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestLpt)
+#include "test_lpt.moc"
