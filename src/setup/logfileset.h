@@ -1,0 +1,97 @@
+#pragma once
+// The per-contest text file set beside the database: "Log/sum.log", and per
+// band a text log, a worked-square summary and a REG1TEST (EDI) file. The
+// templates are pure line lists; the makers write them through
+// platform::writeLines (Windows-1251, CR LF, safe replace).
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace setup {
+
+struct OwnStation {
+    QString callText; // the own call as the own-call box shows it; goes into file contents
+    QString callName; // the file-name form of the call ("/" turned into "_"); names files
+    QString locator;  // the six own-locator boxes joined
+};
+
+enum class FileSetMode {
+    CreateIfMissing, // start-up and own-locator commit: folders and missing files only
+    WriteAnew,       // new contest: every file rewritten, no folder created
+};
+
+// The file-name form of an own call: A-Z and 0-9 kept, "/" turned into "_".
+// Refuses (false, *name untouched) an empty call or any other character, so that
+// a call can never walk out of its folder or name a hidden or odd file.
+bool callNameFromCall(const QString &call, QString *name);
+// True for a non-empty name made only of A-Z, 0-9 and "_".
+bool isValidCallName(const QString &name);
+
+// The footer that closes sum.log, every band log and every summary; the save
+// path moves it below each new QSO line.
+QStringList logFooter();
+// The 87-character column header of sum.log and of the band logs.
+QString logColumnHeader();
+// The label, the own call, four blanks and the own locator (line 2 of the logs).
+QString ownStationLine(const QString &label, const OwnStation &station);
+
+// The eight lines of a new "Log/sum.log". A new contest writes lines 3 and 5
+// empty; the first run writes one blank in each.
+QStringList sumLogTemplate(const OwnStation &station,
+                           FileSetMode mode = FileSetMode::CreateIfMissing);
+// The ten lines of a new band log ("Log/144/144.log").
+QStringList bandLogTemplate(int bandIndex, const OwnStation &station);
+// The ten lines of the placeholder worked-square summary, rewritten at the band's first post.
+QStringList locatorSummaryTemplate(int bandIndex, const OwnStation &station);
+// The 40 lines of a new EDI file, "[REG1TEST;1]" first. `pointsText` goes into
+// "CToSc="; `localToday` dates "TName="/"TDate=" on the dated bands.
+QStringList ediHeaderTemplate(int bandIndex, const OwnStation &station, const QString &pointsText,
+                              QDate localToday);
+
+struct BandPaths {
+    QString folder;  // StartDir/Log/<folder>
+    QString bandLog; // StartDir/Log/<folder>/<folder>.log
+    QString summary; // StartDir/Log/<folder>/<callName><suffix>.qra
+    QString edi;     // StartDir/Log/<folder>/<callName>.<suffix>
+};
+// Absolute paths of a band's files. `callName` must be a valid call name for
+// `summary` and `edi` to name the own files (see callNameFromCall).
+BandPaths bandPaths(const QString &startDir, int bandIndex, const QString &callName);
+QString logFolderPath(const QString &startDir);  // StartDir/Log
+QString dataFolderPath(const QString &startDir); // StartDir/Data
+QString sumLogPath(const QString &startDir);     // StartDir/Log/sum.log
+
+// The file set maker. Each pass returns false with a message naming the file at
+// its first failure (the later files of the pass are not made), true otherwise.
+// CreateIfMissing creates the folders and writes only files that do not exist;
+// WriteAnew rewrites every file and creates no folder.
+// makeBandFiles and makeEdiFiles refuse a station whose callName is not valid
+// before they write anything: an empty or odd own call never names a file.
+
+// "Log/sum.log" (CreateIfMissing also creates "Data" and "Log").
+bool makeSumLog(const QString &startDir, const OwnStation &station, FileSetMode mode,
+                QString *error);
+// Band folders (CreateIfMissing only), band logs and summaries, band by band.
+bool makeBandFiles(const QString &startDir, const OwnStation &station, FileSetMode mode,
+                   QString *error);
+// The seven EDI files. `bandPoints[i]` is band i's own points for "CToSc=";
+// a missing or empty entry writes "0".
+bool makeEdiFiles(const QString &startDir, const OwnStation &station, const QStringList &bandPoints,
+                  QDate localToday, FileSetMode mode, QString *error);
+
+// The first-run placeholder call that the own-locator commit patches out.
+inline constexpr char kPlaceholderCall[] = "URCALL";
+
+// Line 2 of a text log made under the placeholder call: when it holds "URCALL"
+// right behind `label`, replace it by the station line with that label and
+// return true; otherwise (a real call, fewer than two lines) change nothing.
+bool replacePlaceholderLine(QStringList *lines, const QString &label, const OwnStation &station);
+
+// The own-locator commit's patch: line 2 of sum.log and of each existing band
+// log rewritten where it still holds "URCALL", and (unless the own call is
+// itself "URCALL") the summaries and EDI files named after "URCALL" deleted.
+// Run after makeSumLog/makeBandFiles/makeEdiFiles in CreateIfMissing mode.
+bool replacePlaceholder(const QString &startDir, const OwnStation &station, QString *error);
+
+} // namespace setup
