@@ -2,6 +2,8 @@
 
 #include "common/bands.h"
 #include "common/qtext.h"
+#include "logging/textlogs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,10 +63,6 @@ namespace {
 
 using quill::kBands;
 using quill::qs;
-
-const QString kFooterStar = QStringLiteral(" *");
-const QString kFooterRule = QStringLiteral(" --------------------");
-const QString kFooterName = QStringLiteral(" Quillborovance V1.13");
 
 QString summaryColumnHeader() {
     return QStringLiteral(" LOCS  QSOS  LASTCALL       DATE      TIME   QRA       QRB");
@@ -132,12 +130,11 @@ bool callNameFromCall(const QString &call, QString *name) {
 }
 
 QStringList logFooter() {
-    return {kFooterStar, kFooterRule, kFooterName};
+    return logging::logFooter();
 }
 
 QString logColumnHeader() {
-    return QStringLiteral(" DATE      TIME    BAND  MODE  CALLSIGN     RSS  NR_S  RSR  NR_R  QRA  "
-                          "     QRB  POINTS");
+    return logging::logColumnHeader();
 }
 
 QString ownStationLine(const QString &label, const OwnStation &station) {

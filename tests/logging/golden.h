@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringEncoder>
+#include <QStringList>
 
 namespace golden {
 
@@ -47,7 +49,39 @@ inline QString compareFiles(const QString &actualPath, const QString &goldenPath
     return firstDifference(readAll(actualPath), readAll(goldenPath));
 }
 
+// Lines as the program writes them: Windows-1251, every line ended by CR LF.
+inline QByteArray encodeLines(const QStringList &lines) {
+    QStringEncoder encoder("windows-1251");
+    QByteArray out;
+    for (const QString &line : lines) {
+        out += encoder.encode(line);
+        out += "\r\n";
+    }
+    return out;
+}
+
+// Compares lines, as they would be written, with `goldenPath`; empty when equal.
+inline QString compareLines(const QStringList &lines, const QString &goldenPath) {
+    if (!QFile::exists(goldenPath))
+        return QStringLiteral("golden file missing: %1").arg(goldenPath);
+    return firstDifference(encodeLines(lines), readAll(goldenPath));
+}
+
+// Golden lines decoded, for tests that feed a golden file in as input.
+inline QStringList readLines(const QString &path) {
+    QString text = QString::fromLatin1(readAll(path));
+    if (text.endsWith(QStringLiteral("\r\n")))
+        text.chop(2);
+    return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
+}
+
 } // namespace golden
+
+#define QUILL_COMPARE_GOLDEN_LINES(lines, goldenPath)                                              \
+    do {                                                                                           \
+        const QString quillDiff_ = golden::compareLines((lines), (goldenPath));                    \
+        QVERIFY2(quillDiff_.isEmpty(), qPrintable(quillDiff_));                                    \
+    } while (false)
 
 // QVERIFY2 wants a char*; keep the message alive for the statement.
 #define QUILL_COMPARE_GOLDEN(actualPath, goldenPath)                                               \
