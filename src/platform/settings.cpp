@@ -1,0 +1,162 @@
+#include "platform/settings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace platform {
+
+namespace {
+
+// An empty group does not survive in an INI file, but an opened key must go on
+// existing (a key that exists but is empty is not a first run). The marker's
+// name holds a character that no value name of the program uses, and every
+// reader treats it as absent.
+const QString kKeyMarker = QStringLiteral("~key");
+
+QString fullName(SettingsRegistry::Key k, const QString &name) {
+    return SettingsRegistry::groupName(k) + QLatin1Char('/') + name;
+}
+
+bool isMarker(const QString &name) {
+    return name == kKeyMarker;
+}
+
+std::optional<int> parseInteger(const QString &text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+SettingsRegistry::SettingsRegistry()
+    : SettingsRegistry(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                       QStringLiteral("/N0CALL/Quillborovance.conf")) {}
+
+SettingsRegistry::SettingsRegistry(const QString &iniPath)
+    : s_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+
+SettingsRegistry::~SettingsRegistry() = default;
+
+QString SettingsRegistry::groupName(Key k) {
+    switch (k) {
+    case Key::Main:
+        return QStringLiteral("Main");
+    case Key::Contest:
+        return QStringLiteral("Contest");
+    case Key::Ports:
+        return QStringLiteral("Ports");
+    case Key::Macros:
+        return QStringLiteral("Macros");
+    }
+    return {};
+}
+
+QString SettingsRegistry::keyPath(Key k) {
+    return QStringLiteral("\\Software\\N0CALL\\Quillborovance\\") + groupName(k);
+}
+
+QString SettingsRegistry::fileName() const {
+    return s_->fileName();
+}
+
+bool SettingsRegistry::keyExists(Key k) const {
+    s_->beginGroup(groupName(k));
+    const bool any = !s_->childKeys().isEmpty() || !s_->childGroups().isEmpty();
+    s_->endGroup();
+    return any;
+}
+
+void SettingsRegistry::openKey(Key k) {
+    if (!keyExists(k))
+        s_->setValue(fullName(k, kKeyMarker), 1);
+    current_ = k;
+}
+
+bool SettingsRegistry::valueExists(Key k, const QString &name) const {
+    return !isMarker(name) && s_->contains(fullName(k, name));
+}
+
+std::optional<QString> SettingsRegistry::rawText(Key k, const QString &name) const {
+    if (isMarker(name))
+        return std::nullopt;
+    const QVariant v = s_->value(fullName(k, name));
+    if (!v.isValid())
+        return std::nullopt;
+    // A hand-edited value with an unquoted comma reads back as a list.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QStringLiteral(", "));
+    if (!v.canConvert<QString>())
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<int> SettingsRegistry::tryReadInteger(Key k, const QString &name) const {
+    const auto t = rawText(k, name);
+    if (!t)
+        return std::nullopt;
+    return parseInteger(*t);
+}
+
+int SettingsRegistry::readInteger(Key k, const QString &name, int def) const {
+    return tryReadInteger(k, name).value_or(def);
+}
+
+bool SettingsRegistry::readBool(Key k, const QString &name, bool def) const {
+    const auto t = rawText(k, name);
+    if (!t)
+        return def;
+    // Registry Booleans are integers: any non-zero value is true. The words
+    // are what a hand edit or QSettings itself would write.
+    if (const auto i = parseInteger(*t))
+        return *i != 0;
+    const QString w = t->trimmed().toLower();
+    if (w == QLatin1String("true"))
+        return true;
+    if (w == QLatin1String("false"))
+        return false;
+    return def;
+}
+
+QString SettingsRegistry::readString(Key k, const QString &name, const QString &def) const {
+    return rawText(k, name).value_or(def);
+}
+
+void SettingsRegistry::writeInteger(Key k, const QString &name, int v) {
+    s_->setValue(fullName(k, name), QString::number(v));
+}
+
+void SettingsRegistry::writeBool(Key k, const QString &name, bool v) {
+    s_->setValue(fullName(k, name), QString::number(v ? 1 : 0));
+}
+
+void SettingsRegistry::writeString(Key k, const QString &name, const QString &v) {
+    s_->setValue(fullName(k, name), v);
+}
+
+bool SettingsRegistry::sync(QString *error) {
+    // QSettings creates the folder and writes the file safely (a temporary
+    // file renamed over it).
+    s_->sync();
+    switch (s_->status()) {
+    case QSettings::NoError:
+        return true;
+    case QSettings::AccessError:
+        if (error)
+            *error = QStringLiteral("Cannot write settings file \"%1\".")
+                         .arg(QDir::toNativeSeparators(s_->fileName()));
+        return false;
+    case QSettings::FormatError:
+        if (error)
+            *error = QStringLiteral("Settings file \"%1\" is not in INI format.")
+                         .arg(QDir::toNativeSeparators(s_->fileName()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+// The program's settings store. The original kept four registry keys under
+// HKEY_CURRENT_USER; here each key is one group of an INI file, so that an
+// operator can read and back up the settings with any text editor.
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+namespace platform {
+
+// The one settings object of the program, shared by the main window, the
+// ports dialog and the macro editor. Main thread only.
+class SettingsRegistry {
+public:
+    enum class Key { Main, Contest, Ports, Macros };
+
+    // $XDG_CONFIG_HOME/N0CALL/Quillborovance.conf (~/.config when unset).
+    SettingsRegistry();
+    // Tests and tools name the INI file themselves.
+    explicit SettingsRegistry(const QString &iniPath);
+    ~SettingsRegistry();
+    SettingsRegistry(const SettingsRegistry &) = delete;
+    SettingsRegistry &operator=(const SettingsRegistry &) = delete;
+
+    // "\Software\N0CALL\Quillborovance\Main" and so on: the key's name in messages.
+    static QString keyPath(Key k);
+    // The group name in the INI file: "Main", "Contest", "Ports", "Macros".
+    static QString groupName(Key k);
+    QString fileName() const;
+
+    // True once the key holds a value or was created by openKey.
+    bool keyExists(Key k) const;
+    // Creates the key when missing and makes it the current key. Every read
+    // and write names its key, so the current key only tells who opened last.
+    void openKey(Key k);
+    Key currentKey() const { return current_; }
+
+    bool valueExists(Key k, const QString &name) const;
+
+    // A missing value, or one that does not read as the type asked for,
+    // gives the default.
+    int readInteger(Key k, const QString &name, int def) const;
+    bool readBool(Key k, const QString &name, bool def) const; // stored as 0/1
+    QString readString(Key k, const QString &name, const QString &def = {}) const;
+    std::optional<int> tryReadInteger(Key k, const QString &name) const;
+
+    void writeInteger(Key k, const QString &name, int v);
+    void writeBool(Key k, const QString &name, bool v); // writes 0 or 1
+    void writeString(Key k, const QString &name, const QString &v);
+
+    // Flushes to disk; false with a message naming the file on failure.
+    bool sync(QString *error = nullptr);
+
+private:
+    std::optional<QString> rawText(Key k, const QString &name) const;
+
+    std::unique_ptr<QSettings> s_;
+    Key current_ = Key::Main;
+};
+
+} // namespace platform

@@ -1,0 +1,193 @@
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr const char *kCodec = "windows-1251";
+
+bool codecAvailable() {
+    // Debian's Qt converts Windows-1251 through ICU; a build without it
+    // cannot, and every non-ASCII character then counts as unmappable.
+    static const bool valid = QStringEncoder(kCodec).isValid();
+    return valid;
+}
+
+QString shownPath(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString openError(const QString &path, const QString &why) {
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(shownPath(path), why);
+}
+
+QString createError(const QString &path, const QString &why) {
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(shownPath(path), why);
+}
+
+// Makes the rename itself durable: the folder entry is on disk too.
+void syncFolder(const QString &path) {
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+QByteArray toCp1251(const QString &text, bool *ok) {
+    if (ok)
+        *ok = true;
+    if (!codecAvailable()) {
+        QByteArray out;
+        out.reserve(text.size());
+        for (const QChar c : text) {
+            const bool ascii = c.unicode() < 0x80;
+            out.append(ascii ? char(c.unicode()) : '?');
+            if (!ascii && ok)
+                *ok = false;
+        }
+        return out;
+    }
+    QStringEncoder enc(kCodec);
+    QByteArray out = enc.encode(text);
+    if (!enc.hasError())
+        return out;
+    // Some character has no Windows-1251 form. The codec marks it with SUB,
+    // which a real SUB in the text would also give, so encode one code point
+    // at a time to know which.
+    if (ok)
+        *ok = false;
+    out.clear();
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+                ? 2
+                : 1;
+        QStringEncoder one(kCodec);
+        const QByteArray b = one.encode(QStringView(text).mid(i, n));
+        out.append(one.hasError() ? QByteArray("?") : b);
+        i += n;
+    }
+    return out;
+}
+
+QString fromCp1251(const QByteArray &bytes) {
+    if (!codecAvailable()) {
+        QString out;
+        out.reserve(bytes.size());
+        for (const char c : bytes)
+            out.append(uchar(c) < 0x80 ? QChar(uchar(c)) : QChar(QChar::ReplacementCharacter));
+        return out;
+    }
+    // Every byte of Windows-1251 decodes, so no error is possible here.
+    QStringDecoder dec(kCodec);
+    return dec.decode(bytes);
+}
+
+QByteArray encodeLines(const QStringList &lines) {
+    QByteArray out;
+    for (const QString &l : lines) {
+        out += toCp1251(l);
+        out += "\r\n";
+    }
+    return out;
+}
+
+QStringList decodeLines(const QByteArray &bytes) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(fromCp1251(bytes.mid(start, i - start)));
+        if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(fromCp1251(bytes.mid(start)));
+    return lines;
+}
+
+bool readLines(const QString &path, QStringList *lines, QString *error) {
+    QFile f(path);
+    if (QFileInfo(path).isDir()) {
+        if (error)
+            *error = openError(path, QStringLiteral("It is a folder."));
+        return false;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = openError(path, f.errorString());
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error)
+            *error = openError(path, f.errorString());
+        return false;
+    }
+    if (lines)
+        *lines = decodeLines(bytes);
+    return true;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
+    if (QFileInfo(path).isDir()) {
+        if (error)
+            *error = createError(path, QStringLiteral("A folder stands at that path."));
+        return false;
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = createError(path, f.errorString());
+        return false;
+    }
+    if (f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0) {
+        const QString why = f.errorString();
+        f.cancelWriting();
+        if (error)
+            *error = createError(path, why.isEmpty() ? QStringLiteral("Write failed.") : why);
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = createError(path, f.errorString());
+        return false;
+    }
+    syncFolder(path);
+    return true;
+}
+
+bool writeLines(const QString &path, const QStringList &lines, QString *error) {
+    return writeBytes(path, encodeLines(lines), error);
+}
+
+bool writeLines(QIODevice &device, const QStringList &lines, QString *error) {
+    const QByteArray bytes = encodeLines(lines);
+    if (device.write(bytes) != bytes.size()) {
+        if (error)
+            *error = QStringLiteral("Cannot write: %1").arg(device.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

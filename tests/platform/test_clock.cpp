@@ -1,0 +1,35 @@
+#include "platform/clock.h"
+
+#include <QtTest>
+
+using namespace platform;
+
+class TestClock : public QObject {
+    Q_OBJECT
+private slots:
+    void fakeClockStandsStillUntilMoved();
+    void defaultClockIsThePcClock();
+};
+
+void TestClock::fakeClockStandsStillUntilMoved() {
+    FakeClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+    const Clock &seam = clock;
+    QCOMPARE(seam.localNow(), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+    QCOMPARE(seam.localNow(), seam.localNow());
+    clock.advance(1500); // across midnight and the year's end
+    QCOMPARE(seam.localNow(), QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0, 500)));
+    clock.set(QDateTime(QDate(2026, 12, 13), QTime(23, 30)));
+    QCOMPARE(seam.localNow(), QDateTime(QDate(2026, 12, 13), QTime(23, 30)));
+    QVERIFY(FakeClock().localNow().isValid());
+}
+
+void TestClock::defaultClockIsThePcClock() {
+    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime now = defaultClock().localNow();
+    QVERIFY(now >= before && now <= QDateTime::currentDateTime());
+    QCOMPARE(now.timeSpec(), Qt::LocalTime);
+    QCOMPARE(&defaultClock(), &defaultClock());
+}
+
+QTEST_GUILESS_MAIN(TestClock)
+#include "test_clock.moc"
