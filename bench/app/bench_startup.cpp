@@ -1,0 +1,111 @@
+// Start-up time from program entry to the shown main window, for an empty
+// contest folder and for a log of 20,000 QSOs with 100,000 worked-locator
+// records. The large log must take no more than twice the empty one.
+
+#include "app/mainunit.h"
+#include "app/ui/programentry.h"
+#include "app/ui/tfmain.h"
+#include "common/bands.h"
+#include "common/qtext.h"
+#include "platform/database.h"
+#include "platform/settings.h"
+#include "platform/ui/messages.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void fill(const QString &dir, int qsos, int wkdloc)
+{
+    auto db = platform::Database::openDataLink(dir + QStringLiteral("/contest.udl"));
+    db->transaction([&] {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db->handle(),
+                           "INSERT INTO CONTEST VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+        for (int i = 0; i < qsos; ++i) {
+            const auto &band = quill::kBands[i % quill::kBands.size()];
+            const QByteArray call = QStringLiteral("UR%1X").arg(i).toUtf8();
+            const QByteArray nr = QStringLiteral("%1").arg(i / 7 + 1, 3, 10, QLatin1Char('0')).toUtf8();
+            const QByteArray qra = QStringLiteral("KO%1AA").arg(i % 100, 2, 10, QLatin1Char('0')).toUtf8();
+            const QByteArray qrb = QByteArray::number(i % 900 + 1);
+            const std::string b(band.value);
+            const char *vals[13] = {"13.12.26", "10:00", b.c_str(), "CW", call.constData(), "599",
+                                    nr.constData(), "599", "001", qra.constData(), qrb.constData(),
+                                    qrb.constData(), ""};
+            for (int k = 0; k < 13; ++k)
+                sqlite3_bind_text(st, k + 1, vals[k], -1, SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db->handle(), "INSERT INTO WKDLOC VALUES(?,?,?,?,?,?,?)", -1, &st, nullptr);
+        for (int i = 0; i < wkdloc; ++i) {
+            const QByteArray call = QStringLiteral("W%1K").arg(i).toUtf8();
+            const char *vals[7] = {call.constData(), "K", "O", "5", "0", "A", "A"};
+            for (int k = 0; k < 7; ++k)
+                sqlite3_bind_text(st, k + 1, vals[k], -1, SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    });
+}
+
+// One start: program entry's window creation up to the main window shown.
+double startOnce(const QString &dir, const QString &ini)
+{
+    QElapsedTimer t;
+    t.start();
+    app::MainUnitInit(dir, std::make_unique<platform::SettingsRegistry>(ini));
+    CreateWindows();
+    FMain->show();
+    if (!QTest::qWaitForWindowExposed(FMain.data()))
+        std::fprintf(stderr, "main window not exposed\n");
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    DestroyWindows();
+    app::MainUnitExit();
+    return ms;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication a(argc, argv);
+    TFMain::splashMs = 0;
+    platform::MessageBoxes::setTestMode(true);
+    const int runs = 7;
+
+    QTemporaryDir empty, large;
+    fill(large.path(), 20000, 100000);
+    // First starts make the file set; they are not counted.
+    startOnce(empty.path(), empty.path() + "/s.conf");
+    startOnce(large.path(), large.path() + "/s.conf");
+
+    std::vector<double> e, l;
+    for (int i = 0; i < runs; ++i) {
+        e.push_back(startOnce(empty.path(), empty.path() + "/s.conf"));
+        l.push_back(startOnce(large.path(), large.path() + "/s.conf"));
+    }
+    const double me = median(e), ml = median(l);
+    std::printf("start-up to shown main window, median of %d runs\n", runs);
+    std::printf("  empty log:                               %8.1f ms\n", me);
+    std::printf("  20,000 QSOs + 100,000 worked locators:   %8.1f ms\n", ml);
+    std::printf("  ratio large/empty:                       %8.2f (target <= 2.00) %s\n", ml / me,
+                ml <= 2 * me ? "OK" : "OVER");
+    return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The main window's settings, kept under the "Main" key. Each value is read
+// with its own default, so a missing or mistyped value never stops start-up.
+
+#include <QString>
+#include <array>
+
+namespace platform {
+class SettingsRegistry;
+}
+
+namespace app {
+
+struct MainSettings {
+    int left = 200;
+    int top = 120;
+    QString terminal = QStringLiteral("CQ CQ DE N0CALL N0CALL PSE K");
+    QString cwSpeed = QStringLiteral("99");
+    int gmtOffset = 2;
+    QString ownCall = QStringLiteral("URCALL");
+    std::array<QString, 6> ownLoc{QStringLiteral("U"), QStringLiteral("R"), QStringLiteral("G"),
+                                  QStringLiteral("R"), QStringLiteral("I"), QStringLiteral("D")};
+    bool pcSpeaker = false;
+    bool edi = true;
+    bool lochk = false;
+    QString clQrb = QStringLiteral("CALL");
+    QString wlQrb = QStringLiteral("WWL");
+    QString dsQrb = QStringLiteral("000");
+
+    QString ownLocator() const;
+};
+
+// A first run is recognised by the absence of the key itself.
+bool isFirstRun(const platform::SettingsRegistry &reg);
+
+MainSettings readMainSettings(const platform::SettingsRegistry &reg);
+
+// First run: all nineteen values, "OwnCall" (the file-name form) included.
+void writeFirstRunSettings(platform::SettingsRegistry &reg, const MainSettings &s);
+
+// Close: every value but "OwnCall", which only the own-call commit changes.
+void writeCloseSettings(platform::SettingsRegistry &reg, const MainSettings &s);
+
+// "OwnCall", the own call's file-name form; empty when the stored form is unusable.
+QString storedCallName(const platform::SettingsRegistry &reg);
+
+} // namespace app

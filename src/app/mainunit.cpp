@@ -1,0 +1,42 @@
+#include "app/mainunit.h"
+
+#include "platform/lpt.h"
+#include "platform/settings.h"
+
+#include <QDir>
+
+namespace app {
+
+MainUnit &mainUnit()
+{
+    static MainUnit unit;
+    return unit;
+}
+
+void MainUnitInit(const QString &startDir, std::unique_ptr<platform::SettingsRegistry> settings,
+                  std::unique_ptr<platform::TLptPortConnection> lpt)
+{
+    MainUnit &u = mainUnit();
+    u.SettingsRegistry = settings ? std::move(settings) : std::make_unique<platform::SettingsRegistry>();
+    u.StartDir = QDir(startDir).absolutePath();
+    u.OwnCallName.clear();
+    u.OwnCallText.clear();
+    u.OwnLocator.clear();
+    u.LptPort = lpt ? std::move(lpt) : std::make_unique<platform::TLptPortConnection>();
+}
+
+void MainUnitExit()
+{
+    MainUnit &u = mainUnit();
+    u.OwnCallName.clear();
+    u.OwnCallText.clear();
+    u.OwnLocator.clear();
+    u.StartDir.clear();
+}
+
+QString startPath(const QString &relative)
+{
+    return QDir(mainUnit().StartDir).filePath(relative);
+}
+
+} // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+// The few values that live outside the main window's controls: the contest
+// folder, the one settings object and the parallel-port object. They exist
+// from MainUnitInit until the main window is destroyed.
+
+#include "keyer/cwtiming.h"
+#include "platform/lpt.h"
+#include "platform/settings.h"
+
+#include <QString>
+#include <memory>
+
+namespace app {
+
+struct MainUnit {
+    QString StartDir; // absolute; every "Data", "Log" and "Map" path starts here
+    std::unique_ptr<platform::SettingsRegistry> SettingsRegistry;
+    std::unique_ptr<platform::TLptPortConnection> LptPort;
+    QString OwnCallName; // file-name form of the own call ("/" as "_")
+    QString OwnCallText; // own call as typed
+    QString OwnLocator;
+    keyer::CwTiming CwTiming; // CwSpeedFactor and CwTimes, shared by every keyer
+};
+
+MainUnit &mainUnit();
+
+// Captures `startDir` (made absolute) and creates the settings and port
+// objects. Tests pass their own settings object (an INI file in a temporary
+// folder); the program passes none and gets the user's settings file.
+void MainUnitInit(const QString &startDir,
+                  std::unique_ptr<platform::SettingsRegistry> settings = nullptr,
+                  std::unique_ptr<platform::TLptPortConnection> lpt = nullptr);
+void MainUnitExit();
+
+// StartDir + "/" + relative, the only way paths are built.
+QString startPath(const QString &relative);
+
+} // namespace app

@@ -1,0 +1,106 @@
+#include "app/ui/programentry.h"
+
+#include "app/mainunit.h"
+#include "app/ui/smallwindows.h"
+#include "app/ui/tfmain.h"
+#include "cluster/ui/tfclust.h"
+#include "keyer/ui/tflpt.h"
+#include "keyer/ui/tfmacros.h"
+#if __has_include("keyer/ui/tfports.h")
+#include "keyer/ui/tfports.h"
+#define QUILL_HAVE_PORTS 1
+#endif
+#include "platform/lpt.h"
+#include "platform/ui/errors.h"
+#include "platform/ui/messages.h"
+#include "setup/ui/setupwindows.h"
+#include "setup/ui/tfinfo.h"
+#include "stats/ui/statwindows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <vector>
+
+namespace {
+
+std::vector<QPointer<QWidget>> &created()
+{
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+
+// Each window is stored in its instance pointer as it is made; an error in a
+// window's own creation is shown by the error boundary inside it and the
+// next window is made all the same.
+template <typename T, typename... Args> void make(QPointer<T> &instance, Args &&...args)
+{
+    instance = new T(std::forward<Args>(args)...);
+    created().push_back(instance.data());
+}
+
+} // namespace
+
+void CreateWindows()
+{
+    make(FMain);
+    make(FLoad, TFMain::splashMs);
+#ifdef QUILL_HAVE_PORTS
+    make(FPorts);
+#endif
+    make(FMacros);
+    make(FDelRec);
+    make(FImp);
+    make(FTitle);
+    make(FInfo);
+    make(FNew);
+    make(FApp);
+    make(FClust);
+    const auto *lpt = app::mainUnit().LptPort.get();
+    make(FLpt, lpt && lpt->Ready());
+    make(FStat);
+    make(FGrid);
+    make(FMap);
+    make(FEur);
+    make(FEumap);
+    make(FKNGrid);
+    make(FKNMap);
+    make(FKOGrid);
+    make(FKOMap);
+    make(FJNGrid);
+    make(FJNMap);
+    make(FJOGrid);
+    make(FJOMap);
+    make(FLNGrid);
+    make(FLNMap);
+    make(FLOGrid);
+    make(FLOMap);
+}
+
+void DestroyWindows()
+{
+    auto &w = created();
+    while (!w.empty()) {
+        delete w.back().data();
+        w.pop_back();
+    }
+}
+
+int ProgramEntry(int &argc, char **argv, const QString &startDir)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillborovance"));
+    QApplication::setOrganizationName(QStringLiteral("N0CALL"));
+    app::MainUnitInit(startDir.isEmpty() ? QDir::currentPath() : startDir);
+    int rc = 0;
+    try {
+        CreateWindows();
+        FMain->show();
+        rc = QApplication::exec();
+    } catch (const std::exception &e) {
+        platform::MessageBoxes::error(nullptr, QStringLiteral("Quillborovance"),
+                                      QString::fromLocal8Bit(e.what()));
+    }
+    DestroyWindows();
+    app::MainUnitExit();
+    return rc;
+}

@@ -1,0 +1,495 @@
+#include "app/ui/tfmain.h"
+
+#include "common/bands.h"
+#include "common/qtext.h"
+#include "platform/clock.h"
+#include "platform/dataset.h"
+#include "platform/ui/errors.h"
+#include "platform/ui/formevents.h"
+#include "platform/ui/formtimer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
+
+QPointer<TFMain> FMain;
+
+namespace {
+
+const QColor kInfoBk(0xFF, 0xFF, 0xE1); // the info-tip background of the edit boxes
+
+template <typename W> W *named(W *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel *panel(QWidget *parent, const char *name, const QString &caption, QRect r,
+              bool bordered = true)
+{
+    auto *l = named(new QLabel(caption, parent), name);
+    l->setGeometry(r);
+    l->setAlignment(Qt::AlignCenter);
+    if (bordered)
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return l;
+}
+
+QLineEdit *edit(QWidget *parent, const char *name, QRect r, bool upper = false)
+{
+    auto *e = named(new QLineEdit(parent), name);
+    e->setGeometry(r);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, kInfoBk);
+    e->setPalette(p);
+    if (upper) {
+        // Letters are upper-cased as they are typed.
+        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+            const QString u = t.toUpper();
+            if (u != t) {
+                const int pos = e->cursorPosition();
+                e->setText(u);
+                e->setCursorPosition(pos);
+            }
+        });
+    }
+    return e;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, QPoint at)
+{
+    auto *l = named(new QLabel(text, parent), name);
+    l->move(at);
+    l->adjustSize();
+    return l;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TStatusBar::TStatusBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StatusBar1"));
+    static constexpr std::array<int, kPanels> widths{70, 50, 50, 45, 70, 45, 0};
+    static const std::array<const char *, kPanels> design{"Date", "", "", "CW", "", "", ""};
+    int x = 0;
+    for (int i = 0; i < kPanels; ++i) {
+        auto *l = new QLabel(QString::fromLatin1(design[i]), this);
+        l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setIndent(3);
+        const int w = widths[i] ? widths[i] : 200;
+        l->setGeometry(x, 1, w, 18);
+        x += w + 2;
+        panels_[i] = l;
+    }
+    setFixedHeight(20);
+}
+
+QString TStatusBar::panel(int i) const { return panels_.at(i)->text(); }
+void TStatusBar::setPanel(int i, const QString &text) { panels_.at(i)->setText(text); }
+QLabel *TStatusBar::panelLabel(int i) const { return panels_.at(i); }
+
+// ---------------------------------------------------------------------------
+
+int TFMain::splashMs = 3000;
+
+TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FMain"));
+    setWindowTitle(QStringLiteral(" Quillborovance V1.13 b1.2(NB)"));
+    events_ = new platform::FormEvents(this);
+    buildControls();
+    buildMenu();
+    wireHandlers();
+    platform::guarded(this, [this] { FormCreate(); });
+}
+
+TFMain::~TFMain()
+{
+    if (!destroyed_)
+        platform::guarded(nullptr, [this] { FormDestroy(); });
+}
+
+void TFMain::setVclCaption(QWidget *w, const QString &caption)
+{
+    // Qt turns "&" into a mnemonic that would toggle a checkable button on
+    // Alt+letter; the window's own key handling owns those letters, so the
+    // caption is kept with its "&" as a property and shown without it.
+    w->setProperty("vclCaption", caption);
+    QString shown = caption;
+    shown.remove(QLatin1Char('&'));
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        b->setText(shown);
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+        g->setTitle(shown);
+}
+
+QString TFMain::vclCaption(const QWidget *w) const { return w->property("vclCaption").toString(); }
+
+void TFMain::setFontColor(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, c);
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
+}
+
+QColor TFMain::fontColor(const QWidget *w)
+{
+    return w->palette().color(qobject_cast<const QLineEdit *>(w) ? QPalette::Text : QPalette::WindowText);
+}
+
+void TFMain::buildControls()
+{
+    auto *c = new QWidget(this);
+    c->setObjectName(QStringLiteral("Client"));
+    setCentralWidget(c);
+    setFixedSize(640, 560);
+
+    // Entry row.
+    GroupBox4 = named(new QGroupBox(QStringLiteral(" QSO No           "), c), "GroupBox4");
+    GroupBox4->setGeometry(8, 30, 380, 58);
+    BtnDel = named(new QPushButton(QStringLiteral("X"), GroupBox4), "BtnDel");
+    BtnDel->setGeometry(8, 22, 22, 24);
+    QFont bold = BtnDel->font();
+    bold.setBold(true);
+    BtnDel->setFont(bold);
+    Label7 = label(GroupBox4, "Label7", QStringLiteral("CALL"), {34, 27});
+    Edit3 = edit(GroupBox4, "Edit3", {66, 22, 100, 24}, true);
+    Label8 = label(GroupBox4, "Label8", QStringLiteral("NR"), {170, 27});
+    Edit4 = edit(GroupBox4, "Edit4", {188, 22, 34, 24});
+    Edit4->setText(QStringLiteral("599"));
+    Edit4->setEnabled(false);
+    Edit5 = edit(GroupBox4, "Edit5", {224, 22, 42, 24});
+    Label9 = label(GroupBox4, "Label9", QStringLiteral("LOC"), {270, 27});
+    std::array<QLineEdit **, 6> loc{&Edit6, &Edit7, &Edit8, &Edit9, &Edit10, &Edit11};
+    for (int i = 0; i < 6; ++i) {
+        const bool letter = i != 2 && i != 3;
+        *loc[i] = edit(GroupBox4, QStringLiteral("Edit%1").arg(6 + i).toLatin1().constData(),
+                       {296 + 17 * i, 22, 17, 24}, letter);
+        (*loc[i])->setAlignment(Qt::AlignCenter);
+    }
+    // The next serial lies over the right-hand end of the group's caption, so
+    // the caption reads "QSO No" followed by the serial to send.
+    Edit17 = edit(GroupBox4, "Edit17", {62, 0, 40, 18});
+    Edit17->setText(QStringLiteral("999"));
+    Edit17->setFrame(false);
+    Panel14 = panel(c, "Panel14", QString(), {290, 14, 100, 16}, false);
+    setFontColor(Panel14, clBlue);
+
+    setFontColor(Edit3, clNavy);
+    setFontColor(Edit5, clNavy);
+
+    BtnSave = named(new QPushButton(QStringLiteral("Зберегти"), c), "BtnSave");
+    BtnSave->setGeometry(394, 52, 80, 28);
+    BtnTU = named(new QPushButton(QStringLiteral("TU"), c), "BtnTU");
+    BtnTU->hide();
+    BtnB4 = named(new QPushButton(QStringLiteral("B4"), c), "BtnB4");
+    BtnB4->hide();
+    BtnDelRec = named(new QPushButton(QStringLiteral("-"), c), "BtnDelRec");
+    BtnDelRec->setGeometry(480, 52, 24, 28);
+    BtnDelRec->setToolTip(QStringLiteral("Вилучити запис"));
+
+    // Bands.
+    GroupBox1 = named(new QGroupBox(QStringLiteral(" Діапазон  "), c), "GroupBox1");
+    GroupBox1->setGeometry(8, 92, 380, 42);
+    bandGroup_ = new QButtonGroup(this);
+    for (int i = 0; i < int(quill::kBands.size()); ++i) {
+        const auto &b = quill::kBands[i];
+        auto *r = new QRadioButton(quill::qs(b.selectorCaption), GroupBox1);
+        r->setObjectName(quill::qs(b.selectorName));
+        r->setGeometry(8 + 52 * i, 18, 50, 20);
+        bandGroup_->addButton(r, i);
+        bandSelectors[i] = r;
+    }
+    RadioButton1 = bandSelectors[0];
+    RadioButton2 = bandSelectors[1];
+    RadioButton3 = bandSelectors[2];
+    RadioButton4 = bandSelectors[3];
+    RadioButton5 = bandSelectors[4];
+    RadioButton6 = bandSelectors[5];
+    RadioButton12 = bandSelectors[6];
+    bandSelectors[quill::kStartBandIndex]->setChecked(true);
+
+    // Modes: siblings on the window over an empty frame, one exclusive group.
+    RadioGroup1 = named(new QGroupBox(QStringLiteral(" Мода "), c), "RadioGroup1");
+    RadioGroup1->setGeometry(8, 138, 200, 42);
+    modeGroup_ = new QButtonGroup(this);
+    int mx = 16;
+    for (int i = 0; i < int(quill::kModes.size()); ++i) {
+        const auto &m = quill::kModes[i];
+        auto *r = new QRadioButton(quill::qs(m.name), c);
+        r->setObjectName(quill::qs(m.selectorName));
+        if (m.selectable) {
+            r->setGeometry(mx, 156, 56, 20);
+            mx += 60;
+        } else {
+            r->setGeometry(mx, 156, 0, 20);
+            r->setEnabled(false);
+            r->hide();
+        }
+        modeGroup_->addButton(r, i);
+        modeSelectors[i] = r;
+    }
+    RadioButton7 = modeSelectors[0];
+    RadioButton8 = modeSelectors[1];
+    RadioButton9 = modeSelectors[2];
+    RadioButton10 = modeSelectors[3];
+    RadioButton11 = modeSelectors[4];
+    RadioButton7->setChecked(true);
+
+    // Speed buttons.
+    Panel16 = named(new QWidget(c), "Panel16");
+    Panel16->setGeometry(214, 138, 174, 42);
+    auto tool = [&](const char *name, const QString &caption, int x, QWidget *parent) {
+        auto *b = named(new QToolButton(parent), name);
+        b->setCheckable(true);
+        b->setGeometry(x, 10, 54, 26);
+        setVclCaption(b, caption);
+        return b;
+    };
+    SpCQ = tool("SpCQ", QStringLiteral("&QCQ"), 0, Panel16);
+    SpWL = tool("SpWL", QStringLiteral("WW&L"), 58, Panel16);
+    SpTH = tool("SpTH", QStringLiteral("QT&H"), 58, Panel16);
+    SpTH->hide();
+    SpFlt = tool("SpFlt", QStringLiteral("Ді&апазон"), 116, Panel16);
+    SpFlt->setChecked(true);
+    SpAC = tool("SpAC", QStringLiteral("&TxCQ"), 0, c);
+    SpAC->setGeometry(394, 92, 60, 26);
+
+    // Correspondent and own position share one place.
+    GroupBox3 = named(new QGroupBox(QStringLiteral(" Кореспондент "), c), "GroupBox3");
+    GroupBox3->setGeometry(394, 177, 216, 72);
+    Label3 = label(GroupBox3, "Label3", QStringLiteral("QTF"), {8, 22});
+    Panel5 = panel(GroupBox3, "Panel5", QStringLiteral("0°"), {36, 18, 66, 20});
+    Label4 = label(GroupBox3, "Label4", QStringLiteral("QRB"), {108, 22});
+    Panel6 = panel(GroupBox3, "Panel6", QStringLiteral("1"), {138, 18, 70, 20});
+    QFont pb = Panel5->font();
+    pb.setBold(true);
+    Panel5->setFont(pb);
+    Panel6->setFont(pb);
+    Label5 = label(GroupBox3, "Label5", QStringLiteral("LT"), {8, 48});
+    Panel7 = panel(GroupBox3, "Panel7", QString(), {36, 44, 66, 20});
+    Label6 = label(GroupBox3, "Label6", QStringLiteral("LN"), {108, 48});
+    Panel8 = panel(GroupBox3, "Panel8", QString(), {138, 44, 70, 20});
+
+    GroupBox2 = named(new QGroupBox(QStringLiteral(" Позиція "), c), "GroupBox2");
+    GroupBox2->setGeometry(394, 177, 216, 72);
+    GroupBox2->hide();
+    Label1 = label(GroupBox2, "Label1", QStringLiteral("CALL"), {8, 22});
+    Label1->hide();
+    Label2 = label(GroupBox2, "Label2", QStringLiteral("QTH"), {8, 48});
+    Label2->hide();
+    Edit1 = edit(GroupBox2, "Edit1", {8, 18, 120, 22}, true);
+    std::array<QLineEdit **, 6> own{&Edit2, &Edit12, &Edit13, &Edit14, &Edit15, &Edit16};
+    static const std::array<const char *, 6> ownNames{"Edit2",  "Edit12", "Edit13",
+                                                      "Edit14", "Edit15", "Edit16"};
+    for (int i = 0; i < 6; ++i) {
+        const bool letter = i != 2 && i != 3;
+        *own[i] = edit(GroupBox2, ownNames[i], {8 + 18 * i, 44, 17, 22}, letter);
+        (*own[i])->setAlignment(Qt::AlignCenter);
+    }
+    Panel3 = panel(GroupBox2, "Panel3", QString(), {130, 18, 80, 20});
+    Panel3->hide();
+    Panel4 = panel(GroupBox2, "Panel4", QString(), {130, 44, 80, 20});
+    Panel4->hide();
+
+    // Figures.
+    label(c, "LabelPts", QStringLiteral("Очки"), {394, 130});
+    Panel9 = panel(c, "Panel9", QStringLiteral("0"), {430, 126, 60, 20});
+    label(c, "LabelLoc", QStringLiteral("QTH"), {496, 130});
+    Panel10 = panel(c, "Panel10", QStringLiteral("0"), {526, 126, 40, 20});
+    label(c, "LabelDup", QStringLiteral("DUP"), {570, 130});
+    PanelDUP = panel(c, "PanelDUP", QStringLiteral("0"), {598, 126, 36, 20});
+    Panel13 = panel(c, "Panel13", QStringLiteral("23:59:59"), {520, 30, 110, 22});
+    Panel12 = panel(c, "Panel12", QStringLiteral("Макрос"), {520, 56, 110, 20});
+    Panel1 = panel(c, "Panel1", QStringLiteral("Points"), {0, 0, 10, 10});
+    Panel1->hide();
+    Panel2 = panel(c, "Panel2", QStringLiteral("QTHs"), {0, 0, 10, 10});
+    Panel2->hide();
+    Panel17 = panel(c, "Panel17", QStringLiteral("call_qrb"), {0, 0, 10, 10});
+    Panel17->hide();
+    Panel18 = panel(c, "Panel18", QStringLiteral("qra_qrb"), {0, 0, 10, 10});
+    Panel18->hide();
+    Panel19 = panel(c, "Panel19", QStringLiteral("qrb"), {0, 0, 10, 10});
+    Panel19->hide();
+
+    // Time corrector, hidden until asked for.
+    Panel15 = panel(c, "Panel15", QStringLiteral("+/-"), {520, 80, 30, 20});
+    Edit20 = edit(c, "Edit20", {552, 80, 40, 20});
+    Edit20->setReadOnly(true);
+    UpDown1 = named(new QSpinBox(c), "UpDown1");
+    UpDown1->setGeometry(594, 80, 40, 20);
+    UpDown1->setRange(-12, 12);
+    UpDown1->setWrapping(false);
+    UpDown1->setValue(0);
+    Edit20->setText(QStringLiteral("0"));
+    Panel15->hide();
+    Edit20->hide();
+    UpDown1->hide();
+
+    // Keyer.
+    for (int i = 0; i < 12; ++i) {
+        auto *b = new QPushButton(QStringLiteral("F%1").arg(i + 1), c);
+        b->setObjectName(QStringLiteral("BtnF%1").arg(i + 1));
+        b->setGeometry(8 + 104 * (i % 6), 186 + 28 * (i / 6), 100, 26);
+        b->setFocusPolicy(Qt::NoFocus);
+        BtnF[i] = b;
+    }
+    label(c, "LabelSpeed", QStringLiteral("CW"), {8, 249 + 2});
+    Edit18 = edit(c, "Edit18", {8, 242 + 28, 40, 22});
+    Edit19 = edit(c, "Edit19", {52, 242 + 28, 300, 22}, true);
+    Edel = edit(c, "Edel", {356, 242 + 28, 30, 22});
+    Edel->hide();
+    CheckBox5 = named(new QCheckBox(QStringLiteral("Спікер"), c), "CheckBox5");
+    CheckBox5->setGeometry(394, 270, 80, 22);
+
+    // Log grid.
+    DBGrid1 = named(new QTableView(c), "DBGrid1");
+    DBGrid1->setGeometry(8, 298, 624, 214);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(18);
+    DBGrid1->verticalHeader()->hide();
+
+    StatusBar1 = new TStatusBar(c);
+    StatusBar1->setGeometry(0, 516, 640, 20);
+    // The previous QSO with the call lies over the free last panel.
+    Panel11 = panel(StatusBar1, "Panel11", QString(),
+                    StatusBar1->panelLabel(6)->geometry().adjusted(1, 1, -1, -1), false);
+}
+
+void TFMain::buildMenu()
+{
+    auto *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto menu = [&](const char *name, const QString &title) {
+        auto *m = bar->addMenu(title);
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    auto item = [&](QMenu *m, const char *name, const QString &text,
+                    const QKeySequence &key = {}, bool checkable = false) {
+        auto *a = m->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        a->setCheckable(checkable);
+        return a;
+    };
+    MFile = menu("MFile", QStringLiteral("Файл"));
+    MOpLog = item(MFile, "MOpLog", QStringLiteral("Відкрити лог(звіт)"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    MOpBase = item(MFile, "MOpBase", QStringLiteral("Відкрити базу"), QKeySequence(Qt::CTRL | Qt::Key_B));
+    MReBase = item(MFile, "MReBase", QStringLiteral("Відтворити базу"), QKeySequence(Qt::CTRL | Qt::Key_F5));
+    MDelRecs = item(MFile, "MDelRecs", QStringLiteral("Очистити базу QSO"));
+    MDelQra = item(MFile, "MDelQra", QStringLiteral("Очистити базу QRA"));
+    MImp = item(MFile, "MImp", QStringLiteral("Імпорт локаторів"));
+    MNew = item(MFile, "MNew", QStringLiteral("Новий контест"));
+    MFile->addSeparator()->setObjectName(QStringLiteral("N1"));
+    MExit = item(MFile, "MExit", QStringLiteral("Вихід"), QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    MConfig = menu("MConfig", QStringLiteral("Конфіг"));
+    MPos = item(MConfig, "MPos", QStringLiteral("Позиція  (Alt+H)"), {}, true);
+    MMacros = item(MConfig, "MMacros", QStringLiteral("Макрос"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    MPort = item(MConfig, "MPort", QStringLiteral("Порт"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    MLpt = item(MConfig, "MLpt", QStringLiteral("Стан LPT"));
+    MTos = item(MConfig, "MTos", QStringLiteral("Коректор часу  (Alt+O/Ctrl+O)"), {}, true);
+    MConfig->addSeparator()->setObjectName(QStringLiteral("N2"));
+    MGrid = item(MConfig, "MGrid", QStringLiteral("Перевірка локатора"), {}, true);
+
+    MWind = menu("MWind", QStringLiteral("Вікно"));
+    MInfo = item(MWind, "MInfo", QStringLiteral("Статистика зв'зків"));
+    MLoc = item(MWind, "MLoc", QStringLiteral("Статистика локаторів"));
+    MClust = item(MWind, "MClust", QStringLiteral("DX Кластер"));
+
+    MLog = menu("MLog", QStringLiteral("Звіт"));
+    MTitle = item(MLog, "MTitle", QStringLiteral("Титул"));
+    MEdi = item(MLog, "MEdi", QStringLiteral("EDI"), {}, true);
+    MEdi->setChecked(true);
+
+    MHelp = menu("MHelp", QStringLiteral("Допомога"));
+    MTutor = item(MHelp, "MTutor", QStringLiteral("Довідка"));
+    MHistory = item(MHelp, "MHistory", QStringLiteral("Історія"));
+    MAbout = item(MHelp, "MAbout", QStringLiteral("Про цю програму"));
+
+    // Menu shortcuts win over a focused text box (QLineEdit claims Ctrl+X
+    // for cut): Ctrl+X must close the program from anywhere in the window.
+    for (QAction *a : {MOpLog, MOpBase, MReBase, MExit, MMacros, MPort})
+        events_->claimShortcut(a->shortcut());
+}
+
+void TFMain::wireHandlers()
+{
+    using platform::guarded;
+    Timer1 = new platform::FormTimer(this);
+    Timer2 = new platform::FormTimer(this);
+    Timer3 = new platform::FormTimer(this);
+    Timer4 = new platform::FormTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer4->setObjectName(QStringLiteral("Timer4"));
+    Timer1->setInterval(0);
+    Timer3->setInterval(0);
+    Timer4->setInterval(0);
+    connect(Timer2, &platform::FormTimer::timeout, this, [this] { guarded(this, [this] { Timer2Timer(); }); });
+    connect(Timer3, &platform::FormTimer::timeout, this, [this] { guarded(this, [this] { Timer3Timer(); }); });
+    Timer2->setInterval(500);
+    Timer2->setEnabled(true);
+
+    events_->onExit(Edit1, [this] { Edit1Exit(); });
+    events_->onExit(Edit16, [this] { Edit16Exit(); });
+    for (QLineEdit *e : {Edit12, Edit13, Edit14, Edit15, Edit16})
+        events_->onEnter(e, [this, e] { OwnLocatorBoxEnter(e); });
+    events_->onChange(Edit18, [this] { Edit18Change(); });
+    connect(UpDown1, &QSpinBox::valueChanged, this, [this] { UpDown1Changed(); });
+    connect(MTos, &QAction::triggered, this, [this] { guarded(this, [this] { MTosClick(); }); });
+    connect(MExit, &QAction::triggered, this, [this] { guarded(this, [this] { MExitClick(); }); });
+
+    wireEntry();
+    wireCommands();
+    wireSave();
+    wireBands();
+    wireKeyer();
+}
+
+void TFMain::UpDown1Changed() { Edit20->setText(QString::number(UpDown1->value())); }
+
+QString TFMain::ownLocatorText() const
+{
+    return Edit2->text() + Edit12->text() + Edit13->text() + Edit14->text() + Edit15->text() +
+           Edit16->text();
+}
+
+int TFMain::currentBandIndex() const
+{
+    const int id = bandGroup_->checkedId();
+    return id >= 0 ? id : quill::kStartBandIndex;
+}
+
+void TFMain::MExitClick() { close(); }
+
+platform::Clock &TFMain::clock() const { return clock_ ? *clock_ : platform::defaultClock(); }
+
+void TFMain::closeEvent(QCloseEvent *e)
+{
+    // Closing the main window ends the program; the windows are destroyed
+    // after the event loop has stopped, the main window last.
+    e->accept();
+    QApplication::quit();
+}

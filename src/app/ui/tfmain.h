@@ -1,0 +1,320 @@
+#pragma once
+// The main window. It holds the operator's working state in its controls
+// (many of them hidden), as every other window expects to find it there;
+// its handlers are thin and call the modules that compute.
+
+#include <QColor>
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <memory>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableView;
+class QToolButton;
+
+namespace platform {
+class Clock;
+class Database;
+class DataSet;
+class FormEvents;
+class FormTimer;
+} // namespace platform
+
+namespace app {
+struct MainSettings;
+}
+
+// The standard colours the window's texts take.
+inline const QColor clNavy(0, 0, 128);
+inline const QColor clRed(255, 0, 0);
+inline const QColor clBlue(0, 0, 255);
+inline const QColor clBlack(0, 0, 0);
+
+// The status bar with fixed text panels: 0 date, 1 time of the last QSO,
+// 2 band, 3 mode, 4 best distance, 5 QSO count, 6 free (the previous-QSO
+// line lies over it).
+class TStatusBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStatusBar(QWidget *parent = nullptr);
+    QString panel(int i) const;
+    void setPanel(int i, const QString &text);
+    QLabel *panelLabel(int i) const;
+    static constexpr int kPanels = 7;
+
+private:
+    std::array<QLabel *, kPanels> panels_{};
+};
+
+class TFMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFMain(QWidget *parent = nullptr);
+    ~TFMain() override;
+
+    // ---- controls, under the names every window and test uses ----
+    // Own station (GroupBox2 " Позиція ").
+    QGroupBox *GroupBox2 = nullptr;
+    QLineEdit *Edit1 = nullptr; // own call
+    QLineEdit *Edit2 = nullptr; // own locator 1..6: Edit2, Edit12..Edit16
+    QLineEdit *Edit12 = nullptr;
+    QLineEdit *Edit13 = nullptr;
+    QLineEdit *Edit14 = nullptr;
+    QLineEdit *Edit15 = nullptr;
+    QLineEdit *Edit16 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr;
+    // Correspondent (GroupBox3 " Кореспондент ").
+    QGroupBox *GroupBox3 = nullptr;
+    QLabel *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr, *Label6 = nullptr;
+    QLabel *Panel5 = nullptr; // QTF
+    QLabel *Panel6 = nullptr; // QRB
+    QLabel *Panel7 = nullptr; // latitude text
+    QLabel *Panel8 = nullptr; // longitude text
+    // Entry row (GroupBox4 " QSO No ").
+    QGroupBox *GroupBox4 = nullptr;
+    QPushButton *BtnDel = nullptr;
+    QLabel *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
+    QLineEdit *Edit3 = nullptr;  // call
+    QLineEdit *Edit4 = nullptr;  // report
+    QLineEdit *Edit5 = nullptr;  // serial received
+    QLineEdit *Edit6 = nullptr;  // locator characters 1..6: Edit6..Edit11
+    QLineEdit *Edit7 = nullptr;
+    QLineEdit *Edit8 = nullptr;
+    QLineEdit *Edit9 = nullptr;
+    QLineEdit *Edit10 = nullptr;
+    QLineEdit *Edit11 = nullptr;
+    QLineEdit *Edit17 = nullptr; // next serial to send
+    QPushButton *BtnSave = nullptr;
+    QPushButton *BtnTU = nullptr; // hidden macro buttons
+    QPushButton *BtnB4 = nullptr;
+    QPushButton *BtnDelRec = nullptr;
+    // Bands (GroupBox1 " Діапазон  ") and modes (RadioGroup1 " Мода ").
+    QGroupBox *GroupBox1 = nullptr;
+    std::array<QRadioButton *, 7> bandSelectors{}; // in band-table order
+    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr, *RadioButton3 = nullptr,
+                 *RadioButton4 = nullptr, *RadioButton5 = nullptr, *RadioButton6 = nullptr,
+                 *RadioButton12 = nullptr;
+    QGroupBox *RadioGroup1 = nullptr;
+    std::array<QRadioButton *, 5> modeSelectors{}; // in mode-table order
+    QRadioButton *RadioButton7 = nullptr, *RadioButton8 = nullptr, *RadioButton9 = nullptr,
+                 *RadioButton10 = nullptr, *RadioButton11 = nullptr;
+    // Speed buttons.
+    QWidget *Panel16 = nullptr;
+    QToolButton *SpCQ = nullptr, *SpWL = nullptr, *SpTH = nullptr, *SpFlt = nullptr,
+                *SpAC = nullptr;
+    // Keyer.
+    std::array<QPushButton *, 12> BtnF{}; // BtnF1..BtnF12
+    QLineEdit *Edit18 = nullptr; // CW speed, characters per minute
+    QLineEdit *Edit19 = nullptr; // CW line
+    QLineEdit *Edel = nullptr;   // auto-CQ pause, seconds
+    QCheckBox *CheckBox5 = nullptr; // "Спікер"
+    QLabel *Panel12 = nullptr;      // CW input mode
+    // Figures and notices.
+    QLabel *Panel1 = nullptr, *Panel2 = nullptr; // LogTotals (hidden)
+    QLabel *Panel3 = nullptr, *Panel4 = nullptr; // own position texts (hidden)
+    QLabel *Panel9 = nullptr;   // band points
+    QLabel *Panel10 = nullptr;  // band squares
+    QLabel *PanelDUP = nullptr; // band dupes
+    QLabel *Panel11 = nullptr;  // previous QSO with the call
+    QLabel *Panel13 = nullptr;  // clock hh:mm:ss
+    QLabel *Panel14 = nullptr;  // new-square notice
+    QLabel *Panel17 = nullptr, *Panel18 = nullptr, *Panel19 = nullptr; // BestDx (hidden)
+    // Time corrector (hidden at start).
+    QLabel *Panel15 = nullptr;
+    QLineEdit *Edit20 = nullptr;
+    QSpinBox *UpDown1 = nullptr;
+    // Log grid and status bar.
+    QTableView *DBGrid1 = nullptr;
+    TStatusBar *StatusBar1 = nullptr;
+    // Menu.
+    QMenu *MFile = nullptr, *MConfig = nullptr, *MWind = nullptr, *MLog = nullptr,
+          *MHelp = nullptr;
+    QAction *MOpLog = nullptr, *MOpBase = nullptr, *MReBase = nullptr, *MDelRecs = nullptr,
+            *MDelQra = nullptr, *MImp = nullptr, *MNew = nullptr, *MExit = nullptr;
+    QAction *MPos = nullptr, *MMacros = nullptr, *MPort = nullptr, *MLpt = nullptr,
+            *MTos = nullptr, *MGrid = nullptr;
+    QAction *MInfo = nullptr, *MLoc = nullptr, *MClust = nullptr;
+    QAction *MTitle = nullptr, *MEdi = nullptr;
+    QAction *MTutor = nullptr, *MHistory = nullptr, *MAbout = nullptr;
+    // Timers.
+    platform::FormTimer *Timer1 = nullptr; // locator geometry, one-shot
+    platform::FormTimer *Timer2 = nullptr; // clock, 500 ms
+    platform::FormTimer *Timer3 = nullptr; // points timer, one-shot after a save
+    platform::FormTimer *Timer4 = nullptr; // auto-CQ repeat
+    // Tables.
+    platform::DataSet *ADOTable1 = nullptr; // "CONTEST"
+    platform::DataSet *ADOTable2 = nullptr; // "WKDLOC"
+
+    // ---- handlers ----
+    // Each group lives in its own source file with its own wiring function;
+    // a group adds its private helpers and state in its own section below.
+
+    // Life, settings, clock, own station (tfmain_startup.cpp).
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void Edit1Exit();
+    void Edit16Exit();
+    void OwnLocatorBoxEnter(QLineEdit *box); // Edit12Enter..Edit16Enter
+    void Edit18Change();
+    void Timer2Timer();
+    void Timer3Timer();
+    void MTosClick();
+    void MExitClick();
+    void UpDown1Changed();
+
+    // Entry row (tfmain_entry.cpp).
+    void wireEntry();
+    void RadioButton7Click();
+    void RadioButton8Click();
+    void RadioButton9Click();
+    void RadioButton10Click();
+    void RadioButton11Click();
+    void BtnDelClick();
+    void Panel5Click();
+    void Panel7Click();
+    void Edit3Change();
+    void Edit3KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit3KeyPress(QChar ch);
+    void Edit3Enter();
+    void Edit3Exit();
+    void Edit5Change();
+    void Edit5Enter();
+    void Edit5KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit6KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit6KeyPress(QChar ch);
+    void Edit7Change();
+    void Edit7KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit7KeyPress(QChar ch);
+    void Edit8KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit8KeyPress(QChar ch);
+    void Edit9Change();
+    void Edit9KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit9KeyPress(QChar ch);
+    void Edit10KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit10KeyPress(QChar ch);
+    void Edit11KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit11KeyPress(QChar ch);
+    void Timer1Timer();
+    // ---- entry section: helpers and state ----
+    // ---- end entry section ----
+
+    // Keyboard shortcuts, menu and button commands, full recount (tfmain_commands.cpp).
+    void wireCommands();
+    void FormKeyDown(int key, Qt::KeyboardModifiers mods);
+    void FormKeyPress(QChar ch);
+    void FormClick();
+    void Edit3Click();
+    void DBGrid1CellClick();
+    void SpFltClick();
+    void SpWLClick();
+    void SpCQClick();
+    void BtnDelRecClick();
+    void MOpLogClick();
+    void MOpBaseClick();
+    void MReBaseClick();
+    void MDelRecsClick();
+    void MDelQraClick();
+    void MImpClick();
+    void MNewClick();
+    void MPosClick();
+    void MMacrosClick();
+    void MPortClick();
+    void MLptClick();
+    void MInfoClick();
+    void MLocClick();
+    void MClustClick();
+    void MTitleClick();
+    void MTutorClick();
+    void MHistoryClick();
+    void MAboutClick();
+    void Panel10Click(); // full recount
+    void ADOTable1AfterDelete();
+    void ADOTable2AfterDelete();
+    // ---- commands section: helpers and state ----
+    // ---- end commands section ----
+
+    // Save path and after-post update (tfmain_save.cpp).
+    void wireSave();
+    void BtnSaveClick();
+    void ADOTable1AfterPost();
+    // ---- save section: helpers and state ----
+    // ---- end save section ----
+
+    // Band switch (tfmain_bands.cpp).
+    void wireBands();
+    void bandSelectorClick(int bandIndex); // RadioButton1Click..RadioButton12Click
+    // ---- bands section: helpers and state ----
+    // ---- end bands section ----
+
+    // Keyer (tfmain_keyer.cpp).
+    void wireKeyer();
+    void BtnFClick(int n); // BtnF1Click..BtnF12Click
+    void BtnTUClick();
+    void BtnB4Click();
+    bool PTT(bool on);
+    void SpACClick();
+    void Timer4Timer();
+    void EdelChange();
+    void Edit18KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit19KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit19KeyPress(QChar ch);
+    // ---- keyer section: helpers and state ----
+    // ---- end keyer section ----
+
+    // ---- helpers other windows and tests use ----
+    QString ownLocatorText() const;     // Edit2, Edit12..Edit16 joined
+    int currentBandIndex() const;       // index into quill::kBands
+    QString vclCaption(const QWidget *w) const; // caption with its "&"
+    // Font colour of a box or panel (navy, red, blue, black), kept in the palette.
+    static void setFontColor(QWidget *w, const QColor &c);
+    static QColor fontColor(const QWidget *w);
+    void setVclCaption(QWidget *w, const QString &caption);
+    platform::FormEvents *events() const { return events_; }
+    platform::Database *database() const { return db_.get(); }
+    // Warnings collected while the figures were computed (unreadable PTS/QRB).
+    QStringList startupWarnings() const { return startupWarnings_; }
+    platform::Clock &clock() const;
+    void setClock(platform::Clock *c) { clock_ = c; }
+    // The splash's duration; tests set 0.
+    static int splashMs;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void wireHandlers();
+    void openTables();
+    void applySettings(const app::MainSettings &s);
+    app::MainSettings settingsFromControls() const;
+    void startupView();
+    void makeBandFiles();
+    void makeEdiFiles();
+    QString callNameForFiles() const;
+    QStringList bandPointsTexts();
+
+    platform::FormEvents *events_ = nullptr;
+    platform::Clock *clock_ = nullptr;
+    std::unique_ptr<platform::Database> db_;
+    QButtonGroup *bandGroup_ = nullptr;
+    QButtonGroup *modeGroup_ = nullptr;
+    QStringList startupWarnings_;
+    QString committedCall_; // last own call accepted by the commit
+    bool shown_ = false;
+    bool destroyed_ = false;
+};
+
+extern QPointer<TFMain> FMain;

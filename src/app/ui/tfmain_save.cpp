@@ -1,0 +1,3 @@
+#include "app/ui/tfmain.h"
+
+void TFMain::wireSave() {}

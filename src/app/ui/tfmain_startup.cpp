@@ -1,0 +1,348 @@
+// The main window's life: creation (opening the log, figures, settings, the
+// log file set), first show, the clock and points timers, the own-station
+// commits, and destruction (settings written back).
+
+#include "app/ui/tfmain.h"
+
+#include "app/mainsettings.h"
+#include "app/mainunit.h"
+#include "app/utcclock.h"
+#include "bands/totals.h"
+#include "common/bands.h"
+#include "common/qsofields.h"
+#include "common/qtext.h"
+#include "platform/clock.h"
+#include "platform/dataset.h"
+#include "platform/database.h"
+#include "platform/settings.h"
+#include "platform/ui/errors.h"
+#include "platform/ui/formevents.h"
+#include "platform/ui/formtimer.h"
+#include "platform/ui/messages.h"
+#include "setup/logfileset.h"
+#include "keyer/cwtiming.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTimer>
+
+using Key = platform::SettingsRegistry::Key;
+
+
+namespace {
+
+bands::Rows rowsOf(const platform::DataSet *t)
+{
+    return {[t] { return t->viewRowCount(); },
+            [t](int r, int f) { return t->viewText(r, f); },
+            [t](int r) { return t->viewRowId(r); }};
+}
+
+} // namespace
+
+void TFMain::openTables()
+{
+    db_ = platform::Database::openDataLink(app::startPath(QStringLiteral("contest.udl")));
+    ADOTable1 = new platform::DataSet(*db_, quill::qs(quill::kQsoTable), this);
+    ADOTable2 = new platform::DataSet(*db_, quill::qs(quill::kWkdlocTable), this);
+    ADOTable1->open();
+    ADOTable2->open();
+    DBGrid1->setModel(ADOTable1->model());
+}
+
+void TFMain::FormCreate()
+{
+    while (ADOTable1 && ADOTable1->controlsDisabled())
+        ADOTable1->enableControls();
+
+    openTables();
+
+    // An empty log starts at serial 001.
+    ADOTable1->first();
+    if (ADOTable1->isEmpty())
+        Edit17->setText(QStringLiteral("001"));
+
+    // Whole-log totals; no filter is set yet.
+    bands::FigureWarnings warnings;
+    const auto totals = bands::logTotals(rowsOf(ADOTable1), &warnings);
+    Panel1->setText(QString::number(totals.points));
+    Panel2->setText(QString::number(totals.squares));
+
+    // The worked-locator table is seeded once, so its lookups always have a record.
+    ADOTable2->first();
+    bool empty = true;
+    for (const auto &f : quill::kWkdlocFieldNames)
+        empty = empty && ADOTable2->fieldText(quill::qs(f)).isEmpty();
+    if (empty) {
+        if (ADOTable2->isEmpty())
+            ADOTable2->append();
+        else
+            ADOTable2->edit();
+        ADOTable2->setFieldText(QStringLiteral("CALL"), QStringLiteral("N9CALL"));
+        const QString seed = QStringLiteral("AA00AA");
+        for (int i = 0; i < 6; ++i)
+            ADOTable2->setFieldText(QStringLiteral("L%1").arg(i + 1), seed.mid(i, 1));
+        ADOTable2->post();
+    }
+
+    // Main settings, or the first-run defaults written to a new key.
+    auto &reg = *app::mainUnit().SettingsRegistry;
+    if (app::isFirstRun(reg)) {
+        const app::MainSettings defaults;
+        applySettings(defaults);
+        app::writeFirstRunSettings(reg, settingsFromControls());
+    } else {
+        applySettings(app::readMainSettings(reg));
+    }
+    reg.openKey(Key::Main);
+    committedCall_ = Edit1->text();
+
+    QDir(app::mainUnit().StartDir).mkpath(QStringLiteral("Data"));
+    QDir(app::mainUnit().StartDir).mkpath(QStringLiteral("Log"));
+
+    QStringList errors;
+    QString error;
+    const setup::OwnStation own{Edit1->text(), callNameForFiles(), ownLocatorText()};
+    if (!setup::makeSumLog(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing, &error))
+        errors << error;
+    if (!setup::makeBandFiles(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing, &error))
+        errors << error;
+
+    startupView();
+    const QStringList points = bandPointsTexts();
+    if (!setup::makeEdiFiles(app::mainUnit().StartDir, own, points, QDate::currentDate(),
+                             setup::FileSetMode::CreateIfMissing, &error))
+        errors << error;
+
+    startupWarnings_ = warnings.messages;
+    if (!errors.isEmpty())
+        throw std::runtime_error(errors.join(QLatin1Char('\n')).toStdString());
+}
+
+void TFMain::applySettings(const app::MainSettings &s)
+{
+    move(s.left, s.top);
+    Edit19->setText(s.terminal);
+    Edit18->setText(s.cwSpeed);
+    UpDown1->setValue(app::clampGmtOffset(s.gmtOffset));
+    UpDown1Changed();
+    Edit1->setText(s.ownCall);
+    std::array<QLineEdit *, 6> own{Edit2, Edit12, Edit13, Edit14, Edit15, Edit16};
+    for (int i = 0; i < 6; ++i)
+        own[i]->setText(s.ownLoc[i]);
+    CheckBox5->setChecked(s.pcSpeaker);
+    MEdi->setChecked(s.edi);
+    MGrid->setChecked(s.lochk);
+    Panel17->setText(s.clQrb);
+    Panel18->setText(s.wlQrb);
+    Panel19->setText(s.dsQrb);
+}
+
+app::MainSettings TFMain::settingsFromControls() const
+{
+    app::MainSettings s;
+    s.left = x();
+    s.top = y();
+    s.terminal = Edit19->text();
+    s.cwSpeed = Edit18->text();
+    s.gmtOffset = UpDown1->value();
+    s.ownCall = Edit1->text();
+    std::array<QLineEdit *, 6> own{Edit2, Edit12, Edit13, Edit14, Edit15, Edit16};
+    for (int i = 0; i < 6; ++i)
+        s.ownLoc[i] = own[i]->text();
+    s.pcSpeaker = CheckBox5->isChecked();
+    s.edi = MEdi->isChecked();
+    s.lochk = MGrid->isChecked();
+    s.clQrb = Panel17->text();
+    s.wlQrb = Panel18->text();
+    s.dsQrb = Panel19->text();
+    return s;
+}
+
+QString TFMain::callNameForFiles() const
+{
+    // The stored file-name form names the files; where it is missing or
+    // unusable, the one made from the own call box does.
+    QString name = app::storedCallName(*app::mainUnit().SettingsRegistry);
+    if (name.isEmpty())
+        setup::callNameFromCall(Edit1->text(), &name);
+    return name;
+}
+
+QStringList TFMain::bandPointsTexts()
+{
+    // Each band's EDI file starts with that band's own points, whatever the
+    // log view shows.
+    QStringList points;
+    for (const auto &b : quill::kBands) {
+        const auto records = bands::loadBandRecords(*db_, quill::qs(b.value));
+        points << QString::number(bands::bandFigures(bands::rowsOf(records), quill::qs(b.value), nullptr).points);
+    }
+    return points;
+}
+
+void TFMain::startupView()
+{
+    const auto &band = quill::kBands[quill::kStartBandIndex];
+    const QString value = quill::qs(band.value);
+    bands::FigureWarnings unused;
+    const auto f = bands::bandFigures(rowsOf(ADOTable1), value, &unused);
+
+    ADOTable1->setFilter(QStringLiteral("BAND"), value);
+    ADOTable1->setFiltered(true);
+
+    StatusBar1->setPanel(2, value);
+    setFontColor(Edit3, clNavy);
+    Edit5->clear();
+    setFontColor(Edit5, clNavy);
+    Panel5->setText(QStringLiteral("0°"));
+    Panel6->setText(QStringLiteral("1"));
+    Panel7->clear();
+    Panel8->clear();
+    Panel11->clear();
+
+    Panel10->setText(QString::number(f.squares));
+    Panel9->setText(QString::number(f.points));
+    StatusBar1->setPanel(4, QString::number(f.bestQrb) + QStringLiteral(" км"));
+    StatusBar1->setPanel(5, QString::number(f.count));
+    Edit17->setText(bands::nextSerialText(f.maxSerial));
+    PanelDUP->setText(QString::number(f.dupes));
+}
+
+void TFMain::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (shown_)
+        return;
+    shown_ = true;
+    // The show work (splash and the rest) runs once the window is on screen.
+    QTimer::singleShot(0, this, [this] { platform::guarded(this, [this] { FormShow(); }); });
+}
+
+void TFMain::FormDestroy()
+{
+    destroyed_ = true;
+    if (ADOTable1)
+        ADOTable1->close();
+    if (ADOTable2)
+        ADOTable2->close();
+    auto &u = app::mainUnit();
+    if (u.SettingsRegistry)
+        app::writeCloseSettings(*u.SettingsRegistry, settingsFromControls());
+    u.SettingsRegistry.reset();
+    u.LptPort.reset();
+}
+
+// ---- own station --------------------------------------------------------
+
+void TFMain::Edit1Exit()
+{
+    auto &u = app::mainUnit();
+    const QString call = Edit1->text();
+    QString name;
+    if (!setup::callNameFromCall(call, &name)) {
+        // The call names files: anything but A-Z, 0-9 and "/" is refused and
+        // the committed call stays.
+        platform::MessageBoxes::warning(
+            this, QStringLiteral("Позивний"),
+            QStringLiteral("Позивний може містити лише латинські літери A-Z, цифри 0-9 та \"/\"."));
+        Edit1->setText(committedCall_);
+        Edit1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    auto &reg = *u.SettingsRegistry;
+    reg.openKey(Key::Main);
+    u.OwnCallText = call;
+    reg.writeString(Key::Main, QStringLiteral("Own_Call"), call);
+    reg.writeString(Key::Main, QStringLiteral("OwnCall"), name);
+    u.OwnCallName = name;
+    reg.writeString(Key::Contest, QStringLiteral("PCall"), call);
+    reg.writeString(Key::Contest, QStringLiteral("RCall"), call);
+    reg.sync();
+    committedCall_ = call;
+    Edit2->setFocus(Qt::OtherFocusReason);
+}
+
+void TFMain::OwnLocatorBoxEnter(QLineEdit *box) { box->clear(); }
+
+void TFMain::Edit16Exit()
+{
+    auto &u = app::mainUnit();
+    auto &reg = *u.SettingsRegistry;
+    reg.openKey(Key::Main);
+    std::array<QLineEdit *, 6> own{Edit2, Edit12, Edit13, Edit14, Edit15, Edit16};
+    for (int i = 0; i < 6; ++i)
+        reg.writeString(Key::Main, QStringLiteral("OwnLoc%1").arg(i + 1), own[i]->text());
+    reg.writeString(Key::Contest, QStringLiteral("PWWLo"), ownLocatorText());
+    reg.sync();
+
+    QStringList errors;
+    QString error;
+    const setup::OwnStation station{Edit1->text(), callNameForFiles(), ownLocatorText()};
+    const QString dir = u.StartDir;
+    if (!setup::makeSumLog(dir, station, setup::FileSetMode::CreateIfMissing, &error))
+        errors << error;
+    if (!setup::makeBandFiles(dir, station, setup::FileSetMode::CreateIfMissing, &error))
+        errors << error;
+    if (!setup::makeEdiFiles(dir, station, bandPointsTexts(), QDate::currentDate(),
+                             setup::FileSetMode::CreateIfMissing, &error))
+        errors << error;
+    if (!setup::replacePlaceholder(dir, station, &error))
+        errors << error;
+
+    if (GroupBox2->isVisible() || !GroupBox2->isHidden()) {
+        GroupBox2->hide();
+        GroupBox3->show();
+        Edit3->setFocus(Qt::OtherFocusReason);
+        if (MPos->isChecked())
+            MPos->setChecked(false);
+    }
+    if (!errors.isEmpty())
+        throw std::runtime_error(errors.join(QLatin1Char('\n')).toStdString());
+}
+
+// ---- CW speed -----------------------------------------------------------
+
+void TFMain::Edit18Change()
+{
+    // A text that is not a number becomes "150", which runs this handler again.
+    const auto applied = app::mainUnit().CwTiming.recomputeFromSpeedText(Edit18->text());
+    if (!applied.replacementText.isEmpty())
+        Edit18->setText(applied.replacementText);
+}
+
+// ---- clock, points timer, time corrector --------------------------------
+
+void TFMain::Timer2Timer()
+{
+    const QDateTime t = app::correctedTime(clock().localNow(), UpDown1->value());
+    StatusBar1->setPanel(0, app::clockDateText(t));
+    Panel13->setText(app::clockTimeText(t));
+}
+
+void TFMain::Timer3Timer()
+{
+    Timer3->setInterval(0);
+    bands::FigureWarnings warnings;
+    const auto totals = bands::logTotals(rowsOf(ADOTable1), &warnings);
+    Panel1->setText(QString::number(totals.points));
+    while (ADOTable1->controlsDisabled())
+        ADOTable1->enableControls();
+    if (!warnings.messages.isEmpty())
+        platform::MessageBoxes::notify(this, QStringLiteral("Quillborovance"),
+                                       warnings.messages.join(QLatin1Char('\n')));
+}
+
+void TFMain::MTosClick()
+{
+    const bool on = MTos->isChecked();
+    Panel15->setVisible(on);
+    Edit20->setVisible(on);
+    UpDown1->setVisible(on);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Band and whole-log figures computed by walking the QSO table: what the main
+// window shows as points, squares, dupes, best distance, QSO count and the
+// next serial number to send.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace platform {
+class Database;
+}
+
+namespace bands {
+
+// Read access to the rows of a table view without moving its cursor.
+struct Rows {
+    std::function<int()> count;
+    std::function<QString(int row, int field)> text; // fields as quill::QsoField
+    std::function<qint64(int row)> id;               // record identity, for warnings
+};
+
+// A PTS or QRB that is not a whole number counts as 0; each such record is
+// reported once, so one bad record never stops a figure.
+struct FigureWarnings {
+    QStringList messages;
+    void add(qint64 id, const QString &call, const char *field, const QString &value);
+};
+
+// Whole number as the log stores it ("  12", "-3"); nullopt when it is not one.
+std::optional<qint64> wholeNumber(const QString &text);
+
+struct LogTotals {
+    qint64 points = 0; // sum of PTS
+    int squares = 0;   // distinct first four characters of QRA, empty not counted
+};
+LogTotals logTotals(const Rows &rows, FigureWarnings *warnings);
+
+struct BandFigures {
+    int squares = 0;
+    qint64 points = 0;  // "0" whenever no square is counted
+    qint64 bestQrb = 0; // largest QRB, 0 without QSOs
+    int count = 0;      // QSOs of the band, dupes included
+    int dupes = 0;      // NOTES "DUPE"
+    qint64 maxSerial = 0;
+};
+// Figures of the rows whose BAND equals `bandValue` exactly.
+BandFigures bandFigures(const Rows &rows, const QString &bandValue, FigureWarnings *warnings);
+
+// Every record of the band straight from the database, whatever a view
+// shows (thirteen texts each, in field order), and rows over such a list.
+QList<QStringList> loadBandRecords(platform::Database &db, const QString &bandValue);
+Rows rowsOf(const QList<QStringList> &records);
+
+// Next serial to send: the largest NR_S (as a number) + 1, three digits at
+// least ("001" when the band has none). A deleted QSO never makes a serial
+// repeat, and serials go on past 999.
+QString nextSerialText(qint64 maxSerial);
+
+} // namespace bands

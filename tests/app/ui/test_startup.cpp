@@ -1,0 +1,332 @@
+// Start-up of the main window in a fresh contest folder and over an existing
+// log: the first-run file set, the settings, the figures, and the own-station
+// commits.
+
+#include "app/mainunit.h"
+#include "app/ui/tfmain.h"
+#include "common/bands.h"
+#include "common/qtext.h"
+#include "platform/database.h"
+#include "platform/dataset.h"
+#include "platform/settings.h"
+#include "platform/textfile.h"
+#include "platform/ui/messages.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace {
+
+using Key = platform::SettingsRegistry::Key;
+
+QMap<QString, QByteArray> snapshot(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        if (p.contains(QLatin1String("contest.db")) || p.endsWith(QLatin1String(".conf")))
+            continue;
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        files.insert(QDir(dir).relativeFilePath(p), f.readAll());
+    }
+    return files;
+}
+
+struct Qso {
+    QString band, nr, qra, qrb, pts, notes;
+};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir *tmp_ = nullptr;
+    QString dir() const { return tmp_->path() + QStringLiteral("/contest"); }
+    QString ini() const { return tmp_->path() + QStringLiteral("/settings.conf"); }
+
+    std::unique_ptr<TFMain> start()
+    {
+        app::MainUnitInit(dir(), std::make_unique<platform::SettingsRegistry>(ini()));
+        return std::make_unique<TFMain>();
+    }
+
+    void addQsos(const QList<Qso> &qsos)
+    {
+        QDir().mkpath(dir());
+        auto db = platform::Database::openDataLink(dir() + QStringLiteral("/contest.udl"));
+        platform::DataSet t(*db, QStringLiteral("CONTEST"));
+        t.open();
+        int n = 0;
+        for (const Qso &q : qsos) {
+            t.append();
+            t.setFieldText("DATE", "13.12.26");
+            t.setFieldText("TIME", "10:00");
+            t.setFieldText("BAND", q.band);
+            t.setFieldText("MODE", "CW");
+            t.setFieldText("CALL", QStringLiteral("UR%1ABC").arg(++n));
+            t.setFieldText("NR_S", q.nr);
+            t.setFieldText("QRA", q.qra);
+            t.setFieldText("QRB", q.qrb);
+            t.setFieldText("PTS", q.pts);
+            t.setFieldText("NOTES", q.notes);
+            t.post();
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TFMain::splashMs = 0;
+        platform::MessageBoxes::setTestMode(true);
+    }
+    void init()
+    {
+        tmp_ = new QTemporaryDir;
+        QVERIFY(tmp_->isValid());
+        platform::MessageBoxes::clearShown();
+    }
+    void cleanup()
+    {
+        delete tmp_;
+        tmp_ = nullptr;
+    }
+
+    void firstRunMakesTheFileSet()
+    {
+        QDir().mkpath(dir());
+        {
+            auto w = start();
+            QCOMPARE(w->Edit17->text(), QStringLiteral("001"));
+            QCOMPARE(w->Panel1->text(), QStringLiteral("0"));
+            QCOMPARE(w->Panel2->text(), QStringLiteral("0"));
+            QCOMPARE(w->StatusBar1->panel(2), QStringLiteral("144"));
+            QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("0 км"));
+            QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("0"));
+            QCOMPARE(w->Panel10->text(), QStringLiteral("0"));
+            QCOMPARE(w->Panel9->text(), QStringLiteral("0"));
+            QCOMPARE(w->PanelDUP->text(), QStringLiteral("0"));
+            QCOMPARE(w->Panel5->text(), QStringLiteral("0°"));
+            QCOMPARE(w->Panel6->text(), QStringLiteral("1"));
+            QCOMPARE(w->Edit1->text(), QStringLiteral("URCALL"));
+            QCOMPARE(w->ownLocatorText(), QStringLiteral("URGRID"));
+            QCOMPARE(w->Edit18->text(), QStringLiteral("99"));
+            QCOMPARE(w->UpDown1->value(), 2);
+            QCOMPARE(w->Panel17->text(), QStringLiteral("CALL"));
+            QCOMPARE(w->Panel18->text(), QStringLiteral("WWL"));
+            QCOMPARE(w->Panel19->text(), QStringLiteral("000"));
+
+            // The worked-locator table holds its one seed record.
+            w->ADOTable2->first();
+            QCOMPARE(w->ADOTable2->recordCount(), 1);
+            QCOMPARE(w->ADOTable2->fieldText("CALL"), QStringLiteral("N9CALL"));
+            QCOMPARE(w->ADOTable2->fieldText("L3"), QStringLiteral("0"));
+        }
+        const auto files = snapshot(dir());
+        QCOMPARE(files.size(), 22 + 1); // the file set and the data-link file
+        QVERIFY(files.contains("contest.udl"));
+        const QByteArray sum = files.value("Log/sum.log");
+        QCOMPARE(sum.size(), 166);
+        QVERIFY(sum.startsWith("\r\n URCALL    URGRID\r\n \r\n DATE      TIME"));
+        QVERIFY(sum.endsWith(" *\r\n --------------------\r\n Quillborovance V1.13\r\n"));
+        for (const auto &b : quill::kBands) {
+            const QString folder = QStringLiteral("Log/") + quill::qs(b.folder) + "/";
+            QVERIFY2(files.contains(folder + quill::qs(b.folder) + ".log"), qPrintable(folder));
+            QVERIFY(files.contains(folder + "URCALL" + quill::qs(b.suffix) + ".qra"));
+            const QByteArray edi = files.value(folder + "URCALL." + quill::qs(b.suffix));
+            QVERIFY(edi.startsWith("[REG1TEST;1]\r\n"));
+            QVERIFY(edi.contains("\r\nCToSc=0\r\n"));
+            QVERIFY(edi.endsWith("[END;Quillborovance V1.13]\r\n"));
+        }
+
+        // The nineteen Main values with their first-run defaults; the close
+        // wrote the defaults back, not the panels' designed captions.
+        platform::SettingsRegistry reg(ini());
+        QCOMPARE(reg.readString(Key::Main, "OwnCall"), QStringLiteral("URCALL"));
+        QCOMPARE(reg.readString(Key::Main, "Own_Call"), QStringLiteral("URCALL"));
+        QCOMPARE(reg.readString(Key::Main, "GMToffset"), QStringLiteral("2"));
+        QCOMPARE(reg.readString(Key::Main, "CWSpeed"), QStringLiteral("99"));
+        QCOMPARE(reg.readString(Key::Main, "Terminal"), QStringLiteral("CQ CQ DE N0CALL N0CALL PSE K"));
+        QCOMPARE(reg.readString(Key::Main, "CL_QRB"), QStringLiteral("CALL"));
+        QCOMPARE(reg.readString(Key::Main, "WL_QRB"), QStringLiteral("WWL"));
+        QCOMPARE(reg.readString(Key::Main, "DS_QRB"), QStringLiteral("000"));
+        QCOMPARE(reg.readBool(Key::Main, "EDI", false), true);
+        QCOMPARE(reg.readBool(Key::Main, "LOCHK", true), false);
+        QCOMPARE(reg.readBool(Key::Main, "PCSpeaker", true), false);
+        QCOMPARE(reg.readString(Key::Main, "OwnLoc6"), QStringLiteral("D"));
+        QVERIFY(reg.valueExists(Key::Main, "Left"));
+        QVERIFY(reg.valueExists(Key::Main, "Top"));
+    }
+
+    void secondStartChangesNothing()
+    {
+        QDir().mkpath(dir());
+        start().reset();
+        const auto before = snapshot(dir());
+        start().reset();
+        QCOMPARE(snapshot(dir()), before);
+
+        // One missing file is made alone.
+        const QString lost = dir() + "/Log/432/URCALL432.qra";
+        QVERIFY(QFile::remove(lost));
+        {
+            auto w = start();
+            w->ADOTable2->first();
+            QCOMPARE(w->ADOTable2->recordCount(), 1); // the seed is not added twice
+        }
+        QCOMPARE(snapshot(dir()), before);
+    }
+
+    void figuresOfAnExistingLog_data()
+    {
+        QTest::addColumn<int>("on144");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("8") << 8 << "009";
+        QTest::newRow("9") << 9 << "010";
+        QTest::newRow("99") << 99 << "100";
+    }
+    void figuresOfAnExistingLog()
+    {
+        QFETCH(int, on144);
+        QList<Qso> qsos;
+        for (int i = 1; i <= on144; ++i)
+            qsos << Qso{"144", QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
+                        QStringLiteral("KO%1AA").arg(50 + i % 3), "100", "100", ""};
+        qsos << Qso{"432", "001", "KN09AA", "700", "2800", ""};
+        addQsos(qsos);
+        auto w = start();
+        QTEST(w->Edit17->text(), "next");
+        QCOMPARE(w->StatusBar1->panel(5), QString::number(on144));
+        QCOMPARE(w->Panel9->text(), QString::number(100 * on144));
+        QCOMPARE(w->Panel10->text(), QStringLiteral("3"));
+        QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("100 км"));
+        QCOMPARE(w->Panel1->text(), QString::number(100 * on144 + 2800));
+        QCOMPARE(w->Panel2->text(), QStringLiteral("4"));
+        // Each band's EDI file starts with that band's own points.
+        QStringList lines;
+        QVERIFY(platform::readLines(dir() + "/Log/432/URCALL.432", &lines, nullptr));
+        QVERIFY(lines.contains("CToSc=2800"));
+    }
+
+    void otherBandsOnlyAndBadNumbers()
+    {
+        addQsos({Qso{"432", "005", "KN09AA", "700", "2800", ""},
+                 Qso{"144", "007", "KO50AA", "1x0", "", "DUPE"}});
+        auto w = start();
+        // A serial never repeats: the largest one on the band plus one.
+        QCOMPARE(w->Edit17->text(), QStringLiteral("008"));
+        QCOMPARE(w->PanelDUP->text(), QStringLiteral("1"));
+        QCOMPARE(w->Panel9->text(), QStringLiteral("0"));
+        QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("0 км"));
+        // The unreadable numbers are reported once, start-up went on to the end.
+        QVERIFY(!w->startupWarnings().isEmpty());
+        QVERIFY(QFile::exists(dir() + "/Log/10000/URCALL.10g"));
+    }
+
+    void mistypedSettingsTakeDefaults()
+    {
+        {
+            platform::SettingsRegistry reg(ini());
+            reg.openKey(Key::Main);
+            reg.writeString(Key::Main, "Left", "abc");
+            reg.writeString(Key::Main, "GMToffset", "-3");
+            reg.writeString(Key::Main, "CWSpeed", "fast");
+            reg.writeString(Key::Main, "EDI", "maybe");
+            reg.writeString(Key::Main, "Own_Call", "UT1ABC");
+            reg.sync();
+        }
+        QDir().mkpath(dir());
+        auto w = start();
+        QCOMPARE(w->UpDown1->value(), -3);
+        QCOMPARE(w->Edit18->text(), QStringLiteral("150"));
+        QVERIFY(w->MEdi->isChecked());
+        QCOMPARE(w->Edit1->text(), QStringLiteral("UT1ABC"));
+        // The locator and the file-name form are missing: defaults and the call's own form.
+        QCOMPARE(w->ownLocatorText(), QStringLiteral("URGRID"));
+        QVERIFY(QFile::exists(dir() + "/Log/144/UT1ABC.144"));
+    }
+
+    void ownCallCommit()
+    {
+        QDir().mkpath(dir());
+        auto w = start();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->GroupBox3->hide();
+        w->GroupBox2->show();
+        w->Edit1->setFocus();
+        w->Edit1->setText("DL/UR5ABC");
+        w->Edit3->setFocus(); // leaving the own call commits it and moves on to Edit2
+        QCOMPARE(QApplication::focusWidget(), w->Edit2);
+        platform::SettingsRegistry reg(ini());
+        QCOMPARE(reg.readString(Key::Main, "Own_Call"), QStringLiteral("DL/UR5ABC"));
+        QCOMPARE(reg.readString(Key::Main, "OwnCall"), QStringLiteral("DL_UR5ABC"));
+        QCOMPARE(reg.readString(Key::Contest, "PCall"), QStringLiteral("DL/UR5ABC"));
+
+        // Anything that cannot name a file is refused and the committed call stays.
+        w->Edit1->setFocus();
+        w->Edit1->setText("../X");
+        w->Edit3->setFocus();
+        QCOMPARE(w->Edit1->text(), QStringLiteral("DL/UR5ABC"));
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        QCOMPARE(reg.readString(Key::Main, "OwnCall"), QStringLiteral("DL_UR5ABC"));
+    }
+
+    void ownLocatorCommitPatchesThePlaceholder()
+    {
+        QDir().mkpath(dir());
+        auto w = start();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->GroupBox3->hide();
+        w->GroupBox2->show();
+        w->Edit1->setFocus();
+        w->Edit1->setText("UR5ABC");
+        w->Edit16->setFocus(); // commits the call; the focus ends in Edit2
+        const QString loc = "KO50HK";
+        std::array<QLineEdit *, 6> own{w->Edit2, w->Edit12, w->Edit13, w->Edit14, w->Edit15, w->Edit16};
+        for (int i = 0; i < 6; ++i) {
+            own[i]->setFocus();
+            own[i]->setText(loc.mid(i, 1));
+        }
+        w->Edit3->setFocus(); // leaving Edit16 commits the locator and the file set
+        QVERIFY(w->GroupBox3->isVisible());
+        QVERIFY(!w->GroupBox2->isVisible());
+        QStringList sum;
+        QVERIFY(platform::readLines(dir() + "/Log/sum.log", &sum, nullptr));
+        QCOMPARE(sum.value(1), QStringLiteral(" UR5ABC    KO50HK"));
+        QStringList band;
+        QVERIFY(platform::readLines(dir() + "/Log/144/144.log", &band, nullptr));
+        QCOMPARE(band.value(1), QStringLiteral(" 144MHz    UR5ABC    KO50HK"));
+        QVERIFY(QFile::exists(dir() + "/Log/144/UR5ABC.144"));
+        QVERIFY(!QFile::exists(dir() + "/Log/144/URCALL.144"));
+        QVERIFY(!QFile::exists(dir() + "/Log/144/URCALL144.qra"));
+    }
+
+    void closeWritesSettingsBack()
+    {
+        QDir().mkpath(dir());
+        {
+            auto w = start();
+            w->Edit18->setText("120");
+            w->UpDown1->setValue(-1);
+            w->Panel17->setText("UR5ABC");
+        }
+        platform::SettingsRegistry reg(ini());
+        QCOMPARE(reg.readString(Key::Main, "CWSpeed"), QStringLiteral("120"));
+        QCOMPARE(reg.readString(Key::Main, "GMToffset"), QStringLiteral("-1"));
+        QCOMPARE(reg.readString(Key::Main, "CL_QRB"), QStringLiteral("UR5ABC"));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
