@@ -1,0 +1,538 @@
+#include "keyer/keyer.h"
+
+#include "keyer/morse.h"
+#include "keyer/priority.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+namespace keyer {
+
+namespace {
+using std::chrono::milliseconds;
+
+// A keyer found later than this at the start of a character was held up
+// (a busy main thread in the line keyer's step, a stalled system): it goes
+// on from now instead of hurrying through a compressed schedule. Smaller
+// lateness is wake-up jitter and is absorbed by keeping the ideal schedule.
+constexpr Nanos kLateRebase = std::chrono::milliseconds(3);
+constexpr Nanos kLeadSlice = std::chrono::milliseconds(20);
+
+QChar typedUpper(QChar ch) {
+    // Keyboard CW upper-cases a to z only; Cyrillic lower case passes as
+    // typed (and has no Morse pattern).
+    const char16_t u = ch.unicode();
+    return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - 32)) : ch;
+}
+} // namespace
+
+struct Keyer::Run {
+    KeyerKind kind = KeyerKind::Macro;
+    quint64 id = 0;
+    int priority = -1;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    bool ended = false;    // the idle flag, text and speed were reset (under m_)
+    bool stepDone = false; // the line keyer's step on the main thread (under m_)
+    std::thread thread;
+};
+
+// Hands the lines to one keyer at a time, in start order, and keeps PTT on
+// from the first keyer's start to the last one's end.
+class Keyer::Transmitter {
+public:
+    Transmitter(KeyLines &lines, KeyerClock &clock) : lines_(lines), clock_(clock) {}
+
+    void reserve(quint64 id) {
+        std::lock_guard lock(m_);
+        queue_.push_back(id);
+        ++reserved_;
+    }
+
+    // Waits for the turn of `id`. False when a stop or the shutdown came
+    // first. On success the caller holds the key; PTT is on (switched on
+    // here when it was off, *pttFailed telling whether that failed).
+    bool acquire(quint64 id, const std::atomic<bool> &stop, const std::atomic<bool> &shutdown,
+                 Nanos *pttSince, QString *error, bool *pttFailed) {
+        std::unique_lock lock(m_);
+        auto myTurn = [&] { return !keyHeld_ && !queue_.empty() && queue_.front() == id; };
+        cv_.wait(lock, [&] { return myTurn() || stop || shutdown; });
+        if (!myTurn()) {
+            queue_.erase(std::remove(queue_.begin(), queue_.end(), id), queue_.end());
+            return false;
+        }
+        queue_.pop_front();
+        keyHeld_ = true;
+        if (!pttOn_) {
+            // Marked on even when it fails, so that the end of the last
+            // keyer still tries to release whatever part did switch.
+            pttOn_ = true;
+            pttSince_ = clock_.now();
+            *pttFailed = !lines_.setPtt(true, error);
+        }
+        *pttSince = pttSince_;
+        return true;
+    }
+
+    void release() {
+        std::lock_guard lock(m_);
+        keyHeld_ = false;
+        cv_.notify_all();
+    }
+
+    // The end of one keyer: PTT off when it was the last.
+    bool unreserve(QString *error) {
+        std::lock_guard lock(m_);
+        --reserved_;
+        if (reserved_ > 0 || !pttOn_)
+            return true;
+        pttOn_ = false;
+        return lines_.setPtt(false, error);
+    }
+
+    bool direct(bool on, QString *error) {
+        std::lock_guard lock(m_);
+        pttOn_ = on;
+        if (on)
+            pttSince_ = clock_.now();
+        return lines_.setPtt(on, error);
+    }
+
+    void wake() {
+        std::lock_guard lock(m_);
+        cv_.notify_all();
+    }
+
+private:
+    KeyLines &lines_;
+    KeyerClock &clock_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<quint64> queue_;
+    int reserved_ = 0;
+    bool keyHeld_ = false;
+    bool pttOn_ = false;
+    Nanos pttSince_{0};
+};
+
+Keyer::Keyer(KeyLines &lines, CwTiming &timing, KeyerClock &clock, QObject *parent)
+    : QObject(parent), lines_(lines), timing_(timing), clock_(clock),
+      tx_(std::make_unique<Transmitter>(lines, clock)) {
+    qRegisterMetaType<keyer::KeyerKind>();
+}
+
+Keyer::~Keyer() {
+    {
+        std::lock_guard lock(m_);
+        shutdown_ = true;
+        for (auto &r : runs_)
+            r->stop = true;
+        typeAheadCv_.notify_all();
+        stepCv_.notify_all();
+    }
+    tx_->wake();
+    for (auto &r : runs_)
+        if (r->thread.joinable())
+            r->thread.join();
+}
+
+void Keyer::setPttLeadMs(int ms) {
+    pttLeadMs_ = std::clamp(ms, 0, kMaxPttLeadMs);
+}
+int Keyer::pttLeadMs() const {
+    return pttLeadMs_;
+}
+void Keyer::setThreadPriority(int index) {
+    threadPriority_ = index;
+}
+void Keyer::setSpeaker(bool on) {
+    speaker_ = on;
+}
+void Keyer::setSidetone(Sidetone *tone) {
+    sidetone_ = tone;
+}
+
+void Keyer::reapFinished() {
+    for (auto it = runs_.begin(); it != runs_.end();) {
+        if ((*it)->done) {
+            if ((*it)->thread.joinable())
+                (*it)->thread.join();
+            it = runs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+Keyer::Run *Keyer::start(KeyerKind kind) {
+    reapFinished();
+    auto run = std::make_unique<Run>();
+    run->kind = kind;
+    run->id = nextRunId_++;
+    run->priority = threadPriority_;
+    Run *r = run.get();
+    {
+        std::lock_guard lock(m_);
+        current_[int(kind)] = r;
+    }
+    tx_->reserve(r->id);
+    try {
+        r->thread = std::thread(&Keyer::body, this, r);
+    } catch (const std::system_error &e) {
+        finish(r, QStringLiteral("Cannot start the keyer: ") + QString::fromLocal8Bit(e.what()));
+    }
+    runs_.push_back(std::move(run));
+    return r;
+}
+
+void Keyer::sendMacro(const QString &text) {
+    {
+        std::lock_guard lock(m_);
+        if (!idle_[int(KeyerKind::Macro)]) {
+            macroText_ += text;
+            return;
+        }
+        macroText_ = text;
+        idle_[int(KeyerKind::Macro)] = false;
+    }
+    start(KeyerKind::Macro);
+}
+
+void Keyer::setLineText(const QString &boxText) {
+    std::lock_guard lock(m_);
+    lineBoxText_ = boxText;
+}
+
+bool Keyer::startLineKeyer() {
+    {
+        std::lock_guard lock(m_);
+        if (!idle_[int(KeyerKind::Line)])
+            return false;
+        lineKeyerText_ = lineBoxText_;
+        idle_[int(KeyerKind::Line)] = false;
+    }
+    start(KeyerKind::Line);
+    return true;
+}
+
+bool Keyer::startKeyboard() {
+    {
+        std::lock_guard lock(m_);
+        if (!idle_[int(KeyerKind::Keyboard)])
+            return false;
+        typeAhead_.clear();
+        idle_[int(KeyerKind::Keyboard)] = false;
+    }
+    start(KeyerKind::Keyboard);
+    return true;
+}
+
+void Keyer::typeAhead(QChar ch) {
+    std::lock_guard lock(m_);
+    if (idle_[int(KeyerKind::Keyboard)])
+        return;
+    typeAhead_ += typedUpper(ch);
+    typeAheadCv_.notify_all();
+}
+
+void Keyer::requestStop(KeyerKind kind) {
+    std::lock_guard lock(m_);
+    Run *r = current_[int(kind)];
+    if (!idle_[int(kind)] && r)
+        r->stop = true;
+}
+
+void Keyer::stopKeyboard() {
+    {
+        std::lock_guard lock(m_);
+        const int k = int(KeyerKind::Keyboard);
+        if (idle_[k])
+            return;
+        Run *r = current_[k];
+        if (r)
+            r->stop = true;
+        // The flag and the text are reset at once; the keyer finishes the
+        // character under way, then drops PTT.
+        idle_[k] = true;
+        typeAhead_.clear();
+        current_[k] = nullptr;
+        typeAheadCv_.notify_all();
+    }
+    tx_->wake();
+}
+
+void Keyer::stopAll() {
+    requestStop(KeyerKind::Macro);
+    requestStop(KeyerKind::Line);
+    stopKeyboard();
+    tx_->wake();
+}
+
+bool Keyer::ptt(bool on, QString *error) {
+    return tx_->direct(on, error);
+}
+
+bool Keyer::macroIdle() const {
+    std::lock_guard lock(m_);
+    return idle_[int(KeyerKind::Macro)];
+}
+
+bool Keyer::lineIdle() const {
+    std::lock_guard lock(m_);
+    return idle_[int(KeyerKind::Line)];
+}
+
+bool Keyer::keyboardIdle() const {
+    std::lock_guard lock(m_);
+    return idle_[int(KeyerKind::Keyboard)];
+}
+
+bool Keyer::allIdle() const {
+    std::lock_guard lock(m_);
+    return idle_[0] && idle_[1] && idle_[2];
+}
+
+QString Keyer::macroText() const {
+    std::lock_guard lock(m_);
+    return macroText_;
+}
+
+QString Keyer::lineKeyerText() const {
+    std::lock_guard lock(m_);
+    return lineKeyerText_;
+}
+
+QString Keyer::typeAheadText() const {
+    std::lock_guard lock(m_);
+    return typeAhead_;
+}
+
+// ---- keyer threads --------------------------------------------------------
+
+Keyer::Sent Keyer::sendPattern(std::string_view pattern, Nanos &t, QString *error) {
+    const Nanos now = clock_.now();
+    if (now > t + kLateRebase)
+        t = now;
+    // One reading of the speaker setting holds for the whole character.
+    Sidetone *tone = speaker_ ? sidetone_.load() : nullptr;
+    for (const char c : pattern) {
+        if (c != '.' && c != '-')
+            continue;
+        if (!clock_.waitUntil(t, shutdown_))
+            return Sent::Aborted;
+        if (!lines_.setCw(true, error)) {
+            QString ignored;
+            lines_.setCw(false, &ignored);
+            return Sent::Failed;
+        }
+        if (tone)
+            tone->toneOn(kSidetoneHz);
+        const CwTimes down = timing_.times();
+        t += milliseconds(c == '.' ? down.dot : down.dash);
+        const bool waited = clock_.waitUntil(t, shutdown_);
+        if (tone)
+            tone->toneOff();
+        if (!lines_.setCw(false, error))
+            return Sent::Failed;
+        if (!waited)
+            return Sent::Aborted;
+        t += milliseconds(timing_.times().elementGap);
+    }
+    t += milliseconds(timing_.times().letterGap);
+    return clock_.waitUntil(t, shutdown_) ? Sent::Done : Sent::Aborted;
+}
+
+void Keyer::body(Run *run) {
+    tightenTimerSlack();
+    applyKeyerPriority(run->priority);
+
+    QString error;
+    Nanos pttSince{0};
+    bool pttFailed = false;
+    const bool held = tx_->acquire(run->id, run->stop, shutdown_, &pttSince, &error, &pttFailed);
+    if (held && !pttFailed) {
+        // The PTT lead time: the first key-down follows PTT by it. A stop
+        // during it ends the keyer before anything is keyed.
+        Nanos t = std::max(pttSince + milliseconds(pttLeadMs_.load()), clock_.now());
+        bool ready = true;
+        for (;;) {
+            if (run->stop || shutdown_) {
+                ready = false;
+                break;
+            }
+            const Nanos slice = std::min(t, clock_.now() + kLeadSlice);
+            if (!clock_.waitUntil(slice, shutdown_)) {
+                ready = false;
+                break;
+            }
+            if (slice >= t)
+                break;
+        }
+        if (ready) {
+            switch (run->kind) {
+            case KeyerKind::Macro:
+                bodyMacro(run, t, &error);
+                break;
+            case KeyerKind::Line:
+                bodyLine(run, t, &error);
+                break;
+            case KeyerKind::Keyboard:
+                bodyKeyboard(run, t, &error);
+                break;
+            }
+        }
+    }
+    if (held)
+        tx_->release();
+    finish(run, error);
+}
+
+void Keyer::bodyMacro(Run *run, Nanos &t, QString *error) {
+    qsizetype pos = 0;
+    for (;;) {
+        QChar ch;
+        {
+            std::lock_guard lock(m_);
+            if (pos >= macroText_.size()) {
+                // Deciding that the text is done and going idle are one
+                // step for the main thread: a macro appended before it is
+                // sent now, one appended after it starts a new keyer.
+                idle_[int(KeyerKind::Macro)] = true;
+                macroText_.clear();
+                current_[int(KeyerKind::Macro)] = nullptr;
+                timing_.restoreBoxSpeed();
+                run->ended = true;
+                return;
+            }
+            ch = macroText_.at(pos);
+        }
+        if (timing_.applySpeedMark(ch)) {
+            ++pos;
+            continue;
+        }
+        if (sendPattern(MorseCode(ch), t, error) != Sent::Done)
+            return;
+        if (run->stop)
+            return;
+        ++pos;
+    }
+}
+
+bool Keyer::advanceLineStep(Run *run) {
+    {
+        std::lock_guard lock(m_);
+        run->stepDone = false;
+    }
+    // On the main thread, where the window edits the CW line: the sent
+    // character leaves the box, and the keyer takes the box's text anew.
+    QMetaObject::invokeMethod(
+        this,
+        [this, run] {
+            {
+                std::lock_guard lock(m_);
+                if (!lineBoxText_.isEmpty())
+                    lineBoxText_.remove(0, 1);
+            }
+            emit lineCharacterSent();
+            std::lock_guard lock(m_);
+            lineKeyerText_ = lineBoxText_;
+            run->stepDone = true;
+            stepCv_.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(m_);
+    stepCv_.wait(lock, [&] { return run->stepDone || shutdown_; });
+    return run->stepDone;
+}
+
+void Keyer::bodyLine(Run *run, Nanos &t, QString *error) {
+    for (;;) {
+        QChar ch;
+        {
+            std::lock_guard lock(m_);
+            if (lineKeyerText_.isEmpty()) {
+                idle_[int(KeyerKind::Line)] = true;
+                current_[int(KeyerKind::Line)] = nullptr;
+                timing_.restoreBoxSpeed();
+                run->ended = true;
+                return;
+            }
+            ch = lineKeyerText_.at(0);
+        }
+        if (sendPattern(MorseCode(ch), t, error) != Sent::Done)
+            return;
+        // A stop keeps the character just sent at the front of the box.
+        if (run->stop)
+            return;
+        if (!advanceLineStep(run))
+            return;
+    }
+}
+
+void Keyer::bodyKeyboard(Run *run, Nanos &t, QString *error) {
+    for (;;) {
+        QChar ch;
+        {
+            std::unique_lock lock(m_);
+            typeAheadCv_.wait(lock,
+                              [&] { return run->stop || shutdown_ || !typeAhead_.isEmpty(); });
+            if (run->stop || shutdown_)
+                return;
+            ch = typeAhead_.at(0);
+        }
+        const Nanos now = clock_.now();
+        if (t < now)
+            t = now; // idle time between typed characters is no lateness
+        if (sendPattern(MorseCode(ch), t, error) != Sent::Done)
+            return;
+        std::lock_guard lock(m_);
+        // Remove the character this pass keyed, and nothing else; after a
+        // stop the text belongs to whoever runs next.
+        if (!run->stop && !typeAhead_.isEmpty())
+            typeAhead_.remove(0, 1);
+    }
+}
+
+void Keyer::finish(Run *run, const QString &error) {
+    {
+        std::lock_guard lock(m_);
+        const int k = int(run->kind);
+        if (!run->ended && current_[k] == run) {
+            idle_[k] = true;
+            current_[k] = nullptr;
+            switch (run->kind) {
+            case KeyerKind::Macro:
+                macroText_.clear();
+                timing_.restoreBoxSpeed();
+                break;
+            case KeyerKind::Line:
+                lineKeyerText_.clear();
+                timing_.restoreBoxSpeed();
+                break;
+            case KeyerKind::Keyboard:
+                typeAhead_.clear();
+                break;
+            }
+        }
+        run->ended = true;
+    }
+    QString pttError;
+    QString message = error;
+    if (!tx_->unreserve(&pttError) && message.isEmpty())
+        message = pttError;
+    const KeyerKind kind = run->kind;
+    QMetaObject::invokeMethod(
+        this,
+        [this, kind, message] {
+            if (!message.isEmpty())
+                emit keyerError(message);
+            emit keyerFinished(kind);
+        },
+        Qt::QueuedConnection);
+    run->done = true;
+}
+
+} // namespace keyer

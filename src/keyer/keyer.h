@@ -1,0 +1,156 @@
+#pragma once
+// The keyer as the main window sees it: three kinds of keyer (macro, CW
+// line, keyboard) that send text in Morse on the station's lines beside the
+// window.
+//
+// Threading contract:
+// - The Keyer is created, used and destroyed on the main thread; every
+//   public member is called from there. It owns its keyer threads (one per
+//   transmission, at most one running per kind) and joins all of them in its
+//   destructor, so it must be destroyed before the KeyLines, the CwTiming and
+//   the clock it was given (and so before the port objects behind them).
+// - Keyer threads key the lines and wait on the clock; they never touch a
+//   window. They read the texts, idle flags and settings under one lock, and
+//   hand results back through queued signals (keyerFinished, keyerError,
+//   lineCharacterSent), which the window receives on the main thread.
+// - Only one keyer keys the lines at a time: a keyer of another kind waits
+//   (in start order) until the one keying has ended. PTT goes on with the
+//   first of them (followed by the PTT lead time before the first element)
+//   and off after the last one's final key-up and letter gap.
+// - Whatever ends a keyer (text done, stop, a line error, shutdown) its finish
+//   step runs: the key is released, PTT goes off when no other keyer waits,
+//   the idle flag is set, the text emptied and the speed restored from the
+//   speed box (macro and line keyers), and keyerFinished is emitted; an error
+//   is also emitted as keyerError.
+
+#include "keyer/cwtiming.h"
+#include "keyer/keyerclock.h"
+#include "keyer/keylines.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace keyer {
+
+enum class KeyerKind { Macro = 0, Line = 1, Keyboard = 2 };
+
+inline constexpr int kSidetoneHz = 800;
+inline constexpr int kDefaultPttLeadMs = 300;
+inline constexpr int kMaxPttLeadMs = 5000;
+
+// The PC-speaker tone played while the key is down when the speaker box is
+// ticked. Called on keyer threads.
+class Sidetone {
+public:
+    virtual ~Sidetone() = default;
+    virtual void toneOn(int hz) = 0;
+    virtual void toneOff() = 0;
+};
+
+class Keyer : public QObject {
+    Q_OBJECT
+public:
+    Keyer(KeyLines &lines, CwTiming &timing, KeyerClock &clock, QObject *parent = nullptr);
+    ~Keyer() override;
+
+    // Settings the main thread keeps current (read by keyers at each use).
+    void setPttLeadMs(int ms); // kept within 0..5000
+    int pttLeadMs() const;
+    void setThreadPriority(int index); // the ports dialog's keyer priority index; -1: none
+    void setSpeaker(bool on);          // the speaker box "Спікер"
+    void setSidetone(Sidetone *tone);  // seam; null: silent
+
+    // Macro keys (StartKeyer for the macro keyer): starts the macro keyer
+    // with the text when none runs, else appends it to what it still sends.
+    // ">" and "<" in the text raise and lower the speed for the rest of the
+    // transmission.
+    void sendMacro(const QString &text);
+
+    // The CW line: the window passes the box's whole text on every change.
+    void setLineText(const QString &boxText);
+    // Enter in the CW line: starts the line keyer when none runs. While it
+    // runs, it sends the box's first character, then emits lineCharacterSent
+    // (the window removes the box's first character) and takes the box's
+    // text anew; an emptied box ends it after the character under way.
+    bool startLineKeyer();
+
+    // Keyboard CW (Alt+K): a keyer that sends every typed character until
+    // stopped; PTT stays on meanwhile. False when one runs already.
+    bool startKeyboard();
+    // A character typed while keyboard CW runs (a to z become capitals).
+    void typeAhead(QChar ch);
+    // Alt+M: keyboard CW off; the character under way is finished, then PTT drops.
+    void stopKeyboard();
+    // Esc: every running keyer stops after the character under way.
+    void stopAll();
+
+    // Switches PTT directly (no lead time). The keyers switch PTT themselves;
+    // this is for a caller that keys by itself.
+    bool ptt(bool on, QString *error = nullptr);
+
+    bool macroIdle() const;
+    bool lineIdle() const;
+    bool keyboardIdle() const;
+    bool allIdle() const;
+    QString macroText() const;
+    QString lineKeyerText() const;
+    QString typeAheadText() const;
+
+signals:
+    void keyerFinished(keyer::KeyerKind kind);
+    void keyerError(const QString &message);
+    void lineCharacterSent();
+
+private:
+    struct Run;
+    class Transmitter;
+
+    Run *start(KeyerKind kind);
+    void reapFinished();
+    void requestStop(KeyerKind kind);
+    void body(Run *run);
+    void bodyMacro(Run *run, Nanos &t, QString *error);
+    void bodyLine(Run *run, Nanos &t, QString *error);
+    void bodyKeyboard(Run *run, Nanos &t, QString *error);
+    enum class Sent { Done, Failed, Aborted };
+    Sent sendPattern(std::string_view pattern, Nanos &t, QString *error);
+    bool advanceLineStep(Run *run);
+    void finish(Run *run, const QString &error);
+
+    KeyLines &lines_;
+    CwTiming &timing_;
+    KeyerClock &clock_;
+    std::unique_ptr<Transmitter> tx_;
+
+    std::atomic<int> pttLeadMs_{kDefaultPttLeadMs};
+    std::atomic<int> threadPriority_{-1};
+    std::atomic<bool> speaker_{false};
+    std::atomic<Sidetone *> sidetone_{nullptr};
+    std::atomic<bool> shutdown_{false};
+
+    // The shared texts and idle flags, under m_.
+    mutable std::mutex m_;
+    std::condition_variable typeAheadCv_;
+    std::condition_variable stepCv_;
+    QString macroText_;
+    QString lineKeyerText_;
+    QString lineBoxText_;
+    QString typeAhead_;
+    bool idle_[3] = {true, true, true};
+    Run *current_[3] = {nullptr, nullptr, nullptr};
+
+    std::vector<std::unique_ptr<Run>> runs_; // main thread only
+    quint64 nextRunId_ = 1;
+};
+
+} // namespace keyer
+
+Q_DECLARE_METATYPE(keyer::KeyerKind)

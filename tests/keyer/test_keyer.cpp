@@ -1,0 +1,288 @@
+#include "keyer/keyer.h"
+
+#include "keyer/fakeclock.h"
+
+#include <QtTest>
+
+using namespace keyer;
+using std::chrono::milliseconds;
+
+namespace {
+
+QString edgeText(const LineEdge &e) {
+    const double ms = std::chrono::duration<double, std::milli>(e.time).count();
+    return QStringLiteral("%1 %2 %3")
+        .arg(ms)
+        .arg(e.line == Line::Ptt ? "PTT" : "CW")
+        .arg(e.level ? "on" : "off");
+}
+
+QStringList edgesText(const std::vector<LineEdge> &edges) {
+    QStringList out;
+    for (const auto &e : edges)
+        out << edgeText(e);
+    return out;
+}
+
+// The ideal schedule, built from literal patterns: each element key-down
+// for its time, key-up for the element gap, then the letter gap.
+struct Schedule {
+    std::vector<LineEdge> edges;
+    Nanos t{0};
+    void ptt(bool on) { edges.push_back({t, Line::Ptt, on}); }
+    void wait(int ms) { t += milliseconds(ms); }
+    void character(const char *pattern, const CwTimes &ct) {
+        for (const char *p = pattern; *p; ++p) {
+            edges.push_back({t, Line::Cw, true});
+            wait(*p == '.' ? ct.dot : ct.dash);
+            edges.push_back({t, Line::Cw, false});
+            wait(ct.elementGap);
+        }
+        wait(ct.letterGap);
+    }
+};
+
+const std::vector<const char *> kTest5nn = {"-", ".", "...", "-", "", ".....", "-.", "-."};
+
+struct Rig {
+    FakeClock clock;
+    RecordingLines lines{[this] { return clock.now(); }};
+    CwTiming timing;
+    Keyer keyer{lines, timing, clock};
+    QSignalSpy finished{&keyer, &Keyer::keyerFinished};
+    QSignalSpy errors{&keyer, &Keyer::keyerError};
+
+    explicit Rig(const QString &speed = "150", int leadMs = 300) {
+        timing.recomputeFromSpeedText(speed, QLocale::c());
+        keyer.setPttLeadMs(leadMs);
+    }
+    bool waitFinished(int count = 1) {
+        return QTest::qWaitFor([&] { return finished.count() >= count; }, 10000) &&
+               finished.count() == count;
+    }
+};
+
+class FakeTone final : public Sidetone {
+public:
+    explicit FakeTone(FakeClock &c) : clock(c) {}
+    void toneOn(int hz) override { events << QStringLiteral("on %1 %2").arg(hz).arg(ms()); }
+    void toneOff() override { events << QStringLiteral("off %1").arg(ms()); }
+    qint64 ms() const { return std::chrono::duration_cast<milliseconds>(clock.now()).count(); }
+    FakeClock &clock;
+    QStringList events;
+};
+
+} // namespace
+
+class TestKeyer : public QObject {
+    Q_OBJECT
+private slots:
+    void keysTextAtSpeed_data() {
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<int>("lead");
+        QTest::newRow("60") << "60" << 300;
+        QTest::newRow("99") << "99" << 300;
+        QTest::newRow("150") << "150" << 300;
+        QTest::newRow("300") << "300" << 300;
+        QTest::newRow("150 no lead") << "150" << 0;
+        QTest::newRow("99 long lead") << "99" << 5000;
+    }
+    void keysTextAtSpeed() {
+        QFETCH(QString, speed);
+        QFETCH(int, lead);
+        Rig rig(speed, lead);
+        const CwTimes ct = rig.timing.times();
+        rig.keyer.sendMacro("TEST 5NN");
+        QVERIFY(!rig.keyer.macroIdle());
+        QVERIFY(rig.waitFinished());
+
+        Schedule s;
+        s.ptt(true);
+        s.wait(lead);
+        for (const char *p : kTest5nn)
+            s.character(p, ct);
+        s.ptt(false); // after the last key-up, its element gap and the letter gap
+        QCOMPARE(edgesText(rig.lines.edges()), edgesText(s.edges));
+        QVERIFY(rig.keyer.macroIdle());
+        QVERIFY(rig.keyer.macroText().isEmpty());
+        QCOMPARE(rig.errors.count(), 0);
+        QCOMPARE(rig.finished.at(0).at(0).value<KeyerKind>(), KeyerKind::Macro);
+    }
+
+    void elementTimesAt150() {
+        // "E" takes 33 ms down and 133 ms up, a blank adds 100, "T" takes
+        // 116 + 133; PTT leads by 300 ms.
+        Rig rig("150", 300);
+        rig.keyer.sendMacro("E T");
+        QVERIFY(rig.waitFinished());
+        QCOMPARE(edgesText(rig.lines.edges()),
+                 QStringList({"0 PTT on", "300 CW on", "333 CW off", "566 CW on", "682 CW off",
+                              "815 PTT off"}));
+    }
+
+    void speedMarksAndSidetone() {
+        Rig rig("150", 0);
+        FakeTone tone(rig.clock);
+        rig.keyer.setSidetone(&tone);
+        rig.keyer.setSpeaker(true);
+        rig.keyer.sendMacro(">>>5<<< E>>");
+        QVERIFY(rig.waitFinished());
+        Schedule s;
+        s.ptt(true);
+        s.character(".....", {83, 23, 23, 71, 95}); // factor 4.2
+        s.character("", {116, 33, 33, 99, 133});    // 3.0000000000000004: letter gap 99
+        s.character(".", {116, 33, 33, 99, 133});
+        s.ptt(false); // ">>" at the end keys nothing
+        QCOMPARE(edgesText(rig.lines.edges()), edgesText(s.edges));
+        QCOMPARE(rig.timing.speedFactor(), 3.0); // the finish restores the box speed
+        QCOMPARE(tone.events.size(), 12);
+        QCOMPARE(tone.events.first(), QStringLiteral("on 800 0"));
+        QCOMPARE(tone.events.at(1), QStringLiteral("off 23"));
+    }
+
+    void escMidCharacter_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("macro") << int(KeyerKind::Macro);
+        QTest::newRow("line") << int(KeyerKind::Line);
+        QTest::newRow("keyboard") << int(KeyerKind::Keyboard);
+    }
+    void escMidCharacter() {
+        QFETCH(int, kind);
+        Rig rig("150", 0);
+        QSignalSpy sent(&rig.keyer, &Keyer::lineCharacterSent);
+        bool stopped = false;
+        // Esc during the dot of "E" (the second character).
+        rig.clock.setHook([&](Nanos deadline) {
+            if (!stopped && deadline > milliseconds(249 + 10)) {
+                stopped = true;
+                rig.keyer.stopAll();
+            }
+        });
+        switch (KeyerKind(kind)) {
+        case KeyerKind::Macro:
+            rig.keyer.sendMacro("TEST");
+            break;
+        case KeyerKind::Line:
+            rig.keyer.setLineText("TEST");
+            QVERIFY(rig.keyer.startLineKeyer());
+            break;
+        case KeyerKind::Keyboard:
+            QVERIFY(rig.keyer.startKeyboard());
+            for (QChar c : QStringLiteral("test"))
+                rig.keyer.typeAhead(c);
+            break;
+        }
+        QVERIFY(rig.waitFinished());
+        // "T" whole, "E" whole (the character under way), then PTT off.
+        QCOMPARE(edgesText(rig.lines.edges()),
+                 QStringList({"0 PTT on", "0 CW on", "116 CW off", "249 CW on", "282 CW off",
+                              "415 PTT off"}));
+        QVERIFY(rig.keyer.allIdle());
+        QVERIFY(rig.keyer.macroText().isEmpty());
+        QVERIFY(rig.keyer.lineKeyerText().isEmpty());
+        QVERIFY(rig.keyer.typeAheadText().isEmpty());
+        if (KeyerKind(kind) == KeyerKind::Line)
+            QCOMPARE(sent.count(), 1); // "T" left the box; "E" stays at its front
+    }
+
+    void lineFollowsTheBox() {
+        Rig rig("150", 0);
+        QStringList box{"CQ"};
+        QSignalSpy sent(&rig.keyer, &Keyer::lineCharacterSent);
+        connect(&rig.keyer, &Keyer::lineCharacterSent, this, [&] {
+            // The window drops the box's first character; the operator has
+            // typed one more meanwhile.
+            QString t = box.first().mid(1);
+            if (sent.count() == 1)
+                t += "E";
+            box.first() = t;
+            rig.keyer.setLineText(t);
+        });
+        rig.keyer.setLineText(box.first());
+        QVERIFY(rig.keyer.startLineKeyer());
+        QVERIFY(!rig.keyer.startLineKeyer()); // a second Enter starts no second keyer
+        QVERIFY(rig.waitFinished());
+        QCOMPARE(sent.count(), 3);
+        QVERIFY(box.first().isEmpty());
+        const auto edges = rig.lines.edges();
+        // C (-.-.), Q (--.-), E (.) keyed: 9 elements, 18 CW edges, 2 PTT edges.
+        QCOMPARE(edges.size(), size_t(20));
+        QVERIFY(rig.keyer.lineIdle());
+    }
+
+    void failingLineReleasesPtt() {
+        Rig rig("150", 0);
+        rig.lines.failFrom(Line::Cw, 4); // the key-up of "E" fails (an adapter pulled)
+        rig.keyer.sendMacro(">TEST");
+        QVERIFY(rig.waitFinished());
+        QCOMPARE(rig.errors.count(), 1);
+        QVERIFY(rig.errors.at(0).at(0).toString().contains("CW"));
+        const auto edges = rig.lines.edges();
+        QCOMPARE(edges.back().line, Line::Ptt);
+        QCOMPARE(edges.back().level, false);
+        QVERIFY(rig.keyer.macroIdle());
+        QVERIFY(rig.keyer.macroText().isEmpty());
+        QCOMPARE(rig.timing.speedFactor(), 3.0); // the speed mark is undone
+
+        // PTT that cannot be switched on: nothing keyed, the error reported.
+        Rig dead("150", 300);
+        dead.lines.failFrom(Line::Ptt, 1);
+        dead.keyer.sendMacro("E");
+        QVERIFY(dead.waitFinished());
+        QCOMPARE(dead.errors.count(), 1);
+        QVERIFY(dead.lines.edges().empty());
+        QVERIFY(dead.keyer.macroIdle());
+    }
+
+    void kindsTakeTurns() {
+        // A macro and the CW line started together: the line waits for the
+        // macro; PTT stays on between them and drops after the last.
+        Rig rig("150", 300);
+        rig.keyer.setLineText("T");
+        rig.keyer.sendMacro("E");
+        rig.keyer.sendMacro("E"); // appended: same transmission
+        QVERIFY(rig.keyer.startLineKeyer());
+        QVERIFY(rig.waitFinished(2));
+        QCOMPARE(edgesText(rig.lines.edges()),
+                 QStringList({"0 PTT on", "300 CW on", "333 CW off", "466 CW on", "499 CW off",
+                              "632 CW on", "748 CW off", "881 PTT off"}));
+        QCOMPARE(rig.finished.at(0).at(0).value<KeyerKind>(), KeyerKind::Macro);
+        QCOMPARE(rig.finished.at(1).at(0).value<KeyerKind>(), KeyerKind::Line);
+    }
+
+    void keyboardWaitsForTyping() {
+        Rig rig("150", 100);
+        QVERIFY(rig.keyer.startKeyboard());
+        QVERIFY(!rig.keyer.startKeyboard());
+        QTRY_COMPARE(rig.lines.edges().size(), size_t(1)); // PTT on, nothing keyed
+        rig.keyer.typeAhead(u'ж');                         // no pattern: one letter gap
+        rig.keyer.typeAhead(u'e');                         // upper-cased
+        QTRY_COMPARE(rig.lines.edges().size(), size_t(3));
+        QTRY_VERIFY(rig.keyer.typeAheadText().isEmpty());
+        rig.keyer.stopKeyboard();
+        QVERIFY(rig.keyer.keyboardIdle()); // at once
+        QVERIFY(rig.waitFinished());
+        QCOMPARE(edgesText(rig.lines.edges()),
+                 QStringList({"0 PTT on", "200 CW on", "233 CW off", "366 PTT off"}));
+        rig.keyer.typeAhead(u'x'); // not running: ignored
+        QVERIFY(rig.keyer.typeAheadText().isEmpty());
+    }
+
+    void shutdownReleasesPtt() {
+        FakeClock clock;
+        RecordingLines lines([&] { return clock.now(); });
+        CwTiming timing;
+        {
+            Keyer k(lines, timing, clock);
+            k.setPttLeadMs(0);
+            k.startKeyboard();
+            QTRY_COMPARE(lines.edges().size(), size_t(1));
+        }
+        const auto edges = lines.edges();
+        QCOMPARE(edges.size(), size_t(2));
+        QCOMPARE(edges.back().level, false);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeyer)
+#include "test_keyer.moc"
