@@ -1,0 +1,109 @@
+#pragma once
+// The log database: one SQLite connection holding the QSO table "CONTEST"
+// and the worked-locator table "WKDLOC".
+//
+// Threading: a Database and every DataSet on it belong to the thread that
+// opened it (the main thread); nothing here locks.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class DataSet;
+
+// Every failure of the database layer: a readable message for the
+// application's error box.
+class DataError : public std::runtime_error {
+    using runtime_error::runtime_error;
+};
+
+// The schema: table names, their columns in order and the original field
+// lengths (texts are stored whole; the lengths are for display and checks).
+struct TableSchema {
+    const char *name;
+    QStringList fields;
+    QList<int> sizes;
+};
+const TableSchema &contestSchema();
+const TableSchema &wkdlocSchema();
+
+class Database {
+public:
+    // Closing the database first posts what its open DataSets have pending
+    // (errors are only logged) and closes them, so a DataSet may outlive it
+    // (it then throws DataError when used).
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens the database that the data-link file names. `udlPath` is absolute
+    // (StartDir + "/contest.udl"). A missing data-link file is created naming
+    // "contest.db" beside it; a named database that does not exist is created;
+    // both tables and their indexes are created when missing. Journal WAL,
+    // synchronous FULL. Throws DataError with a readable message.
+    static std::unique_ptr<Database> openDataLink(const QString &udlPath);
+    // The same without the data-link file.
+    static std::unique_ptr<Database> openFile(const QString &dbPath);
+
+    QString filePath() const { return path_; }
+    sqlite3 *handle() const { return db_; }
+
+    // How long a write waits for another connection's lock before it fails
+    // with "database is locked" (default 2000 ms).
+    void setBusyTimeout(int ms);
+
+    // Runs fn inside one transaction (BEGIN IMMEDIATE ... COMMIT); rolls back
+    // and rethrows on exception. Nested calls become savepoints, so the
+    // outermost call decides the commit.
+    void transaction(const std::function<void()> &fn);
+    bool inTransaction() const;
+
+    // Runs SQL text without parameters (schema work, pragmas). Never put
+    // typed text into `sql`: bind it through Statement.
+    void exec(const char *sql);
+
+    // Throws DataError "<what>: <SQLite's message>" for a failed call.
+    [[noreturn]] void fail(const QString &what) const;
+
+private:
+    friend class DataSet;
+    Database(sqlite3 *db, const QString &path);
+    void createSchema();
+
+    std::vector<DataSet *> datasets_;
+
+    sqlite3 *db_ = nullptr;
+    QString path_;
+};
+
+// A prepared statement. Values are always bound, never spliced into SQL.
+class Statement {
+public:
+    Statement(Database &db, const char *sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void bind(int index, const QString &text); // 1-based; a null QString binds NULL
+    void bind(int index, qint64 value);
+    bool step();                    // true: a row is ready; false: done
+    void reset();                   // ready to run again, bindings kept
+    QString text(int column) const; // NULL reads as ""
+    qint64 int64(int column) const;
+    sqlite3_stmt *handle() const { return st_; }
+
+private:
+    Database &db_;
+    sqlite3_stmt *st_ = nullptr;
+};
+
+} // namespace platform
