@@ -254,6 +254,9 @@ public:
     // Band switch (tfmain_bands.cpp).
     void wireBands();
     void bandSelectorClick(int bandIndex); // RadioButton1Click..RadioButton12Click
+    // Refills the visible grid windows of the current band; the after-post
+    // update calls it after every post.
+    void refreshGridWindows();
     // ---- bands section: helpers and state ----
     // ---- end bands section ----
 
