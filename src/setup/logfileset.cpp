@@ -3,59 +3,11 @@
 #include "common/bands.h"
 #include "common/qtext.h"
 #include "logging/textlogs.h"
+#include "platform/textfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#if __has_include("platform/textfile.h")
-#include "platform/textfile.h"
-#else
-// Interim copy of the shared line-file writer until platform/textfile.h is in
-// the tree: Windows-1251, every line ended by CR LF, replaced safely.
-#include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
-namespace platform {
-namespace {
-bool writeLines(const QString &path, const QStringList &lines, QString *error) {
-    QStringEncoder encoder("windows-1251");
-    QByteArray data;
-    for (const QString &line : lines) {
-        data += encoder.encode(line);
-        data += "\r\n";
-    }
-    QSaveFile file(path);
-    if (encoder.hasError() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size() ||
-        !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Не вдалося записати файл %1: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
-}
-bool readLines(const QString &path, QStringList *lines, QString *error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Не вдалося прочитати файл %1: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    QStringDecoder decoder("windows-1251");
-    QString text = decoder.decode(file.readAll());
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    *lines =
-        text.isEmpty() && file.size() == 0 ? QStringList() : text.split(QStringLiteral("\r\n"));
-    return true;
-}
-} // namespace
-} // namespace platform
-#endif
 
 namespace setup {
 
