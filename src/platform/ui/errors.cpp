@@ -1,0 +1,29 @@
+#include "platform/ui/errors.h"
+
+#include "platform/ui/messages.h"
+
+#include <exception>
+
+namespace platform {
+
+QString applicationCaption() {
+    return QStringLiteral("Quillborovance");
+}
+
+bool guarded(QWidget *where, const std::function<void()> &handler) {
+    QString message;
+    try {
+        handler();
+        return true;
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error.");
+    }
+    // Shown after the catch: the box may run a nested event loop, and other
+    // handlers raising their own errors in it must not meet a live exception.
+    MessageBoxes::error(where, applicationCaption(), message);
+    return false;
+}
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+// The seam for every message box of the program. Tests switch it to test mode,
+// where boxes are recorded instead of shown and answered from a queue, so no
+// test ever blocks on a modal box.
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+class MessageBoxes {
+public:
+    enum class Icon { None, Information, Warning, Error, Question };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    // The pressed button, with the numbers the Windows message box returns.
+    enum Answer : int { IdOk = 1, IdCancel = 2, IdYes = 6, IdNo = 7 };
+
+    struct Shown {
+        Icon icon = Icon::None;
+        QString caption;
+        QString text;
+        Buttons buttons = Buttons::Ok;
+        bool modal = true; // false for notify()
+    };
+
+    // A modal box; returns the Answer of the button pressed. Closing the box
+    // without a button answers Cancel where there is one, else No, else Ok.
+    static int show(QWidget *parent, Icon icon, const QString &caption, const QString &text,
+                    Buttons buttons = Buttons::Ok);
+    static void error(QWidget *parent, const QString &caption, const QString &text);
+    static void info(QWidget *parent, const QString &caption, const QString &text);
+    static void warning(QWidget *parent, const QString &caption, const QString &text);
+    static int question(QWidget *parent, const QString &caption, const QString &text,
+                        Buttons buttons = Buttons::YesNo);
+    // A report that must not block: a non-modal box that closes itself when
+    // the operator closes it.
+    static void notify(QWidget *parent, const QString &caption, const QString &text);
+
+    // Test mode: nothing is shown; every box is recorded and a modal one
+    // returns the next queued answer, or its first button when none is queued.
+    static void setTestMode(bool on);
+    static bool testMode();
+    static const QList<Shown> &shown();
+    static void clearShown(); // also drops the queued answers
+    static void queueAnswer(int answer);
+
+    // The answer of the first button of a button set.
+    static int firstButton(Buttons buttons);
+};
+
+} // namespace platform
