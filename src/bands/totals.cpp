@@ -82,11 +82,11 @@ BandFigures bandFigures(const Rows &rows, const QString &bandValue, FigureWarnin
     return f;
 }
 
-QList<QStringList> loadBandRecords(platform::Database &db, const QString &bandValue)
+namespace {
+
+QList<QStringList> loadRecords(platform::Statement &st)
 {
     QList<QStringList> out;
-    platform::Statement st(db, "SELECT rowid, * FROM CONTEST WHERE BAND = ? ORDER BY rowid");
-    st.bind(1, bandValue);
     while (st.step()) {
         QStringList r;
         r.reserve(14);
@@ -95,6 +95,21 @@ QList<QStringList> loadBandRecords(platform::Database &db, const QString &bandVa
         out << r;
     }
     return out;
+}
+
+} // namespace
+
+QList<QStringList> loadBandRecords(platform::Database &db, const QString &bandValue)
+{
+    platform::Statement st(db, "SELECT rowid, * FROM CONTEST WHERE BAND = ? ORDER BY rowid");
+    st.bind(1, bandValue);
+    return loadRecords(st);
+}
+
+QList<QStringList> loadAllRecords(platform::Database &db)
+{
+    platform::Statement st(db, "SELECT rowid, * FROM CONTEST ORDER BY rowid");
+    return loadRecords(st);
 }
 
 Rows rowsOf(const QList<QStringList> &records)

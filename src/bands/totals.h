@@ -51,6 +51,7 @@ BandFigures bandFigures(const Rows &rows, const QString &bandValue, FigureWarnin
 // Every record of the band straight from the database, whatever a view
 // shows (thirteen texts each, in field order), and rows over such a list.
 QList<QStringList> loadBandRecords(platform::Database &db, const QString &bandValue);
+QList<QStringList> loadAllRecords(platform::Database &db);
 Rows rowsOf(const QList<QStringList> &records);
 
 // Next serial to send: the largest NR_S (as a number) + 1, three digits at

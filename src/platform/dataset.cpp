@@ -184,6 +184,7 @@ void DataSet::requireActive(const char *what) const {
 }
 
 QString DataSet::fieldText(int f) const {
+    ensureLoaded();
     if (f < 0 || f >= fields_.size())
         raise(QStringLiteral("Field index %1 out of range in table %2").arg(f).arg(table_));
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
@@ -220,12 +221,14 @@ void DataSet::setFieldText(const QString &field, const QString &value) {
 }
 
 QString DataSet::viewText(int row, int f) const {
+    ensureLoaded();
     if (row < 0 || row >= int(rows_.size()) || f < 0 || f >= fields_.size())
         return QString();
     return rows_[row].v[f];
 }
 
 qint64 DataSet::viewRowId(int row) const {
+    ensureLoaded();
     if (row < 0 || row >= int(rows_.size()))
         return -1;
     return rows_[row].id;
@@ -313,12 +316,23 @@ void DataSet::invalidateLookups() {
 void DataSet::open() {
     if (active())
         return;
-    auto rows = loadRows();
+    db(); // a closed database cannot be opened on
     state_ = DataSetState::Browse;
-    replaceRows(std::move(rows), -1, 0);
+    loaded_ = false;
     bof_ = true;
-    eof_ = rows_.empty();
-    emit afterScroll();
+    eof_ = true;
+}
+
+void DataSet::ensureLoaded() const {
+    if (!active() || loaded_)
+        return;
+    // Loading does not change what the view is, only when it is read, so it
+    // may happen inside a const accessor.
+    auto *self = const_cast<DataSet *>(this);
+    self->loaded_ = true;
+    self->replaceRows(loadRows(), -1, 0);
+    self->bof_ = true;
+    self->eof_ = rows_.empty();
 }
 
 void DataSet::close() {
@@ -327,6 +341,7 @@ void DataSet::close() {
     checkBrowseMode();
     state_ = DataSetState::Inactive;
     replaceRows({}, -1, 0);
+    loaded_ = false;
     bof_ = eof_ = true;
 }
 
@@ -334,11 +349,15 @@ void DataSet::refresh() {
     requireActive("refresh");
     checkBrowseMode();
     auto rows = loadRows();
-    replaceRows(std::move(rows), currentRowId(), cur_);
+    const qint64 keep = loaded_ ? currentRowId() : -1;
+    loaded_ = true;
+    replaceRows(std::move(rows), keep, cur_);
     bof_ = eof_ = rows_.empty();
 }
 
 void DataSet::reloadToFirst() {
+    if (!loaded_)
+        return; // the next read loads the new view, cursor first
     auto rows = loadRows();
     replaceRows(std::move(rows), -1, 0);
     bof_ = true;
@@ -364,7 +383,7 @@ void DataSet::setIndexFieldNames(const QString &names) {
     indexNames_ = names;
     indexFields_ = std::move(fields);
     numericIndex_ = std::move(numeric);
-    if (!active())
+    if (!active() || !loaded_)
         return;
     // Re-sorting keeps the current record current, as the table's re-sort did.
     const qint64 id = currentRowId();
@@ -439,6 +458,7 @@ QString DataSet::filterText() const {
 // --- cursor ---------------------------------------------------------------------
 
 void DataSet::first() {
+    ensureLoaded();
     requireActive("move");
     checkBrowseMode();
     cur_ = rows_.empty() ? -1 : 0;
@@ -448,6 +468,7 @@ void DataSet::first() {
 }
 
 void DataSet::last() {
+    ensureLoaded();
     requireActive("move");
     checkBrowseMode();
     cur_ = int(rows_.size()) - 1;
@@ -457,6 +478,7 @@ void DataSet::last() {
 }
 
 void DataSet::next() {
+    ensureLoaded();
     requireActive("move");
     checkBrowseMode();
     if (cur_ >= 0 && cur_ + 1 < int(rows_.size())) {
@@ -471,6 +493,7 @@ void DataSet::next() {
 }
 
 void DataSet::prior() {
+    ensureLoaded();
     requireActive("move");
     checkBrowseMode();
     if (cur_ > 0) {
@@ -485,12 +508,14 @@ void DataSet::prior() {
 }
 
 qint64 DataSet::currentRowId() const {
+    ensureLoaded();
     if (cur_ < 0 || cur_ >= int(rows_.size()))
         return -1;
     return rows_[cur_].id;
 }
 
 int DataSet::viewRowOf(qint64 rowId) const {
+    ensureLoaded();
     for (int i = 0; i < int(rows_.size()); ++i)
         if (rows_[i].id == rowId)
             return i;
@@ -514,6 +539,7 @@ void DataSet::moveTo(int row) {
 }
 
 bool DataSet::locate(const QString &field, const QString &value, bool partialKey) {
+    ensureLoaded();
     requireActive("locate");
     const int f = requireField(field);
     checkBrowseMode();
@@ -551,6 +577,7 @@ bool DataSet::locate(const QString &field, const QString &value, bool partialKey
 }
 
 bool DataSet::locate(const QStringList &fields, const QStringList &values, bool partialKey) {
+    ensureLoaded();
     if (fields.size() != values.size() || fields.isEmpty())
         raise(QStringLiteral("Locate on %1: %2 fields but %3 values")
                   .arg(table_)
@@ -607,6 +634,7 @@ void DataSet::append() {
 }
 
 void DataSet::edit() {
+    ensureLoaded();
     requireActive("edit");
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return;
@@ -636,6 +664,7 @@ Statement &DataSet::stmt(std::unique_ptr<Statement> &slot, const QString &sql) {
 }
 
 void DataSet::post() {
+    ensureLoaded();
     requireActive("post");
     if (state_ == DataSetState::Insert)
         postInsert();
@@ -728,6 +757,7 @@ void DataSet::postEdit() {
 }
 
 void DataSet::deleteRecord() {
+    ensureLoaded();
     requireActive("delete");
     if (state_ == DataSetState::Insert) {
         cancel();
@@ -768,6 +798,7 @@ void DataSet::deleteAll() {
         s.step();
     });
     cancel();
+    loaded_ = true;
     replaceRows({}, -1, 0);
     bof_ = eof_ = true;
     emit afterDelete();
@@ -788,6 +819,7 @@ void DataSet::enableControls() {
 }
 
 LogModel *DataSet::logModel() {
+    ensureLoaded();
     if (!model_)
         model_ = new LogModel(*this, this);
     return model_;

@@ -86,11 +86,26 @@ public:
     void last();
     void next();
     void prior();
-    bool eof() const { return eof_; }
-    bool bof() const { return bof_; }
-    bool isEmpty() const { return rows_.empty() && state_ != DataSetState::Insert; }
-    int recordCount() const { return int(rows_.size()); }
-    int recNo() const { return cur_; } // 0-based view row, -1 when none
+    bool eof() const {
+        ensureLoaded();
+        return eof_;
+    }
+    bool bof() const {
+        ensureLoaded();
+        return bof_;
+    }
+    bool isEmpty() const {
+        ensureLoaded();
+        return rows_.empty() && state_ != DataSetState::Insert;
+    }
+    int recordCount() const {
+        ensureLoaded();
+        return int(rows_.size());
+    }
+    int recNo() const {
+        ensureLoaded();
+        return cur_;
+    } // 0-based view row, -1 when none
 
     // Current record (the edit buffer in Edit/Insert); "" for NULL or no record.
     QString fieldText(const QString &field) const;
@@ -150,7 +165,10 @@ public:
     LogModel *logModel();
 
     // Fast access to the view without moving the cursor.
-    int viewRowCount() const { return int(rows_.size()); }
+    int viewRowCount() const {
+        ensureLoaded();
+        return int(rows_.size());
+    }
     QString viewText(int row, int fieldIndex) const;
     qint64 viewRowId(int row) const;
 
@@ -169,6 +187,10 @@ private:
         std::vector<QString> v;
     };
 
+    // The view is read from the database when it is first needed, not at
+    // open(): a filter or index set right after opening costs no second load,
+    // and a large table costs nothing until it is used.
+    void ensureLoaded() const;
     void requireActive(const char *what) const;
     int requireField(const QString &field) const;
     void checkBrowseMode();            // post when modified, else cancel
@@ -194,6 +216,7 @@ private:
     QStringList quoted_; // "\"FIELD\"" per field, checked names only
 
     DataSetState state_ = DataSetState::Inactive;
+    bool loaded_ = false;
     std::vector<Row> rows_;
     int cur_ = -1;
     bool bof_ = true;

@@ -701,6 +701,7 @@ private slots:
         DataSet b(*db, "CONTEST");
         a.open();
         b.open();
+        QCOMPARE(b.recordCount(), 0); // b's view is read here, at its first use
         addQso(a, {"144", "A", "001"});
         addQso(a, {"144", "B", "002"});
         QCOMPARE(b.recordCount(), 0);

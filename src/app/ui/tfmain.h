@@ -304,8 +304,8 @@ private:
     void applySettings(const app::MainSettings &s);
     app::MainSettings settingsFromControls() const;
     void startupView();
-    void makeBandFiles();
-    void makeEdiFiles();
+    void finishStartup();
+    bool ediFileMissing(const QString &callName) const;
     QString callNameForFiles() const;
     QStringList bandPointsTexts();
 

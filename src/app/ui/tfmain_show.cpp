@@ -11,9 +11,6 @@ void TFMain::FormShow()
 {
     // Splash, font, CW times, priority and key captions come with the window
     // shell; here the window takes the focus where the operator types first.
-    if (!startupWarnings_.isEmpty())
-        platform::MessageBoxes::notify(this, QStringLiteral("Quillborovance"),
-                                       startupWarnings_.join(QLatin1Char('\n')));
     Edit3->setFocus(Qt::OtherFocusReason);
 }
 

@@ -32,6 +32,9 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <sqlite3.h>
+#include <algorithm>
+
 using Key = platform::SettingsRegistry::Key;
 
 
@@ -53,8 +56,29 @@ void TFMain::openTables()
     ADOTable2 = new platform::DataSet(*db_, quill::qs(quill::kWkdlocTable), this);
     ADOTable1->open();
     ADOTable2->open();
-    DBGrid1->setModel(ADOTable1->model());
 }
+
+namespace {
+
+// The first record's fields, in table order, straight from the database (an
+// empty list for an empty table), so start-up does not read a whole table
+// to look at one record.
+QStringList firstRecord(platform::Database &db, const char *sql)
+{
+    platform::Statement st(db, sql);
+    QStringList r;
+    if (st.step())
+        for (int c = 0; c < sqlite3_column_count(st.handle()); ++c)
+            r << st.text(c);
+    return r;
+}
+
+bool allEmpty(const QStringList &fields)
+{
+    return std::all_of(fields.begin(), fields.end(), [](const QString &f) { return f.isEmpty(); });
+}
+
+} // namespace
 
 void TFMain::FormCreate()
 {
@@ -63,27 +87,19 @@ void TFMain::FormCreate()
 
     openTables();
 
-    // An empty log starts at serial 001.
-    ADOTable1->first();
-    if (ADOTable1->isEmpty())
+    // An empty log (or one whose first record is blank) starts at serial 001.
+    if (allEmpty(firstRecord(*db_, "SELECT * FROM CONTEST ORDER BY rowid LIMIT 1")))
         Edit17->setText(QStringLiteral("001"));
 
-    // Whole-log totals; no filter is set yet.
-    bands::FigureWarnings warnings;
-    const auto totals = bands::logTotals(rowsOf(ADOTable1), &warnings);
-    Panel1->setText(QString::number(totals.points));
-    Panel2->setText(QString::number(totals.squares));
-
     // The worked-locator table is seeded once, so its lookups always have a record.
-    ADOTable2->first();
-    bool empty = true;
-    for (const auto &f : quill::kWkdlocFieldNames)
-        empty = empty && ADOTable2->fieldText(quill::qs(f)).isEmpty();
-    if (empty) {
-        if (ADOTable2->isEmpty())
+    const QStringList firstWkd = firstRecord(*db_, "SELECT * FROM WKDLOC ORDER BY rowid LIMIT 1");
+    if (allEmpty(firstWkd)) {
+        if (firstWkd.isEmpty())
             ADOTable2->append();
-        else
+        else {
+            ADOTable2->first();
             ADOTable2->edit();
+        }
         ADOTable2->setFieldText(QStringLiteral("CALL"), QStringLiteral("N9CALL"));
         const QString seed = QStringLiteral("AA00AA");
         for (int i = 0; i < 6; ++i)
@@ -115,14 +131,43 @@ void TFMain::FormCreate()
         errors << error;
 
     startupView();
-    const QStringList points = bandPointsTexts();
-    if (!setup::makeEdiFiles(app::mainUnit().StartDir, own, points, QDate::currentDate(),
+    DBGrid1->setModel(ADOTable1->model());
+    if (ediFileMissing(own.callName) &&
+        !setup::makeEdiFiles(app::mainUnit().StartDir, own, bandPointsTexts(), QDate::currentDate(),
                              setup::FileSetMode::CreateIfMissing, &error))
         errors << error;
 
-    startupWarnings_ = warnings.messages;
+    // The whole-log totals live in hidden panels that nothing reads while
+    // the window opens: they are computed, with the worked-locator table's
+    // first read, right after the window shows, so a large log does not
+    // delay it.
+    QTimer::singleShot(0, this, [this] { platform::guarded(this, [this] { finishStartup(); }); });
+
     if (!errors.isEmpty())
         throw std::runtime_error(errors.join(QLatin1Char('\n')).toStdString());
+}
+
+void TFMain::finishStartup()
+{
+    bands::FigureWarnings warnings;
+    const auto records = bands::loadAllRecords(*db_);
+    const auto totals = bands::logTotals(bands::rowsOf(records), &warnings);
+    Panel1->setText(QString::number(totals.points));
+    Panel2->setText(QString::number(totals.squares));
+    ADOTable2->recordCount();
+    startupWarnings_ << warnings.messages;
+    startupWarnings_.removeDuplicates();
+    if (!startupWarnings_.isEmpty())
+        platform::MessageBoxes::notify(this, QStringLiteral("Quillborovance"),
+                                       startupWarnings_.join(QLatin1Char('\n')));
+}
+
+bool TFMain::ediFileMissing(const QString &callName) const
+{
+    for (int i = 0; i < int(quill::kBands.size()); ++i)
+        if (!QFileInfo::exists(setup::bandPaths(app::mainUnit().StartDir, i, callName).edi))
+            return true;
+    return false;
 }
 
 void TFMain::applySettings(const app::MainSettings &s)
@@ -191,11 +236,11 @@ void TFMain::startupView()
 {
     const auto &band = quill::kBands[quill::kStartBandIndex];
     const QString value = quill::qs(band.value);
-    bands::FigureWarnings unused;
-    const auto f = bands::bandFigures(rowsOf(ADOTable1), value, &unused);
-
     ADOTable1->setFilter(QStringLiteral("BAND"), value);
     ADOTable1->setFiltered(true);
+    bands::FigureWarnings warnings;
+    const auto f = bands::bandFigures(rowsOf(ADOTable1), value, &warnings);
+    startupWarnings_ = warnings.messages;
 
     StatusBar1->setPanel(2, value);
     setFontColor(Edit3, clNavy);

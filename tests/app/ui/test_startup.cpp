@@ -105,7 +105,7 @@ private slots:
         {
             auto w = start();
             QCOMPARE(w->Edit17->text(), QStringLiteral("001"));
-            QCOMPARE(w->Panel1->text(), QStringLiteral("0"));
+            QTRY_COMPARE(w->Panel1->text(), QStringLiteral("0"));
             QCOMPARE(w->Panel2->text(), QStringLiteral("0"));
             QCOMPARE(w->StatusBar1->panel(2), QStringLiteral("144"));
             QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("0 км"));
@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(w->Panel9->text(), QString::number(100 * on144));
         QCOMPARE(w->Panel10->text(), QStringLiteral("3"));
         QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("100 км"));
-        QCOMPARE(w->Panel1->text(), QString::number(100 * on144 + 2800));
+        QTRY_COMPARE(w->Panel1->text(), QString::number(100 * on144 + 2800));
         QCOMPARE(w->Panel2->text(), QStringLiteral("4"));
         // Each band's EDI file starts with that band's own points.
         QStringList lines;
