@@ -142,17 +142,12 @@ bool SettingsRegistry::sync(QString *error) {
     // QSettings creates the folder and writes the file safely (a temporary
     // file renamed over it).
     s_->sync();
-    switch (s_->status()) {
-    case QSettings::NoError:
-        return true;
-    case QSettings::AccessError:
+    // A format error tells of a file that did not parse when it was read
+    // (a hand edit): its values read as defaults and the write still
+    // replaces it, so only a failed write is a failure here.
+    if (s_->status() == QSettings::AccessError) {
         if (error)
             *error = QStringLiteral("Cannot write settings file \"%1\".")
-                         .arg(QDir::toNativeSeparators(s_->fileName()));
-        return false;
-    case QSettings::FormatError:
-        if (error)
-            *error = QStringLiteral("Settings file \"%1\" is not in INI format.")
                          .arg(QDir::toNativeSeparators(s_->fileName()));
         return false;
     }

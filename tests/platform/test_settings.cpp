@@ -23,6 +23,7 @@ private slots:
     void typedReadsFallBackToTheDefault();
     void writtenTypesReadBack();
     void syncCreatesTheFolderAndReportsAFailure();
+    void unreadableFileGivesDefaultsAndIsRewritten();
 };
 
 void TestSettings::keyPaths() {
@@ -169,6 +170,26 @@ void TestSettings::syncCreatesTheFolderAndReportsAFailure() {
     QVERIFY(!reg.sync(&error));
     QVERIFY2(error.contains(QStringLiteral("blocked.conf")), qPrintable(error));
     QVERIFY(QFileInfo(blocked).isDir());
+}
+
+void TestSettings::unreadableFileGivesDefaultsAndIsRewritten() {
+    const QString path = freshPath();
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x00\x01garbage\xff\n[Main\n", 14));
+    f.close();
+    {
+        SettingsRegistry reg(path);
+        QCOMPARE(reg.readInteger(Key::Main, QStringLiteral("Left"), 200), 200);
+        reg.openKey(Key::Main);
+        reg.writeInteger(Key::Main, QStringLiteral("Left"), 7);
+        QString error;
+        QVERIFY2(reg.sync(&error), qPrintable(error));
+    }
+    const QString copy = path + QStringLiteral(".copy");
+    QVERIFY(QFile::copy(path, copy));
+    SettingsRegistry reg(copy);
+    QCOMPARE(reg.readInteger(Key::Main, QStringLiteral("Left"), 200), 7);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
