@@ -99,29 +99,32 @@ QString fromCp1251(const QByteArray &bytes) {
 }
 
 QByteArray encodeLines(const QStringList &lines) {
-    QByteArray out;
-    for (const QString &l : lines) {
-        out += toCp1251(l);
-        out += "\r\n";
-    }
-    return out;
+    // One conversion for the whole file: a converter per line would cost more
+    // than the text on a long log.
+    if (lines.isEmpty())
+        return {};
+    const QString crlf = QStringLiteral("\r\n");
+    return toCp1251(lines.join(crlf) + crlf);
 }
 
 QStringList decodeLines(const QByteArray &bytes) {
+    // CR and LF are the same single bytes in Windows-1251 as in Unicode, so
+    // the text is decoded once and split afterwards.
+    const QString text = fromCp1251(bytes);
     QStringList lines;
     qsizetype start = 0;
-    const qsizetype n = bytes.size();
+    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes.at(i);
-        if (c != '\r' && c != '\n')
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
             continue;
-        lines.append(fromCp1251(bytes.mid(start, i - start)));
-        if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n')
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines.append(fromCp1251(bytes.mid(start)));
+        lines.append(text.mid(start));
     return lines;
 }
 
