@@ -461,6 +461,14 @@ void TFMain::wireHandlers()
     connect(MTos, &QAction::triggered, this, [this] { guarded(this, [this] { MTosClick(); }); });
     connect(MExit, &QAction::triggered, this, [this] { guarded(this, [this] { MExitClick(); }); });
 
+    // A focused button clicks on Enter as well as on the blank, as the
+    // operator expects of this window (Qt's main windows only take the blank).
+    for (QPushButton *b : findChildren<QPushButton *>())
+        events_->onKeyDown(b, [b](int key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                b->click();
+        });
+
     wireEntry();
     wireCommands();
     wireSave();
