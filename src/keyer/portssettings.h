@@ -1,0 +1,43 @@
+#pragma once
+// The nine values of the "Ports" settings key: the ports dialog's position,
+// which ports key the transmitter, the roles of DTR and RTS, the PTT lead
+// time and the two priorities. Every value is read with its default, so a
+// key left half-written by a run that did not end normally still loads.
+
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+class SettingsRegistry;
+}
+
+namespace keyer {
+
+struct PortsValues {
+    int left = 200;
+    int top = 120;
+    bool com = false;
+    int dtr = 1; // item index of the DTR role box: 1 = "PTT"; -1 none chosen
+    int rts = 1; // item index of the RTS role box: 1 = "CW"
+    bool lpt = false;
+    int pttDelay = 300;
+    int cwPriority = 4; // "Найвищий"
+    bool osPriority = false;
+    friend bool operator==(const PortsValues &, const PortsValues &) = default;
+};
+
+// The PTT lead time as typed: whole milliseconds from 0 to 5000.
+std::optional<int> parsePttLead(const QString &text);
+
+PortsValues readPortsValues(const platform::SettingsRegistry &settings);
+
+// First run: "Left", "Top", "COM", "LPT", "PTTDelay", "CWPriority" and
+// "OSPriority" (the role values follow at the first exit).
+void writePortsFirstRun(platform::SettingsRegistry &settings, const PortsValues &v);
+// "Зберегти": "COM", "LPT", "PTTDelay", "CWPriority", "OSPriority".
+void writePortsSaved(platform::SettingsRegistry &settings, const PortsValues &v);
+// The end of the program: all nine.
+void writePortsAll(platform::SettingsRegistry &settings, const PortsValues &v);
+
+} // namespace keyer

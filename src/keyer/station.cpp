@@ -1,0 +1,37 @@
+#include "keyer/station.h"
+
+namespace keyer {
+
+namespace {
+Station *g_station = nullptr;
+}
+
+Station::Station(CwTiming &timing, platform::SettingsRegistry *settings,
+                 std::unique_ptr<platform::SerialLines> serial, std::unique_ptr<KeyerClock> clock,
+                 StationLines::LptConnect lptConnect)
+    : timing_(timing), settings_(settings) {
+    if (!serial) {
+        auto line = std::make_unique<platform::SerialLine>();
+        serialLine_ = line.get();
+        serial = std::move(line);
+    }
+    serial_ = std::move(serial);
+    lines_ = std::make_unique<StationLines>(*serial_, std::move(lptConnect));
+    clock_ = clock ? std::move(clock) : std::make_unique<PreciseClock>();
+    keyer_ = std::make_unique<Keyer>(*lines_, timing_, *clock_);
+    g_station = this;
+}
+
+Station::~Station() {
+    if (g_station == this)
+        g_station = nullptr;
+    keyer_.reset(); // every keyer thread stopped and joined, PTT released
+    lines_.reset();
+    serial_.reset();
+}
+
+Station *Station::instance() {
+    return g_station;
+}
+
+} // namespace keyer

@@ -1,0 +1,57 @@
+#pragma once
+// The station's keying equipment in one place: the serial line, the keying
+// engine over the serial and parallel ports, the keyer's clock and the
+// keyer facade, with the settings store the ports dialog keeps its values in.
+//
+// Threading contract: created and destroyed on the main thread, after the
+// settings store and CwTiming it is given and before they go. Its
+// destruction stops and joins every keyer thread first (the keyer is its
+// last member), then lets the lines and the ports go. Station::instance()
+// is the one station of the program (null before it is made and after it
+// is gone); the ports dialog finds its equipment there.
+
+#include "keyer/cwtiming.h"
+#include "keyer/keyer.h"
+#include "keyer/keyerclock.h"
+#include "keyer/stationlines.h"
+#include "platform/serialline.h"
+
+#include <memory>
+
+namespace platform {
+class SettingsRegistry;
+}
+
+namespace keyer {
+
+class Station {
+public:
+    // Null serial or clock: the real ones (Qt SerialPort, the monotonic clock).
+    Station(CwTiming &timing, platform::SettingsRegistry *settings,
+            std::unique_ptr<platform::SerialLines> serial = nullptr,
+            std::unique_ptr<KeyerClock> clock = nullptr, StationLines::LptConnect lptConnect = {});
+    ~Station();
+    Station(const Station &) = delete;
+    Station &operator=(const Station &) = delete;
+
+    static Station *instance();
+
+    Keyer &keyer() { return *keyer_; }
+    StationLines &lines() { return *lines_; }
+    platform::SerialLines &serial() { return *serial_; }
+    // The Qt SerialPort back-end when the station uses it (its set-up), else null.
+    platform::SerialLine *serialLine() { return serialLine_; }
+    platform::SettingsRegistry *settings() { return settings_; }
+    CwTiming &timing() { return timing_; }
+
+private:
+    CwTiming &timing_;
+    platform::SettingsRegistry *settings_;
+    std::unique_ptr<platform::SerialLines> serial_;
+    platform::SerialLine *serialLine_ = nullptr;
+    std::unique_ptr<StationLines> lines_;
+    std::unique_ptr<KeyerClock> clock_;
+    std::unique_ptr<Keyer> keyer_; // last: destroyed first
+};
+
+} // namespace keyer

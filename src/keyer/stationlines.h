@@ -1,0 +1,75 @@
+#pragma once
+// The keying engine over the station's ports: PTT and CW on the parallel
+// port's pins and on the serial port's DTR and RTS, as the ports dialog says.
+//
+// Threading contract: owned with the keyer by the station (see station.h).
+// setSettings() and setLptPorts() run on the main thread whenever the ports
+// dialog changes; setPtt() and setCw() run on keyer threads and on the main
+// thread, and take the settings at each call from a copy made under a lock,
+// so a change in the dialog applies from the next line change on. Each
+// port serialises its own register and line changes.
+
+#include "keyer/keylines.h"
+#include "keyer/lptpins.h"
+#include "platform/lpt.h"
+#include "platform/serialline.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace keyer {
+
+// The five keying values of the ports dialog.
+struct KeyingSettings {
+    bool lpt = false;   // "LPT": key through the parallel port
+    bool com = false;   // "COM": key through the serial port
+    QString lptAddress; // the address box's text
+    QString dtrRole;    // "PTT", "CW" or anything else (neither)
+    QString rtsRole;
+    friend bool operator==(const KeyingSettings &, const KeyingSettings &) = default;
+};
+
+class StationLines final : public KeyLines {
+public:
+    using LptConnect =
+        std::function<std::shared_ptr<platform::TLptPortConnection>(const QString &devicePath)>;
+
+    // `connect` opens the parallel port a device path names (tests pass fakes).
+    explicit StationLines(platform::SerialLines &serial, LptConnect connect = {});
+
+    void setSettings(const KeyingSettings &settings);
+    KeyingSettings settings() const;
+    // The parallel ports found; the address text selects among them.
+    void setLptPorts(const QList<LptPortInfo> &ports);
+    QList<LptPortInfo> lptPorts() const;
+    // The chosen parallel port (not ready when none).
+    std::shared_ptr<platform::TLptPortConnection> lptPort() const;
+
+    // PTT: pins 6 to 9 and 16 when "LPT" is on; RTS and DTR, each when "COM"
+    // is on and its role is "PTT". No lead time here: the keyer waits it.
+    bool setPtt(bool on, QString *error) override;
+    // CW: pin 1 low and pins 2 to 5 and 17 high on key-down (the reverse on
+    // key-up) when "LPT" is on; RTS and DTR with the role "CW" when "COM" is on.
+    bool setCw(bool down, QString *error) override;
+
+    // Brings every keying pin but the strobe low on the chosen port, whether
+    // or not "LPT" is on (the ports dialog does it at start).
+    bool setLptIdle();
+
+private:
+    void reselectLpt(); // main thread
+    bool setRole(const QString &role, bool on, QString *error);
+
+    platform::SerialLines &serial_;
+    LptConnect connect_;
+    mutable std::mutex m_;
+    KeyingSettings settings_;
+    QList<LptPortInfo> ports_;
+    QString lptDevice_;
+    std::shared_ptr<platform::TLptPortConnection> lpt_;
+};
+
+} // namespace keyer

@@ -1,0 +1,116 @@
+#pragma once
+// The ports dialog " Налаштування COM/LPT": which ports key the transmitter,
+// what DTR and RTS follow, which parallel port, the PTT lead time and the
+// priorities. Its controls are the live settings: every change reaches the
+// keying engine at once, saved or not. It stores them under the "Ports"
+// key ("Зберегти" stores five, the end of the program all nine).
+//
+// Created at start and kept until the program ends. Creating it opens the
+// serial port when COM keying is on, applies the program priority, lists the
+// parallel ports that open and claim (the first one is chosen) and brings
+// the keying pins to idle.
+//
+// Main thread only. The keyer threads never read these controls: the
+// dialog hands their values to the keying engine and the keyer.
+
+#include "keyer/lptpins.h"
+#include "keyer/portssettings.h"
+#include "keyer/stationlines.h"
+#include "platform/serialline.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace platform {
+class SettingsRegistry;
+}
+namespace keyer {
+class Keyer;
+}
+
+// What the dialog works on. Missing parts make it inert in that respect
+// (no settings store: nothing is read or written).
+struct PortsEnvironment {
+    platform::SettingsRegistry *settings = nullptr;
+    keyer::StationLines *lines = nullptr;
+    platform::SerialLines *serial = nullptr;
+    platform::SerialLine *serialSetup = nullptr; // the set-up of the serial back-end
+    keyer::Keyer *keyer = nullptr;
+    // The dialog's own parallel-port connection, and the ports that open.
+    std::function<std::unique_ptr<platform::TLptPortConnection>()> openLptPort;
+    std::function<QList<keyer::LptPortInfo>()> findLptPorts;
+    std::function<QStringList()> serialPortNames;
+
+    // The equipment of keyer::Station::instance() and the real ports.
+    static PortsEnvironment fromStation();
+};
+
+class TFPorts : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFPorts(QWidget *parent = nullptr);
+    explicit TFPorts(const PortsEnvironment &env, QWidget *parent = nullptr);
+    ~TFPorts() override; // FormDestroy: stores all nine values
+
+    QCheckBox *CheckBox1 = nullptr;      // "COM"
+    QToolButton *SpeedButton1 = nullptr; // serial set-up
+    QComboBox *ComboBox4 = nullptr;      // DTR role: "CW", "PTT"
+    QComboBox *ComboBox5 = nullptr;      // RTS role: "PTT", "CW"
+    QCheckBox *CheckBox2 = nullptr;      // "LPT"
+    QComboBox *ComboBox1 = nullptr;      // parallel port address
+    QLineEdit *Edit1 = nullptr;          // PTT lead time, ms
+    QCheckBox *CheckBox3 = nullptr;      // program priority "Високий"
+    QComboBox *ComboBox6 = nullptr;      // keyer priority
+    QPushButton *Button1 = nullptr;      // "Зберегти"
+
+    void CheckBox1Click();
+    void CheckBox3Click();
+    void SpeedButton1Click();
+    void Button1Click();
+
+    keyer::KeyingSettings keyingSettings() const;
+    int pttLeadMs() const { return pttLeadMs_; } // the lead time in force
+    keyer::PortsValues values() const;
+
+private:
+    void build();
+    void FormCreate();
+    void loadValues(const keyer::PortsValues &v);
+    void probeLpt();
+    void updateKeyingSettings();
+    void Edit1Change();
+    void Edit1Exit();
+
+    PortsEnvironment env_;
+    std::unique_ptr<platform::TLptPortConnection> PortsLptPort;
+    int pttLeadMs_ = 300;
+};
+
+// The serial set-up: port, speed and framing for the current run.
+class SerialSetupDialog : public QDialog {
+    Q_OBJECT
+public:
+    SerialSetupDialog(const platform::SerialSetup &setup, const QStringList &ports,
+                      QWidget *parent = nullptr);
+    platform::SerialSetup setup() const;
+
+    QComboBox *PortBox = nullptr;
+    QComboBox *SpeedBox = nullptr;
+    QComboBox *DataBitsBox = nullptr;
+    QComboBox *ParityBox = nullptr;
+    QComboBox *StopBitsBox = nullptr;
+
+private:
+    platform::SerialSetup base_;
+};
+
+extern QPointer<TFPorts> FPorts;

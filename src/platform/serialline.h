@@ -1,0 +1,79 @@
+#pragma once
+// The serial port's two modem-control outputs, DTR and RTS, as keying lines.
+// The port is opened through Qt SerialPort (port name, speed and framing as
+// chosen for the run); the lines are switched with the modem-line ioctls on
+// the open descriptor, which the kernel serialises per port.
+//
+// Threading contract: open(), close() and setSetup() belong to the main
+// thread (Qt SerialPort is a QObject of that thread). setDtr() and setRts()
+// may be called from any thread (keyer threads key CW); they and close() run
+// under one lock, so a line is never switched on a port being closed.
+
+#include <QSerialPort>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+// DTR and RTS of one serial port, as the keying engine uses them.
+class SerialLines {
+public:
+    virtual ~SerialLines() = default;
+    virtual bool open(QString *error) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual bool setDtr(bool on, QString *error) = 0;
+    virtual bool setRts(bool on, QString *error) = 0;
+};
+
+// What the serial set-up offers for the current run. The defaults are the
+// program's built-in ones: the first serial port, 9600 baud, 8 data bits,
+// no parity, 1 stop bit, no flow control.
+struct SerialSetup {
+    QString portName = QStringLiteral("/dev/ttyS0");
+    qint32 baudRate = 9600;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+};
+
+// The serial devices of the system: ttyS*, ttyUSB* and ttyACM* of devDir, in
+// that order, each group in number order. Only names are listed.
+QStringList serialPortNames(const QString &devDir = QStringLiteral("/dev"));
+
+class SerialLine final : public SerialLines {
+public:
+    // The modem-line call: ioctl(fd, TIOCMBIS or TIOCMBIC, &bits). A
+    // benchmark or test records the calls by passing its own.
+    using ModemIoctl = std::function<int(int fd, unsigned long request, int *bits)>;
+
+    explicit SerialLine(ModemIoctl modemIoctl = {});
+    ~SerialLine() override;
+
+    void setSetup(const SerialSetup &setup); // applies at the next open
+    SerialSetup setup() const;
+
+    // Opens the port (nothing when it is open already) and brings DTR and
+    // RTS off: the kernel raises both when a port opens.
+    bool open(QString *error) override;
+    void close() override;
+    bool isOpen() const override;
+    bool setDtr(bool on, QString *error) override;
+    bool setRts(bool on, QString *error) override;
+
+private:
+    bool setLine(int bit, bool on, QString *error);
+
+    ModemIoctl ioctl_;
+    SerialSetup setup_;
+    std::unique_ptr<QSerialPort> port_;
+    mutable std::mutex m_;
+    int fd_ = -1;
+    QString openName_; // the open port's name, for messages (under m_)
+};
+
+} // namespace platform

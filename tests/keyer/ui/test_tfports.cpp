@@ -1,0 +1,281 @@
+#include "keyer/ui/tfports.h"
+
+#include "keyer/fakeclock.h"
+#include "keyer/keyer.h"
+#include "platform/settings.h"
+#include "platform/ui/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace keyer;
+using Key = platform::SettingsRegistry::Key;
+
+namespace {
+
+class FakeSerial final : public platform::SerialLines {
+public:
+    bool open(QString *e) override {
+        if (!present) {
+            *e = "absent";
+            return false;
+        }
+        if (opened)
+            return true; // as the serial back-end: open already, nothing more
+        ++opens;
+        return opened = true;
+    }
+    void close() override { opened = false; }
+    bool isOpen() const override { return opened; }
+    bool setDtr(bool, QString *) override { return true; }
+    bool setRts(bool, QString *) override { return true; }
+    bool present = true;
+    bool opened = false;
+    int opens = 0;
+};
+
+struct FakePort {
+    quint8 regs[3] = {0xFF, 0, platform::INIT};
+};
+
+class FakeIo final : public platform::LptIo {
+public:
+    explicit FakeIo(FakePort *p) : p_(p) {}
+    bool read(quint8 reg, quint8 *v) override { return *v = p_->regs[reg], true; }
+    bool write(quint8 reg, quint8 v) override { return p_->regs[reg] = v, true; }
+    FakePort *p_;
+};
+
+platform::LptOpener opener(FakePort *port, int errorCode) {
+    return [port, errorCode](const QString &) {
+        platform::LptOpenResult r;
+        if (errorCode)
+            r.errorCode = errorCode;
+        else
+            r.io = std::make_unique<FakeIo>(port);
+        return r;
+    };
+}
+
+// One station of fakes around the dialog, with its settings in a
+// temporary INI file.
+struct Bench {
+    QTemporaryDir dir;
+    platform::SettingsRegistry settings{dir.filePath("q.conf")};
+    FakeSerial serial;
+    FakePort port;
+    StationLines lines{serial, [this](const QString &path) {
+                           return std::make_shared<platform::TLptPortConnection>(QStringList{path},
+                                                                                 opener(&port, 0));
+                       }};
+    FakeClock clock;
+    CwTiming timing;
+    Keyer keyer{lines, timing, clock};
+    QList<LptPortInfo> found{{"$378", "/dev/parport0"}};
+    int lptError = 0; // errno of a port that exists but does not open
+    bool lptAbsent = false;
+
+    PortsEnvironment env() {
+        PortsEnvironment e;
+        e.settings = &settings;
+        e.lines = &lines;
+        e.serial = &serial;
+        e.keyer = &keyer;
+        e.openLptPort = [this] {
+            const QStringList candidates = lptAbsent ? QStringList{} : QStringList{"/dev/parport0"};
+            return std::make_unique<platform::TLptPortConnection>(candidates,
+                                                                  opener(&port, lptError));
+        };
+        e.findLptPorts = [this] { return found; };
+        return e;
+    }
+    int value(const char *name) { return settings.readInteger(Key::Ports, name, -999); }
+};
+
+} // namespace
+
+class TestTFPorts : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        platform::MessageBoxes::setTestMode(true);
+        platform::MessageBoxes::clearShown();
+    }
+
+    void firstRun() {
+        Bench b;
+        auto *d = new TFPorts(b.env());
+        QCOMPARE(d->windowTitle(), QStringLiteral(" Налаштування COM/LPT"));
+        QCOMPARE(b.value("Left"), 200);
+        QCOMPARE(b.value("Top"), 120);
+        QCOMPARE(b.value("COM"), 0);
+        QCOMPARE(b.value("LPT"), 0);
+        QCOMPARE(b.value("PTTDelay"), 300);
+        QCOMPARE(b.value("CWPriority"), 4);
+        QCOMPARE(b.value("OSPriority"), 0);
+        QVERIFY(!b.settings.valueExists(Key::Ports, "DTR"));
+        QCOMPARE(d->ComboBox4->currentText(), QStringLiteral("PTT"));
+        QCOMPARE(d->ComboBox5->currentText(), QStringLiteral("CW"));
+        QCOMPARE(d->ComboBox6->currentText(), QStringLiteral("Найвищий"));
+        QCOMPARE(b.keyer.pttLeadMs(), 300);
+        delete d; // the end of the program
+        QCOMPARE(b.value("DTR"), 1);
+        QCOMPARE(b.value("RTS"), 1);
+        QCOMPARE(b.value("Left"), 200);
+    }
+
+    void storedValuesTakeEffect() {
+        Bench b;
+        b.settings.openKey(Key::Ports);
+        const std::pair<const char *, int> stored[] = {
+            {"Left", 10}, {"Top", 20},       {"COM", 1},        {"DTR", 0},       {"RTS", -1},
+            {"LPT", 1},   {"PTTDelay", 150}, {"CWPriority", 2}, {"OSPriority", 0}};
+        for (const auto &[name, v] : stored)
+            b.settings.writeInteger(Key::Ports, name, v);
+        TFPorts d(b.env());
+        QVERIFY(b.serial.opened);
+        QCOMPARE(b.serial.opens, 1); // opened once, the second click finds it open
+        QCOMPARE(d.pos(), QPoint(10, 20));
+        QCOMPARE(d.ComboBox5->currentText(), QString()); // follows neither
+        KeyingSettings expected;
+        expected.com = true;
+        expected.lpt = true;
+        expected.lptAddress = "$378";
+        expected.dtrRole = "CW";
+        expected.rtsRole = "";
+        QCOMPARE(b.lines.settings(), expected);
+        QCOMPARE(b.keyer.pttLeadMs(), 150);
+        // The keying pins were brought to idle on the chosen port.
+        QCOMPARE(b.port.regs[platform::LPT_DATA_REG], quint8(0x00));
+        QCOMPARE(b.port.regs[platform::LPT_CONTROL_REG], quint8(platform::SELECTIN));
+    }
+
+    void halfWrittenKeyLoadsWithDefaults_data() {
+        QTest::addColumn<QString>("pttDelay");
+        QTest::addColumn<int>("lead");
+        QTest::newRow("letters") << "abc" << 300;
+        QTest::newRow("too long") << "9000" << 300;
+        QTest::newRow("negative") << "-5" << 300;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("limit") << "5000" << 5000;
+    }
+    void halfWrittenKeyLoadsWithDefaults() {
+        QFETCH(QString, pttDelay);
+        QFETCH(int, lead);
+        Bench b;
+        b.settings.openKey(Key::Ports);
+        b.settings.writeString(Key::Ports, "PTTDelay", pttDelay);
+        {
+            TFPorts d(b.env());
+            QCOMPARE(d.pttLeadMs(), lead);
+            QCOMPARE(b.keyer.pttLeadMs(), lead);
+            QCOMPARE(d.ComboBox6->currentIndex(), 4);
+            QCOMPARE(d.ComboBox4->currentText(), QStringLiteral("PTT"));
+            QCOMPARE(platform::MessageBoxes::shown().size(), 0);
+        }
+        QCOMPARE(b.value("PTTDelay"), lead); // a normal end writes sound values back
+        QCOMPARE(b.value("CWPriority"), 4);
+    }
+
+    void missingSerialPortUnchecksCom() {
+        Bench b;
+        b.serial.present = false;
+        b.settings.openKey(Key::Ports);
+        b.settings.writeBool(Key::Ports, "COM", true);
+        {
+            TFPorts d(b.env());
+            QVERIFY(!d.CheckBox1->isChecked());
+            QVERIFY(!b.lines.settings().com);
+            QCOMPARE(platform::MessageBoxes::shown().size(), 0);
+        }
+        QCOMPARE(b.value("COM"), 0);
+    }
+
+    void parallelPortProbe_data() {
+        QTest::addColumn<bool>("absent");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("lptEnabled");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("present") << false << 0 << true << "";
+        QTest::newRow("no port at all") << true << 0 << false << "";
+        QTest::newRow("no permission")
+            << false << 13 << false << "Error creating LPT object,  ERROR code = 13";
+    }
+    void parallelPortProbe() {
+        QFETCH(bool, absent);
+        QFETCH(int, error);
+        QFETCH(bool, lptEnabled);
+        QFETCH(QString, message);
+        Bench b;
+        b.lptAbsent = absent;
+        b.lptError = error;
+        TFPorts d(b.env());
+        QCOMPARE(d.CheckBox2->isEnabled(), lptEnabled);
+        const auto &shown = platform::MessageBoxes::shown();
+        QCOMPARE(shown.isEmpty(), message.isEmpty());
+        if (!message.isEmpty()) {
+            QCOMPARE(shown.first().text, message);
+            QCOMPARE(shown.first().caption, QStringLiteral("ERROR"));
+        }
+        if (lptEnabled) {
+            QCOMPARE(d.ComboBox1->count(), 1);
+            QCOMPARE(d.ComboBox1->currentText(), QStringLiteral("$378"));
+        }
+    }
+
+    void saveStoresFiveValues() {
+        Bench b;
+        TFPorts d(b.env());
+        d.move(300, 400);
+        d.ComboBox4->setCurrentIndex(0);
+        d.CheckBox1->setChecked(true);
+        d.Edit1->setText("250");
+        d.ComboBox6->setCurrentIndex(1);
+        d.Button1Click();
+        QCOMPARE(b.value("COM"), 1);
+        QCOMPARE(b.value("PTTDelay"), 250);
+        QCOMPARE(b.value("CWPriority"), 1);
+        QCOMPARE(b.value("Left"), 200); // position and roles wait for the end
+        QVERIFY(!b.settings.valueExists(Key::Ports, "DTR"));
+    }
+
+    void controlsAreLiveSettings() {
+        Bench b;
+        TFPorts d(b.env());
+        d.ComboBox4->setEditText("CW");
+        QCOMPARE(b.lines.settings().dtrRole, QStringLiteral("CW"));
+        d.ComboBox5->setEditText("something");
+        QCOMPARE(b.lines.settings().rtsRole, QStringLiteral("something"));
+        d.CheckBox2->setChecked(true);
+        QVERIFY(b.lines.settings().lpt);
+
+        d.Edit1->setText("120");
+        QCOMPARE(b.keyer.pttLeadMs(), 120);
+        d.Edit1->setText(""); // not a lead time: the last one stays in force
+        QCOMPARE(b.keyer.pttLeadMs(), 120);
+        emit d.Edit1->editingFinished();
+        QCOMPARE(d.Edit1->text(), QStringLiteral("120"));
+    }
+
+    void serialSetupOffersPortSpeedFraming() {
+        platform::SerialSetup s;
+        SerialSetupDialog dlg(s, {"/dev/ttyS0", "/dev/ttyUSB0"});
+        QCOMPARE(dlg.PortBox->currentText(), QStringLiteral("/dev/ttyS0"));
+        QCOMPARE(dlg.SpeedBox->currentText(), QStringLiteral("9600"));
+        dlg.PortBox->setEditText("/dev/ttyUSB0");
+        dlg.SpeedBox->setEditText("115200");
+        dlg.ParityBox->setCurrentIndex(1);
+        dlg.StopBitsBox->setCurrentIndex(2);
+        const platform::SerialSetup r = dlg.setup();
+        QCOMPARE(r.portName, QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(r.baudRate, 115200);
+        QCOMPARE(r.dataBits, QSerialPort::Data8);
+        QCOMPARE(r.parity, QSerialPort::EvenParity);
+        QCOMPARE(r.stopBits, QSerialPort::TwoStop);
+    }
+};
+
+QTEST_MAIN(TestTFPorts)
+#include "test_tfports.moc"

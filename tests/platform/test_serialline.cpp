@@ -1,0 +1,116 @@
+#include "platform/serialline.h"
+
+#include <QtTest>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+// A pseudo-terminal stands in for a serial port: nothing is keyed, and no
+// real serial device is ever opened (that would raise DTR and RTS).
+struct Pty {
+    int master = -1;
+    QString slave;
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            slave = QString::fromLocal8Bit(ptsname(master));
+    }
+    ~Pty() {
+        if (master >= 0)
+            ::close(master);
+    }
+};
+
+struct Call {
+    unsigned long request;
+    int bits;
+};
+
+} // namespace
+
+class TestSerialLine : public QObject {
+    Q_OBJECT
+private slots:
+    void linesThroughModemIoctls() {
+        Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
+        QList<Call> calls;
+        SerialLine line([&](int, unsigned long request, int *bits) {
+            calls.append({request, *bits});
+            return 0;
+        });
+        SerialSetup setup;
+        setup.portName = pty.slave;
+        line.setSetup(setup);
+        QString error;
+        QVERIFY(!line.isOpen());
+        QVERIFY(!line.setDtr(true, &error)); // not open
+        QVERIFY(line.open(&error));
+        QVERIFY(line.isOpen());
+        // Opening leaves both lines off.
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0].request, (unsigned long)TIOCMBIC);
+        QCOMPARE(calls[0].bits, TIOCM_DTR);
+        QCOMPARE(calls[1].request, (unsigned long)TIOCMBIC);
+        QCOMPARE(calls[1].bits, TIOCM_RTS);
+        QVERIFY(line.open(&error)); // open already: nothing more
+        QCOMPARE(calls.size(), 2);
+
+        QVERIFY(line.setDtr(true, &error));
+        QVERIFY(line.setRts(true, &error));
+        QVERIFY(line.setRts(false, &error));
+        QCOMPARE(calls.size(), 5);
+        QCOMPARE(calls[2].request, (unsigned long)TIOCMBIS);
+        QCOMPARE(calls[2].bits, TIOCM_DTR);
+        QCOMPARE(calls[3].bits, TIOCM_RTS);
+        QCOMPARE(calls[4].request, (unsigned long)TIOCMBIC);
+
+        line.close();
+        QVERIFY(!line.isOpen());
+        QVERIFY(!line.setRts(true, &error));
+        QCOMPARE(calls.size(), 5);
+    }
+
+    void failuresAreReported() {
+        // A device without modem lines (as a pulled adapter answers): the
+        // real ioctl fails and the error names the port.
+        Pty pty;
+        SerialLine line;
+        SerialSetup setup;
+        setup.portName = pty.slave;
+        line.setSetup(setup);
+        QString error;
+        QVERIFY(line.open(&error));
+        QVERIFY(!line.setDtr(true, &error));
+        QVERIFY(error.startsWith(pty.slave));
+
+        SerialLine missing;
+        setup.portName = QStringLiteral("/nonexistent/ttyS9");
+        missing.setSetup(setup);
+        QVERIFY(!missing.open(&error));
+        QVERIFY(error.contains("ttyS9"));
+        QVERIFY(!missing.isOpen());
+    }
+
+    void portNames() {
+        QTemporaryDir dev;
+        for (const char *n :
+             {"ttyUSB1", "ttyS10", "ttyACM0", "ttyS2", "ttyUSB0", "tty1", "ttySX"}) {
+            QFile f(dev.filePath(n));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QStringList expected;
+        for (const char *n : {"ttyS2", "ttyS10", "ttyUSB0", "ttyUSB1", "ttyACM0"})
+            expected << dev.filePath(n);
+        QCOMPARE(serialPortNames(dev.path()), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialLine)
+#include "test_serialline.moc"
