@@ -15,10 +15,10 @@ namespace {
 using std::chrono::milliseconds;
 
 // A keyer found later than this at the start of a character was held up
-// (a busy main thread in the line keyer's step, a stalled system): it goes
-// on from now instead of hurrying through a compressed schedule. Smaller
-// lateness is wake-up jitter and is absorbed by keeping the ideal schedule.
-constexpr Nanos kLateRebase = std::chrono::milliseconds(3);
+// (a stalled system): it goes on from now instead of hurrying through a
+// compressed schedule. Smaller lateness is wake-up jitter; keeping the ideal
+// schedule absorbs it at the next edge, so the text does not drift.
+constexpr Nanos kLateRebase = std::chrono::milliseconds(20);
 constexpr Nanos kLeadSlice = std::chrono::milliseconds(20);
 
 QChar typedUpper(QChar ch) {
@@ -469,6 +469,9 @@ void Keyer::bodyLine(Run *run, Nanos &t, QString *error) {
             return;
         if (!advanceLineStep(run))
             return;
+        // The step waits for the main thread; a busy window lengthens the
+        // pause after the character, never an element.
+        t = std::max(t, clock_.now());
     }
 }
 

@@ -28,7 +28,7 @@ public:
 // spin hides the wake-up latency of the sleep.
 class PreciseClock final : public KeyerClock {
 public:
-    static constexpr Nanos kSpinMargin = std::chrono::microseconds(1500);
+    static constexpr Nanos kSpinMargin = std::chrono::microseconds(2000);
     static constexpr Nanos kSleepSlice = std::chrono::milliseconds(20);
     Nanos now() const override;
     bool waitUntil(Nanos deadline, const std::atomic<bool> &abort) override;

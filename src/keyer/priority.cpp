@@ -27,7 +27,8 @@ bool applyKeyerPriority(int index) {
     if (index < 0 || index >= int(kKeyerPriorities.size()))
         return true;
     const PriorityLevel &level = kKeyerPriorities[size_t(index)];
-    if (level.realtime && setOwnPolicy(SCHED_RR, 1))
+    static_assert(kSchedRr == SCHED_RR && kSchedFifo == SCHED_FIFO);
+    if (level.realtimePolicy != 0 && setOwnPolicy(level.realtimePolicy, level.realtimePriority))
         return true;
     setOwnPolicy(SCHED_OTHER, 0);
     return setOwnNice(level.nice);

@@ -2,6 +2,7 @@
 
 #include "keyer/fakeclock.h"
 #include "keyer/keyer.h"
+#include "keyer/station.h"
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
 
@@ -257,6 +258,31 @@ private slots:
         QCOMPARE(b.keyer.pttLeadMs(), 120);
         emit d.Edit1->editingFinished();
         QCOMPARE(d.Edit1->text(), QStringLiteral("120"));
+    }
+
+    void defaultDialogWorksOnTheStation() {
+        // The program makes the dialog without arguments: it finds the
+        // station's settings, lines and keyer.
+        QTemporaryDir dir;
+        platform::SettingsRegistry settings(dir.filePath("q.conf"));
+        CwTiming timing;
+        auto serial = std::make_unique<FakeSerial>();
+        FakeSerial *fake = serial.get();
+        settings.openKey(Key::Ports);
+        settings.writeBool(Key::Ports, "COM", true);
+        settings.writeInteger(Key::Ports, "PTTDelay", 40);
+        {
+            Station station(timing, &settings, std::move(serial), std::make_unique<FakeClock>());
+            QCOMPARE(Station::instance(), &station);
+            {
+                TFPorts d;
+                QVERIFY(fake->opened);
+                QCOMPARE(station.keyer().pttLeadMs(), 40);
+                QVERIFY(station.lines().settings().com);
+            }
+            QCOMPARE(settings.readInteger(Key::Ports, "DTR", -9), 1);
+        }
+        QCOMPARE(Station::instance(), nullptr);
     }
 
     void serialSetupOffersPortSpeedFraming() {
