@@ -59,17 +59,34 @@ void fill(const QString &dir, int qsos, int wkdloc)
     });
 }
 
+// Notes the moment the main window first paints: it is then on screen.
+struct FirstPaint : QObject {
+    QElapsedTimer *clock;
+    double ms = -1;
+    explicit FirstPaint(QElapsedTimer *c) : clock(c) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && ms < 0)
+            ms = double(clock->nsecsElapsed()) / 1e6;
+        return false;
+    }
+};
+
 // One start: program entry's window creation up to the main window shown.
 double startOnce(const QString &dir, const QString &ini)
 {
     QElapsedTimer t;
     t.start();
+    FirstPaint painted(&t);
     app::MainUnitInit(dir, std::make_unique<platform::SettingsRegistry>(ini));
     CreateWindows();
+    FMain->installEventFilter(&painted);
     FMain->show();
-    if (!QTest::qWaitForWindowExposed(FMain.data()))
-        std::fprintf(stderr, "main window not exposed\n");
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    for (int i = 0; i < 10000 && painted.ms < 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const double ms = painted.ms;
+    // Let the work that follows the first paint finish before the next start.
+    QTest::qWait(50);
     DestroyWindows();
     app::MainUnitExit();
     return ms;

@@ -207,6 +207,28 @@ public:
     void Edit11KeyPress(QChar ch);
     void Timer1Timer();
     // ---- entry section: helpers and state ----
+    // Keys of the own-position boxes: Edit1KeyDown; Edit2KeyDown,
+    // Edit12KeyDown..Edit16KeyDown; Edit2KeyPress, Edit12KeyPress..Edit16KeyPress.
+    void Edit1KeyDown(int key, Qt::KeyboardModifiers mods);
+    void OwnLocatorBoxKeyDown(QLineEdit *box, int key, Qt::KeyboardModifiers mods);
+    void OwnLocatorBoxKeyPress(QLineEdit *box);
+    // The new-square notice (Panel14), run by every change of Edit6 to Edit9.
+    void NewSquareNotice();
+    // Ends auto-CQ: SpAC up, Timer4 idle. The keyer group routes it to the
+    // keyer's own stop.
+    void stopAutoCq();
+
+private:
+    struct EntryState;
+    std::shared_ptr<EntryState> entry_;
+    // False while the own locator is no valid locator; the first time, a
+    // notice asks for the own position.
+    bool ownLocatorUsable();
+    // Band summary cells from "Log/sum.log": the square's bands, and with
+    // withCall the call's last QSO times.
+    void markWorkedSquares(bool withCall);
+
+public:
     // ---- end entry section ----
 
     // Keyboard shortcuts, menu and button commands, full recount (tfmain_commands.cpp).
@@ -242,6 +264,34 @@ public:
     void ADOTable1AfterDelete();
     void ADOTable2AfterDelete();
     // ---- commands section: helpers and state ----
+    // The log view of the band filter keys: Alt+F shows the checked band,
+    // Ctrl+F the whole log in the order logged (SpFltClick sets the same
+    // views and also SpFlt's caption and Edit17's colour).
+    void bandFilterOn();
+    void bandFilterOff();
+    // MacroButtonLabels: the macro editor's captions and texts onto BtnF1..BtnF12
+    // as their captions and hints; the macro editor's save runs it as well.
+    void MacroButtonLabels();
+    // Reloads "CONTEST" for "Відтворити базу": a stub until the snapshot
+    // reader of "Log/base.log" exists; it reads the table anew from the database.
+    void reloadFromSnapshotStub();
+    // Opens a file with the desktop's default handler (an argument list, never
+    // a shell line); false when that could not be started. Tests replace it.
+    std::function<bool(const QString &path)> openDocument;
+    // The file chooser of "Відкрити лог(звіт)": the chosen path, "" when
+    // cancelled. Tests replace it.
+    std::function<QString()> chooseLogFile;
+
+private:
+    // The after-delete hooks are tied to the tables once they exist.
+    void wireTableHooks();
+    void stepSpeed(int step);
+    void openFileReported(const QString &path);
+    const QObject *hookedContest_ = nullptr;
+    const QObject *hookedWkdloc_ = nullptr;
+    QObject *keyCodes_ = nullptr; // reads the physical key of each key stroke
+
+public:
     // ---- end commands section ----
 
     // Save path and after-post update (tfmain_save.cpp).
@@ -249,6 +299,19 @@ public:
     void BtnSaveClick();
     void ADOTable1AfterPost();
     // ---- save section: helpers and state ----
+    // The band's figures, EDI file, worked-square files and the snapshot
+    // brought in line with the table after a post; returns what failed.
+    QStringList afterPostUpdate(int postedBandIndex);
+
+private:
+    // Ties the after-post update to the log table once it is open.
+    void connectSaveHooks();
+    const QObject *saveHooked_ = nullptr;
+    bool saving_ = false;          // a save is running; another click waits for nothing
+    QStringList saveFailures_;     // what failed after the commit, reported once
+    QList<QStringList> bandRows_;  // the current band's records after the last post
+
+public:
     // ---- end save section ----
 
     // Band switch (tfmain_bands.cpp).
@@ -258,6 +321,13 @@ public:
     // update calls it after every post.
     void refreshGridWindows();
     // ---- bands section: helpers and state ----
+    void setBandView(int bandIndex);   // the log view of the band (SpFlt down) or of all bands
+    void recountBand(int bandIndex);   // BandTotals, NextSerial, BestDx from the view
+    void fillGridWindows(bool bandSwitch); // the worked-square windows of the current band
+    // A report of the grid refresh, shown once the running handler (a post,
+    // a switch) has finished, and once however often it was noted meanwhile.
+    void noteGridProblem(const QString &text);
+    QStringList gridProblems_;
     // ---- end bands section ----
 
     // Keyer (tfmain_keyer.cpp).
@@ -295,6 +365,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
     void buildControls();
@@ -317,6 +388,7 @@ private:
     QStringList startupWarnings_;
     QString committedCall_; // last own call accepted by the commit
     bool shown_ = false;
+    bool finishQueued_ = false;
     bool destroyed_ = false;
 };
 

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
+#include <QEvent>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -136,12 +137,6 @@ void TFMain::FormCreate()
         !setup::makeEdiFiles(app::mainUnit().StartDir, own, bandPointsTexts(), QDate::currentDate(),
                              setup::FileSetMode::CreateIfMissing, &error))
         errors << error;
-
-    // The whole-log totals live in hidden panels that nothing reads while
-    // the window opens: they are computed, with the worked-locator table's
-    // first read, right after the window shows, so a large log does not
-    // delay it.
-    QTimer::singleShot(0, this, [this] { platform::guarded(this, [this] { finishStartup(); }); });
 
     if (!errors.isEmpty())
         throw std::runtime_error(errors.join(QLatin1Char('\n')).toStdString());
@@ -258,6 +253,19 @@ void TFMain::startupView()
     StatusBar1->setPanel(5, QString::number(f.count));
     Edit17->setText(bands::nextSerialText(f.maxSerial));
     PanelDUP->setText(QString::number(f.dupes));
+}
+
+bool TFMain::event(QEvent *e)
+{
+    // The whole-log totals live in hidden panels that nothing reads while
+    // the window opens: they are computed, with the worked-locator table's
+    // first read, once the window has painted, so a large log does not
+    // delay it.
+    if (e->type() == QEvent::Paint && !finishQueued_) {
+        finishQueued_ = true;
+        QTimer::singleShot(0, this, [this] { platform::guarded(this, [this] { finishStartup(); }); });
+    }
+    return QMainWindow::event(e);
 }
 
 void TFMain::showEvent(QShowEvent *e)

@@ -105,6 +105,7 @@ private slots:
         {
             auto w = start();
             QCOMPARE(w->Edit17->text(), QStringLiteral("001"));
+            w->show(); // the whole-log totals follow the first paint
             QTRY_COMPARE(w->Panel1->text(), QStringLiteral("0"));
             QCOMPARE(w->Panel2->text(), QStringLiteral("0"));
             QCOMPARE(w->StatusBar1->panel(2), QStringLiteral("144"));
@@ -202,6 +203,7 @@ private slots:
         qsos << Qso{"432", "001", "KN09AA", "700", "2800", ""};
         addQsos(qsos);
         auto w = start();
+        w->show();
         QTEST(w->Edit17->text(), "next");
         QCOMPARE(w->StatusBar1->panel(5), QString::number(on144));
         QCOMPARE(w->Panel9->text(), QString::number(100 * on144));
