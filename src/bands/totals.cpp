@@ -2,6 +2,7 @@
 
 #include "common/qsofields.h"
 #include "platform/database.h"
+#include "platform/dataset.h"
 
 #include <QSet>
 
@@ -9,15 +10,13 @@ namespace bands {
 
 using namespace quill;
 
-void FigureWarnings::add(qint64 id, const QString &call, const char *field, const QString &value)
-{
+void FigureWarnings::add(qint64 id, const QString &call, const char *field, const QString &value) {
     messages << QStringLiteral("Record %1 (%2): %3 \"%4\" is not a whole number and counts as 0")
                     .arg(id)
                     .arg(call, QString::fromLatin1(field), value);
 }
 
-std::optional<qint64> wholeNumber(const QString &text)
-{
+std::optional<qint64> wholeNumber(const QString &text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
@@ -30,8 +29,7 @@ std::optional<qint64> wholeNumber(const QString &text)
 
 namespace {
 
-qint64 numberOrZero(const Rows &rows, int r, int field, const char *name, FigureWarnings *w)
-{
+qint64 numberOrZero(const Rows &rows, int r, int field, const char *name, FigureWarnings *w) {
     const QString text = rows.text(r, field);
     if (auto v = wholeNumber(text))
         return *v;
@@ -42,8 +40,7 @@ qint64 numberOrZero(const Rows &rows, int r, int field, const char *name, Figure
 
 } // namespace
 
-LogTotals logTotals(const Rows &rows, FigureWarnings *warnings)
-{
+LogTotals logTotals(const Rows &rows, FigureWarnings *warnings) {
     LogTotals t;
     QSet<QString> squares;
     const int n = rows.count();
@@ -57,8 +54,7 @@ LogTotals logTotals(const Rows &rows, FigureWarnings *warnings)
     return t;
 }
 
-BandFigures bandFigures(const Rows &rows, const QString &bandValue, FigureWarnings *warnings)
-{
+BandFigures bandFigures(const Rows &rows, const QString &bandValue, FigureWarnings *warnings) {
     BandFigures f;
     QSet<QString> squares;
     const int n = rows.count();
@@ -67,7 +63,17 @@ BandFigures bandFigures(const Rows &rows, const QString &bandValue, FigureWarnin
             continue;
         ++f.count;
         f.points += numberOrZero(rows, r, Pts, "PTS", warnings);
-        f.bestQrb = std::max(f.bestQrb, numberOrZero(rows, r, Qrb, "QRB", warnings));
+        const QString qrbText = rows.text(r, Qrb);
+        if (const auto qrb = wholeNumber(qrbText)) {
+            if (*qrb >= f.bestQrb) {
+                f.bestQrb = *qrb;
+                f.bestFound = true;
+                f.bestCall = rows.text(r, Call);
+                f.bestQra = rows.text(r, Qra);
+            }
+        } else if (warnings) {
+            warnings->add(rows.id(r), rows.text(r, Call), "QRB", qrbText);
+        }
         const QString qra = rows.text(r, Qra);
         if (!qra.isEmpty())
             squares.insert(qra.left(4));
@@ -84,8 +90,7 @@ BandFigures bandFigures(const Rows &rows, const QString &bandValue, FigureWarnin
 
 namespace {
 
-QList<QStringList> loadRecords(platform::Statement &st)
-{
+QList<QStringList> loadRecords(platform::Statement &st) {
     QList<QStringList> out;
     while (st.step()) {
         QStringList r;
@@ -99,29 +104,31 @@ QList<QStringList> loadRecords(platform::Statement &st)
 
 } // namespace
 
-QList<QStringList> loadBandRecords(platform::Database &db, const QString &bandValue)
-{
+QList<QStringList> loadBandRecords(platform::Database &db, const QString &bandValue) {
     platform::Statement st(db, "SELECT rowid, * FROM CONTEST WHERE BAND = ? ORDER BY rowid");
     st.bind(1, bandValue);
     return loadRecords(st);
 }
 
-QList<QStringList> loadAllRecords(platform::Database &db)
-{
+QList<QStringList> loadAllRecords(platform::Database &db) {
     platform::Statement st(db, "SELECT rowid, * FROM CONTEST ORDER BY rowid");
     return loadRecords(st);
 }
 
-Rows rowsOf(const QList<QStringList> &records)
-{
+Rows rowsOf(const QList<QStringList> &records) {
     // Column 0 holds the rowid; the fields follow.
     return {[&records] { return int(records.size()); },
             [&records](int r, int f) { return records[r].value(f + 1); },
             [&records](int r) { return records[r].value(0).toLongLong(); }};
 }
 
-QString nextSerialText(qint64 maxSerial)
-{
+Rows viewRows(const platform::DataSet &table) {
+    const platform::DataSet *t = &table;
+    return {[t] { return t->viewRowCount(); }, [t](int r, int f) { return t->viewText(r, f); },
+            [t](int r) { return t->viewRowId(r); }};
+}
+
+QString nextSerialText(qint64 maxSerial) {
     return QStringLiteral("%1").arg(std::max<qint64>(maxSerial, 0) + 1, 3, 10, QLatin1Char('0'));
 }
 

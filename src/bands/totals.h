@@ -10,7 +10,8 @@
 
 namespace platform {
 class Database;
-}
+class DataSet;
+} // namespace platform
 
 namespace bands {
 
@@ -44,6 +45,12 @@ struct BandFigures {
     int count = 0;      // QSOs of the band, dupes included
     int dupes = 0;      // NOTES "DUPE"
     qint64 maxSerial = 0;
+    // The band's longest QSO (BestDx): of several equally long, the last in
+    // the rows' order. Distances compare as numbers ("0123" is 123 km); a
+    // QRB that is not a whole number never makes a record the best.
+    bool bestFound = false;
+    QString bestCall;
+    QString bestQra;
 };
 // Figures of the rows whose BAND equals `bandValue` exactly.
 BandFigures bandFigures(const Rows &rows, const QString &bandValue, FigureWarnings *warnings);
@@ -53,6 +60,8 @@ BandFigures bandFigures(const Rows &rows, const QString &bandValue, FigureWarnin
 QList<QStringList> loadBandRecords(platform::Database &db, const QString &bandValue);
 QList<QStringList> loadAllRecords(platform::Database &db);
 Rows rowsOf(const QList<QStringList> &records);
+// Rows over a table's current view, in its order (the table must outlive them).
+Rows viewRows(const platform::DataSet &table);
 
 // Next serial to send: the largest NR_S (as a number) + 1, three digits at
 // least ("001" when the band has none). A deleted QSO never makes a serial

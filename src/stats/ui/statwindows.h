@@ -1,63 +1,50 @@
 #pragma once
 // The band-locator dialog and the grid and map windows of the worked
-// squares: the chosen field, Europe, and six fixed fields.
+// squares, one class and one instance each, made at start in this order:
+// FStat, FGrid, FMap, FEur, FEumap, then the KN, KO, JN, JO, LN and LO pairs.
+
+#include "stats/ui/gridwindows.h"
+#include "stats/ui/tfstat.h"
 
 #include <QPointer>
-#include <QWidget>
 
-class TFStat : public QWidget {
-    Q_OBJECT
-public:
-    explicit TFStat(QWidget *parent = nullptr);
-};
-
-// A grid of worked squares; `field` is empty for the chosen-field and Europe windows.
-class TFGridBase : public QWidget {
-    Q_OBJECT
-public:
-    TFGridBase(const QString &objectName, const QString &field, QWidget *parent = nullptr);
-    QString field() const { return field_; }
-
-private:
-    QString field_;
-};
-
-// The translucent map laid over a grid window.
-class TFMapBase : public QWidget {
-    Q_OBJECT
-public:
-    TFMapBase(const QString &objectName, const QString &field, QWidget *parent = nullptr);
-    QString field() const { return field_; }
-
-private:
-    QString field_;
-};
-
-#define QUILL_GRID_WINDOW(Class, Base, Name, Field)                                           \
-    class Class : public Base {                                                                \
-        Q_OBJECT                                                                               \
-    public:                                                                                    \
-        explicit Class(QWidget *parent = nullptr) : Base(QStringLiteral(Name), Field, parent) {} \
+// Grid windows open where they were designed (screen pixels).
+#define QUILL_GRID_WINDOW(Class, Name, K, Field, X, Y)                                             \
+    class Class : public TFGridBase {                                                              \
+        Q_OBJECT                                                                                   \
+    public:                                                                                        \
+        explicit Class(QWidget *parent = nullptr)                                                  \
+            : TFGridBase(QStringLiteral(Name), TFGridBase::Kind::K, Field, QPoint(X, Y), parent) { \
+        }                                                                                          \
     };
 
-QUILL_GRID_WINDOW(TFGrid, TFGridBase, "FGrid", QString())
-QUILL_GRID_WINDOW(TFMap, TFMapBase, "FMap", QString())
-QUILL_GRID_WINDOW(TFEur, TFGridBase, "FEur", QString())
-QUILL_GRID_WINDOW(TFEumap, TFMapBase, "FEumap", QString())
-QUILL_GRID_WINDOW(TFKNGrid, TFGridBase, "FKNGrid", QStringLiteral("KN"))
-QUILL_GRID_WINDOW(TFKNMap, TFMapBase, "FKNMap", QStringLiteral("KN"))
-QUILL_GRID_WINDOW(TFKOGrid, TFGridBase, "FKOGrid", QStringLiteral("KO"))
-QUILL_GRID_WINDOW(TFKOMap, TFMapBase, "FKOMap", QStringLiteral("KO"))
-QUILL_GRID_WINDOW(TFJNGrid, TFGridBase, "FJNGrid", QStringLiteral("JN"))
-QUILL_GRID_WINDOW(TFJNMap, TFMapBase, "FJNMap", QStringLiteral("JN"))
-QUILL_GRID_WINDOW(TFJOGrid, TFGridBase, "FJOGrid", QStringLiteral("JO"))
-QUILL_GRID_WINDOW(TFJOMap, TFMapBase, "FJOMap", QStringLiteral("JO"))
-QUILL_GRID_WINDOW(TFLNGrid, TFGridBase, "FLNGrid", QStringLiteral("LN"))
-QUILL_GRID_WINDOW(TFLNMap, TFMapBase, "FLNMap", QStringLiteral("LN"))
-QUILL_GRID_WINDOW(TFLOGrid, TFGridBase, "FLOGrid", QStringLiteral("LO"))
-QUILL_GRID_WINDOW(TFLOMap, TFMapBase, "FLOMap", QStringLiteral("LO"))
+// Each map window lies over the grid window named `Grid`.
+#define QUILL_MAP_WINDOW(Class, Name, Grid, K, Field)                                              \
+    class Class : public TFMapBase {                                                               \
+        Q_OBJECT                                                                                   \
+    public:                                                                                        \
+        explicit Class(QWidget *parent = nullptr)                                                  \
+            : TFMapBase(QStringLiteral(Name), QStringLiteral(Grid), TFGridBase::Kind::K, Field,    \
+                        parent) {}                                                                 \
+    };
 
-extern QPointer<TFStat> FStat;
+QUILL_GRID_WINDOW(TFGrid, "FGrid", ChosenField, QString(), 402, 44)
+QUILL_MAP_WINDOW(TFMap, "FMap", "FGrid", ChosenField, QString())
+QUILL_GRID_WINDOW(TFEur, "FEur", Europe, QString(), 122, 186)
+QUILL_MAP_WINDOW(TFEumap, "FEumap", "FEur", Europe, QString())
+QUILL_GRID_WINDOW(TFKNGrid, "FKNGrid", FixedField, QStringLiteral("KN"), 611, 44)
+QUILL_MAP_WINDOW(TFKNMap, "FKNMap", "FKNGrid", FixedField, QStringLiteral("KN"))
+QUILL_GRID_WINDOW(TFKOGrid, "FKOGrid", FixedField, QStringLiteral("KO"), 612, 1)
+QUILL_MAP_WINDOW(TFKOMap, "FKOMap", "FKOGrid", FixedField, QStringLiteral("KO"))
+QUILL_GRID_WINDOW(TFJNGrid, "FJNGrid", FixedField, QStringLiteral("JN"), 401, 44)
+QUILL_MAP_WINDOW(TFJNMap, "FJNMap", "FJNGrid", FixedField, QStringLiteral("JN"))
+QUILL_GRID_WINDOW(TFJOGrid, "FJOGrid", FixedField, QStringLiteral("JO"), 401, 1)
+QUILL_MAP_WINDOW(TFJOMap, "FJOMap", "FJOGrid", FixedField, QStringLiteral("JO"))
+QUILL_GRID_WINDOW(TFLNGrid, "FLNGrid", FixedField, QStringLiteral("LN"), 822, 44)
+QUILL_MAP_WINDOW(TFLNMap, "FLNMap", "FLNGrid", FixedField, QStringLiteral("LN"))
+QUILL_GRID_WINDOW(TFLOGrid, "FLOGrid", FixedField, QStringLiteral("LO"), 823, 0)
+QUILL_MAP_WINDOW(TFLOMap, "FLOMap", "FLOGrid", FixedField, QStringLiteral("LO"))
+
 extern QPointer<TFGrid> FGrid;
 extern QPointer<TFMap> FMap;
 extern QPointer<TFEur> FEur;

@@ -1,0 +1,203 @@
+#include "stats/ui/tfstat.h"
+
+#include "platform/ui/errors.h"
+#include "platform/ui/formevents.h"
+#include "platform/ui/messages.h"
+#include "stats/captions.h"
+#include "stats/mapfiles.h"
+#include "stats/squarefill.h"
+#include "stats/ui/gridcontext.h"
+#include "stats/ui/statwindows.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+QPointer<TFStat> FStat;
+
+QString SelectedField() {
+    return FStat ? FStat->Edit1->text() : QString();
+}
+
+namespace {
+
+constexpr int kNarrowBox = 25;
+constexpr int kWideBox = 125;
+
+// The fixed field windows in the order the dialog tests and closes them.
+std::array<TFGridBase *, 6> fixedGrids() {
+    return {FJNGrid.data(), FJOGrid.data(), FKNGrid.data(),
+            FKOGrid.data(), FLNGrid.data(), FLOGrid.data()};
+}
+
+} // namespace
+
+TFStat::TFStat(QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("FStat"));
+    setWindowTitle(QStringLiteral(" Діапазон - Локатор"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(223, 117);
+    events_ = new platform::FormEvents(this);
+
+    GroupBox1 = new QGroupBox(QStringLiteral(" Мапа "), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(8, 4, 100, 76);
+    const auto radio = [this](const char *name, const QString &text, int y) {
+        auto *r = new QRadioButton(text, GroupBox1);
+        r->setObjectName(QString::fromLatin1(name));
+        r->setGeometry(8, y, 88, 18);
+        return r;
+    };
+    BtnEu = radio("BtnEu", QStringLiteral("Європа"), 16);
+    BtnSingle = radio("BtnSingle", QStringLiteral("Один"), 35);
+    BtnNext = radio("BtnNext", QStringLiteral("Наступний"), 54);
+
+    Label1 = new QLabel(QStringLiteral("QTH - локатор :"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(8, 88, 84, 18);
+    Label2 = new QLabel(QStringLiteral(" - дві перші літери"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(120, 88, 100, 18);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(92, 86, kWideBox, 21);
+    Edit1->setToolTip(QStringLiteral("Перші дві літери локатора"));
+    Edit1->raise();
+    // Letters are upper-cased as they are typed.
+    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &t) {
+        const QString u = t.toUpper();
+        if (u != t) {
+            const int pos = Edit1->cursorPosition();
+            Edit1->setText(u);
+            Edit1->setCursorPosition(pos);
+        }
+    });
+    Button1 = new QPushButton(QStringLiteral("Дивитись"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(116, 12, 100, 28);
+
+    using platform::guarded;
+    const auto onChosen = [this](QRadioButton *b, void (TFStat::*handler)()) {
+        connect(b, &QRadioButton::toggled, this, [this, handler](bool on) {
+            if (on)
+                guarded(this, [this, handler] { (this->*handler)(); });
+        });
+    };
+    onChosen(BtnEu, &TFStat::BtnEuClick);
+    onChosen(BtnSingle, &TFStat::BtnSingleClick);
+    onChosen(BtnNext, &TFStat::BtnNextClick);
+    events_->onChange(Edit1, [this] { Edit1Change(); });
+    events_->onKeyDown(Edit1, [this](int key, Qt::KeyboardModifiers m) { Edit1KeyDown(key, m); });
+    events_->onClick(Button1, [this] { Button1Click(); });
+}
+
+QStringList TFStat::squareRows() {
+    QStringList rows;
+    QString error;
+    if (!stats::loadSquareList(stats::ui::contextSquareListPath(), &rows, &error))
+        throw std::runtime_error(error.toStdString());
+    return rows;
+}
+
+void TFStat::showMapMissing(const QString &text) {
+    platform::MessageBoxes::show(this, platform::MessageBoxes::Icon::None,
+                                 platform::applicationCaption(), text);
+}
+
+void TFStat::showGrid(TFGridBase *w) {
+    if (w && !w->isVisible())
+        w->show();
+}
+
+void TFStat::closeDialog() {
+    hide();
+    stats::ui::contextReturnFocus();
+}
+
+void TFStat::BtnEuClick() {
+    Edit1->setText(QString::fromUtf8(stats::kEuropeFieldText.data(),
+                                     qsizetype(stats::kEuropeFieldText.size())));
+    Edit1->resize(kWideBox, Edit1->height());
+    Edit1->setEnabled(false);
+}
+
+void TFStat::BtnSingleClick() {
+    Edit1->setEnabled(true);
+    Edit1->clear();
+    Edit1->resize(kNarrowBox, Edit1->height());
+    for (TFGridBase *w : fixedGrids())
+        if (w && w->isVisible())
+            w->close();
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TFStat::BtnNextClick() {
+    Edit1->setEnabled(true);
+    Edit1->clear();
+    Edit1->resize(kNarrowBox, Edit1->height());
+    if (FGrid && FGrid->isVisible())
+        FGrid->close();
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TFStat::Edit1Change() {
+    // A new field text in the single view: the grid no longer shows it.
+    if (BtnSingle->isChecked() && FMap && FGrid && FMap->isVisible() && FGrid->isVisible()) {
+        FMap->hide();
+        FGrid->hide();
+    }
+}
+
+void TFStat::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    Button1->setFocus(Qt::OtherFocusReason);
+    Button1Click();
+}
+
+void TFStat::Button1Click() {
+    bool fieldMapReported = false;
+    if (BtnEu->isChecked()) {
+        const QStringList rows = squareRows();
+        if (stats::ui::mapPath(QString::fromUtf8(stats::kEuropeMapName.data(),
+                                                 qsizetype(stats::kEuropeMapName.size())))
+                .isEmpty())
+            showMapMissing(stats::europeMapMissingText());
+        FillLocatorGrid(FEur, QString(), rows);
+        showGrid(FEur);
+        closeDialog();
+    } else if (BtnSingle->isChecked()) {
+        const QString field = Edit1->text();
+        if (field.size() == 2) {
+            const QStringList rows = squareRows();
+            if (!stats::ui::mapPath(stats::fieldMapName(field)).isEmpty()) {
+                if (FGrid)
+                    FGrid->setWindowTitle(
+                        stats::fieldPaintCaption(field, stats::ui::contextBandValue()));
+            } else {
+                showMapMissing(stats::fieldMapMissingText(field));
+                fieldMapReported = true;
+            }
+            FillLocatorGrid(FGrid, field, rows);
+            showGrid(FGrid);
+            closeDialog();
+        }
+    } else if (BtnNext->isChecked()) {
+        for (TFGridBase *w : fixedGrids()) {
+            if (!w || w->field() != Edit1->text())
+                continue;
+            FillLocatorGrid(w, w->field(), squareRows());
+            showGrid(w);
+            closeDialog();
+            break;
+        }
+    }
+    // Closing check of the field's map, in every view but Europe.
+    if (Edit1->isEnabled() && !fieldMapReported &&
+        stats::ui::mapPath(stats::fieldMapName(Edit1->text())).isEmpty())
+        showMapMissing(stats::fieldMapMissingText(Edit1->text()));
+}
