@@ -23,11 +23,13 @@ void MainUnitInit(const QString &startDir, std::unique_ptr<platform::SettingsReg
     u.OwnCallText.clear();
     u.OwnLocator.clear();
     u.LptPort = lpt ? std::move(lpt) : std::make_unique<platform::TLptPortConnection>();
+    u.Station = std::make_unique<keyer::Station>(u.CwTiming, u.SettingsRegistry.get());
 }
 
 void MainUnitExit()
 {
     MainUnit &u = mainUnit();
+    u.Station.reset();
     u.OwnCallName.clear();
     u.OwnCallText.clear();
     u.OwnLocator.clear();

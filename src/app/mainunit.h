@@ -4,6 +4,7 @@
 // from MainUnitInit until the main window is destroyed.
 
 #include "keyer/cwtiming.h"
+#include "keyer/station.h"
 #include "platform/lpt.h"
 #include "platform/settings.h"
 
@@ -20,6 +21,10 @@ struct MainUnit {
     QString OwnCallText; // own call as typed
     QString OwnLocator;
     keyer::CwTiming CwTiming; // CwSpeedFactor and CwTimes, shared by every keyer
+    // The keying lines, the keyer threads and the ports dialog's working
+    // values. It goes before the settings and port objects, so every keyer
+    // thread has stopped (PTT released) before they are freed.
+    std::unique_ptr<keyer::Station> Station;
 };
 
 MainUnit &mainUnit();

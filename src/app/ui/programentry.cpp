@@ -6,10 +6,7 @@
 #include "cluster/ui/tfclust.h"
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
-#if __has_include("keyer/ui/tfports.h")
 #include "keyer/ui/tfports.h"
-#define QUILL_HAVE_PORTS 1
-#endif
 #include "platform/lpt.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
@@ -44,9 +41,7 @@ void CreateWindows()
 {
     make(FMain);
     make(FLoad, TFMain::splashMs);
-#ifdef QUILL_HAVE_PORTS
     make(FPorts);
-#endif
     make(FMacros);
     make(FDelRec);
     make(FImp);

@@ -286,6 +286,7 @@ void TFMain::FormDestroy()
     if (ADOTable2)
         ADOTable2->close();
     auto &u = app::mainUnit();
+    u.Station.reset(); // stops and joins every keyer thread, PTT released
     if (u.SettingsRegistry)
         app::writeCloseSettings(*u.SettingsRegistry, settingsFromControls());
     u.SettingsRegistry.reset();

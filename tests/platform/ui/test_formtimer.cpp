@@ -57,8 +57,8 @@ void TestFormTimer::sameIntervalDoesNotRestart() {
     t.setInterval(60000);
     QVERIFY(t.remainingTime() <= before);
     // A different interval counts again from now.
-    t.setInterval(59999);
-    QVERIFY(t.remainingTime() > before);
+    t.setInterval(120000);
+    QVERIFY(t.remainingTime() > 60000);
 }
 
 void TestFormTimer::enabledAndIntervalAreTwoStates() {
