@@ -93,7 +93,8 @@ private slots:
         Rig rig(speed, lead);
         const CwTimes ct = rig.timing.times();
         rig.keyer.sendMacro("TEST 5NN");
-        QVERIFY(!rig.keyer.macroIdle());
+        // On the virtual clock the thread may be done before this line runs,
+        // so "not idle yet" is not checked here.
         QVERIFY(rig.waitFinished());
 
         Schedule s;
