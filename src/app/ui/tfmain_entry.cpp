@@ -1,3 +1,827 @@
+// The entry row of the main window: mode selection, the keyboard flow
+// through the call, serial and locator boxes, the call change with the dupe
+// check and the worked-locator memory, the locator prediction and country
+// check, the geometry panels and their estimates, the new-square notice and
+// the band summary window's cells. The rules themselves live in src/entry.
+
 #include "app/ui/tfmain.h"
 
-void TFMain::wireEntry() {}
+#include "app/mainunit.h"
+#include "common/bands.h"
+#include "common/qsofields.h"
+#include "common/qtext.h"
+#include "entry/countries.h"
+#include "entry/dupes.h"
+#include "entry/estimate.h"
+#include "entry/locator.h"
+#include "entry/navigation.h"
+#include "entry/prefixes.h"
+#include "entry/workedbefore.h"
+#include "platform/dataset.h"
+#include "platform/textfile.h"
+#include "platform/ui/autoselect.h"
+#include "platform/ui/errors.h"
+#include "platform/ui/formevents.h"
+#include "platform/ui/formtimer.h"
+#include "platform/ui/messages.h"
+#include "setup/ui/tfinfo.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace loc = quill::locator;
+using platform::MessageBoxes;
+
+struct TFMain::EntryState {
+    bool ownPrompted = false; // the own-position notice was shown this session
+
+    // The last dupe of the call on the band, as the call change found it;
+    // it holds while the log's view is the one it was found in.
+    struct Dupe {
+        bool known = false;
+        QString call, band, filter, index;
+        bool filtered = false;
+        int rows = -1;
+        quint64 generation = 0;
+        qint64 rowId = -1;
+    } dupe;
+    quint64 logGeneration = 0; // counts posts and deletes of "CONTEST"
+    QPointer<platform::DataSet> watched;
+
+    // "Log/sum.log" cut into columns, kept while the file is unchanged: the
+    // save path rewrites it whole, so size and times tell a new version.
+    QString sumLogStamp;
+    std::vector<quill::workedbefore::LogEntry> sumLog;
+};
+
+namespace {
+
+const QString kNewSquare = QStringLiteral("Новий локатор!");
+const QString kOwnPositionCaption = QStringLiteral(" Позиція ");
+const QString kOwnPositionText =
+    QStringLiteral("Власний локатор не задано.\nВкажіть його: меню «Конфіг», пункт "
+                   "«Позиція  (Alt+H)».\nДо того QRB і QTF не обчислюються.");
+
+QString qsv(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+bool isEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Alt with a letter; Shift and Ctrl may be held too.
+bool altKey(int key, Qt::KeyboardModifiers mods, Qt::Key letter) {
+    return key == letter && (mods & Qt::AltModifier);
+}
+
+// The separator the QRB text is written with; the save path reads it back
+// with the same one.
+QChar decimalSeparator() {
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? QChar(u'.') : point.at(0);
+}
+
+std::array<QLineEdit *, 6> stationBoxes(const TFMain &w) {
+    return {w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11};
+}
+
+std::array<QLineEdit *, 6> ownBoxes(const TFMain &w) {
+    return {w.Edit2, w.Edit12, w.Edit13, w.Edit14, w.Edit15, w.Edit16};
+}
+
+loc::Boxes texts(const std::array<QLineEdit *, 6> &boxes) {
+    loc::Boxes b;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b[i] = boxes[i]->text();
+    return b;
+}
+
+bool anyEmpty(const std::array<QLineEdit *, 6> &boxes, std::size_t count = 6) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (boxes[i]->text().isEmpty())
+            return true;
+    return false;
+}
+
+QString square(const TFMain &w) {
+    return w.Edit6->text() + w.Edit7->text() + w.Edit8->text() + w.Edit9->text();
+}
+
+void focus(QWidget *w) {
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+void focusBox(const TFMain &w, loc::LocatorBox box) {
+    focus(stationBoxes(w)[std::size_t(box)]);
+}
+
+loc::Geometry computeGeometry(const TFMain &w) {
+    return loc::compute(texts(ownBoxes(w)), texts(stationBoxes(w)), decimalSeparator());
+}
+
+// The correspondent panels, in the order the operator's eye follows them.
+void writeStationPanels(TFMain &w, const loc::Geometry &g) {
+    w.Panel7->setText(g.stationLatText);
+    w.Panel8->setText(g.stationLonText);
+    w.Panel6->setText(g.qrbText);
+    w.Panel5->setText(g.qtfText);
+}
+
+quill::estimate::Input estimateInput(const TFMain &w) {
+    quill::estimate::Input in;
+    in.own = texts(ownBoxes(w));
+    in.station = texts(stationBoxes(w));
+    in.wwlDown = w.SpWL->isChecked();
+    in.qthDown = w.SpTH->isChecked();
+    in.ownTextsEmpty = w.Panel3->text().isEmpty() && w.Panel4->text().isEmpty();
+    in.decimalSeparator = decimalSeparator();
+    return in;
+}
+
+void applyEstimate(TFMain &w, const quill::estimate::Result &r) {
+    if (r.paintBlue)
+        TFMain::setFontColor(w.Panel5, clBlue);
+    if (!r.estimated)
+        return;
+    if (r.writeOwnTexts) {
+        w.Panel3->setText(r.geometry.ownLatText);
+        w.Panel4->setText(r.geometry.ownLonText);
+    }
+    writeStationPanels(w, r.geometry);
+}
+
+// The locator last stored for the call in "WKDLOC", if any. Locating posts a
+// worked-locator record the save path or the import left pending. With the
+// table in CALL order, the records of one call stand together; the last of
+// them is the one that counts.
+std::optional<std::array<QString, 6>> storedLocator(TFMain &w, const QString &call) {
+    platform::DataSet *t = w.ADOTable2;
+    const QString callField = QStringLiteral("CALL");
+    if (t->indexFieldNames().compare(callField, Qt::CaseInsensitive) != 0)
+        t->setIndexFieldNames(callField);
+    if (!t->locate(callField, call))
+        return std::nullopt;
+    const int c = t->fieldIndex(callField);
+    const int n = t->viewRowCount();
+    int row = t->recNo();
+    while (row + 1 < n && t->viewText(row + 1, c) == call)
+        ++row;
+    std::array<QString, 6> l;
+    for (std::size_t i = 0; i < l.size(); ++i)
+        l[i] = t->viewText(row, t->fieldIndex(QStringLiteral("L%1").arg(i + 1)));
+    return l;
+}
+
+// Writes characters into the station boxes that are still empty, from the
+// first box on, so that nothing the operator typed is overwritten; the box
+// being typed into is left to the key. Each write runs that box's change
+// handler.
+void fillEmptyBoxes(TFMain &w, const QStringList &chars, const QLineEdit *typedInto = nullptr) {
+    const auto boxes = stationBoxes(w);
+    for (qsizetype i = 0; i < chars.size() && i < qsizetype(boxes.size()); ++i) {
+        QLineEdit *box = boxes[std::size_t(i)];
+        if (box != typedInto && box->text().isEmpty())
+            box->setText(chars.at(i));
+    }
+}
+
+void fillFromWorkedLocators(TFMain &w, const QLineEdit *typedInto) {
+    if (const auto stored = storedLocator(w, w.Edit3->text()))
+        fillEmptyBoxes(w, QStringList(stored->begin(), stored->end()), typedInto);
+}
+
+bool isDupeMarker(const QString &s) {
+    return s == qsv(quill::dupes::kDupeMarker);
+}
+
+} // namespace
+
+// ---- wiring -----------------------------------------------------------------
+
+void TFMain::wireEntry() {
+    using platform::guarded;
+    entry_ = std::make_shared<EntryState>();
+    auto *ev = events();
+
+    using Click = void (TFMain::*)();
+    static constexpr std::array<Click, 5> modeClicks{
+        &TFMain::RadioButton7Click, &TFMain::RadioButton8Click, &TFMain::RadioButton9Click,
+        &TFMain::RadioButton10Click, &TFMain::RadioButton11Click};
+    for (std::size_t i = 0; i < modeSelectors.size(); ++i) {
+        const Click click = modeClicks[i];
+        connect(modeSelectors[i], &QRadioButton::toggled, this, [this, click](bool on) {
+            if (on)
+                guarded(this, [this, click] { (this->*click)(); });
+        });
+    }
+    ev->onClick(BtnDel, [this] { BtnDelClick(); });
+    ev->onClick(Panel5, [this] { Panel5Click(); });
+    ev->onClick(Panel7, [this] { Panel7Click(); });
+
+    ev->onChange(Edit3, [this] { Edit3Change(); });
+    ev->onChange(Edit5, [this] { Edit5Change(); });
+    ev->onChange(Edit6, [this] { NewSquareNotice(); });
+    ev->onChange(Edit7, [this] { Edit7Change(); });
+    ev->onChange(Edit8, [this] { NewSquareNotice(); });
+    ev->onChange(Edit9, [this] { Edit9Change(); });
+    ev->onEnter(Edit3, [this] { Edit3Enter(); });
+    ev->onExit(Edit3, [this] { Edit3Exit(); });
+    ev->onEnter(Edit5, [this] { Edit5Enter(); });
+
+    using KeyDown = void (TFMain::*)(int, Qt::KeyboardModifiers);
+    const std::array<std::pair<QLineEdit *, KeyDown>, 9> keyDowns{{
+        {Edit3, &TFMain::Edit3KeyDown},
+        {Edit5, &TFMain::Edit5KeyDown},
+        {Edit6, &TFMain::Edit6KeyDown},
+        {Edit7, &TFMain::Edit7KeyDown},
+        {Edit8, &TFMain::Edit8KeyDown},
+        {Edit9, &TFMain::Edit9KeyDown},
+        {Edit10, &TFMain::Edit10KeyDown},
+        {Edit11, &TFMain::Edit11KeyDown},
+        {Edit1, &TFMain::Edit1KeyDown},
+    }};
+    for (const auto &[box, handler] : keyDowns)
+        ev->onKeyDown(box, [this, handler = handler](int key, Qt::KeyboardModifiers mods) {
+            (this->*handler)(key, mods);
+        });
+    using KeyPress = void (TFMain::*)(QChar);
+    const std::array<std::pair<QLineEdit *, KeyPress>, 7> keyPresses{{
+        {Edit3, &TFMain::Edit3KeyPress},
+        {Edit6, &TFMain::Edit6KeyPress},
+        {Edit7, &TFMain::Edit7KeyPress},
+        {Edit8, &TFMain::Edit8KeyPress},
+        {Edit9, &TFMain::Edit9KeyPress},
+        {Edit10, &TFMain::Edit10KeyPress},
+        {Edit11, &TFMain::Edit11KeyPress},
+    }};
+    for (const auto &[box, handler] : keyPresses)
+        ev->onKeyPress(box, [this, handler = handler](QChar ch) { (this->*handler)(ch); });
+    for (QLineEdit *box : ownBoxes(*this)) {
+        ev->onKeyDown(box, [this, box](int key, Qt::KeyboardModifiers mods) {
+            OwnLocatorBoxKeyDown(box, key, mods);
+        });
+        ev->onKeyPress(box, [this, box](QChar) { OwnLocatorBoxKeyPress(box); });
+    }
+
+    // A one-character box reached by key or program selects its character,
+    // so typing over an old locator replaces it; the own boxes do not.
+    for (QLineEdit *box : stationBoxes(*this))
+        platform::setAutoSelectOnFocus(box, true);
+
+    Timer1->setHandler([this] { Timer1Timer(); });
+}
+
+// ---- modes ------------------------------------------------------------------
+
+namespace {
+
+void selectMode(TFMain &w, std::size_t index) {
+    const quill::Mode &m = quill::kModes[index];
+    w.StatusBar1->setPanel(3, quill::qs(m.name));
+    if (m.runModeAllowed) {
+        w.SpCQ->setEnabled(true);
+    } else {
+        // Run mode calls CQ in CW only; its click handler is not run.
+        if (w.SpCQ->isChecked())
+            w.SpCQ->setChecked(false);
+        w.SpCQ->setEnabled(false);
+    }
+    w.Edit4->setText(quill::qs(m.report));
+    focus(w.Edit3);
+}
+
+} // namespace
+
+void TFMain::RadioButton7Click() {
+    selectMode(*this, 0);
+}
+void TFMain::RadioButton8Click() {
+    selectMode(*this, 1);
+}
+void TFMain::RadioButton9Click() {
+    selectMode(*this, 2);
+}
+void TFMain::RadioButton10Click() {
+    selectMode(*this, 3);
+}
+void TFMain::RadioButton11Click() {
+    selectMode(*this, 4);
+}
+
+// ---- clear button, panels ---------------------------------------------------
+
+void TFMain::BtnDelClick() {
+    Edit3->setText(QString());
+    setFontColor(Edit3, clNavy);
+    Edit5->setText(QString());
+    setFontColor(Edit5, clNavy);
+    for (QLineEdit *box : stationBoxes(*this))
+        box->setText(QString());
+    Panel4->setText(QString());
+    Panel5->setText(QStringLiteral("0°"));
+    Panel6->setText(QStringLiteral("1"));
+    Panel7->setText(QString());
+    Panel8->setText(QString());
+    focus(Edit3);
+}
+
+void TFMain::Panel7Click() {
+    const std::array<QWidget *, 4> row{Label5, Panel7, Label6, Panel8};
+    if (std::any_of(row.begin(), row.end(), [](QWidget *x) { return x->isHidden(); }))
+        return;
+    for (QWidget *x : row)
+        x->hide();
+    GroupBox3->resize(GroupBox3->width(), 45);
+}
+
+void TFMain::Panel5Click() {
+    const std::array<QWidget *, 4> row{Label5, Label6, Panel7, Panel8};
+    if (std::any_of(row.begin(), row.end(), [](QWidget *x) { return !x->isHidden(); }))
+        return;
+    for (QWidget *x : row)
+        x->show();
+    GroupBox3->resize(GroupBox3->width(), 72);
+}
+
+// ---- call change, dupe check ------------------------------------------------
+
+void TFMain::stopAutoCq() {
+    Timer4->setEnabled(false);
+    Timer4->setInterval(0);
+    if (SpAC->isChecked())
+        SpAC->setChecked(false);
+}
+
+bool TFMain::ownLocatorUsable() {
+    if (loc::parse(texts(ownBoxes(*this))))
+        return true;
+    // Never an error box: the operator can log without an own position; one
+    // notice per session tells why QRB and QTF stay empty.
+    if (!entry_->ownPrompted) {
+        entry_->ownPrompted = true;
+        MessageBoxes::notify(this, kOwnPositionCaption, kOwnPositionText);
+    }
+    return false;
+}
+
+namespace {
+
+// The view of "CONTEST" row `row` as a previous-QSO line.
+QString previousQsoLine(const platform::DataSet &t, int row) {
+    std::array<QString, 13> f;
+    for (std::size_t i = 0; i < f.size(); ++i)
+        f[i] = t.viewText(row, int(i));
+    return quill::dupes::previousQsoLine(f);
+}
+
+} // namespace
+
+void TFMain::Edit3Change() {
+    if (SpAC->isChecked())
+        stopAutoCq();
+
+    const auto boxes = stationBoxes(*this);
+    if (std::all_of(boxes.begin(), boxes.end(), [](QLineEdit *b) { return b->text().isEmpty(); }))
+        for (QLabel *p : {Panel5, Panel6, Panel7, Panel8})
+            p->setText(QString());
+
+    const QString call = Edit3->text();
+    if (!call.isEmpty())
+        ownLocatorUsable();
+
+    // The grid stops following the scans until the points timer or a click
+    // enables it again.
+    ADOTable1->disableControls();
+
+    // Find the call's dupe on the band now, so entering the serial box marks
+    // it at once; the rest of the row belongs to the previous call.
+    {
+        platform::DataSet *t = ADOTable1;
+        if (entry_->watched != t) {
+            entry_->watched = t;
+            EntryState *st = entry_.get();
+            connect(t, &platform::DataSet::afterPost, this, [st] { ++st->logGeneration; });
+            connect(t, &platform::DataSet::afterDelete, this, [st] { ++st->logGeneration; });
+        }
+        EntryState::Dupe d;
+        d.call = call;
+        d.band = StatusBar1->panel(2);
+        d.filter = t->filterText();
+        d.filtered = t->filtered();
+        d.index = t->indexFieldNames();
+        d.rows = t->viewRowCount();
+        d.generation = entry_->logGeneration;
+        const int row = quill::dupes::lastDupeRow(
+            d.rows, [t](int r, int f) { return t->viewText(r, f); }, d.call, d.band, quill::Call,
+            quill::BandF);
+        d.rowId = row >= 0 ? t->viewRowId(row) : -1;
+        d.known = true;
+        entry_->dupe = d;
+    }
+    Panel11->setText(QString());
+    Edit5->setText(QString());
+    for (QLineEdit *b : boxes)
+        b->setText(QString());
+
+    // The worked-locator memory fills the emptied row; a call it does not
+    // know gets the field its prefix predicts.
+    const auto stored = storedLocator(*this, call);
+    if (stored) {
+        fillEmptyBoxes(*this, QStringList(stored->begin(), stored->end()));
+    } else if (call.size() >= 2 && SpWL->isChecked()) {
+        if (const auto predicted = quill::prefixes::predict(call)) {
+            QStringList chars;
+            for (char c : *predicted)
+                chars << QString(QLatin1Char(c));
+            fillEmptyBoxes(*this, chars);
+        }
+    }
+
+    if (!call.isEmpty() && !anyEmpty(boxes)) {
+        const loc::Geometry g = computeGeometry(*this);
+        if (g.valid())
+            writeStationPanels(*this, g);
+    } else if (const auto to = quill::prefixes::incompleteRowFocus(SpWL->isChecked(), Edit5->text(),
+                                                                   Edit6->text())) {
+        focusBox(*this, *to);
+    }
+}
+
+void TFMain::Edit5Enter() {
+    platform::DataSet *t = ADOTable1;
+    const QString call = Edit3->text();
+    const QString band = StatusBar1->panel(2);
+    const EntryState::Dupe &d = entry_->dupe;
+    int row = -1;
+    if (d.known && d.call == call && d.band == band && d.filter == t->filterText() &&
+        d.filtered == t->filtered() && d.index == t->indexFieldNames() &&
+        d.rows == t->viewRowCount() && d.generation == entry_->logGeneration &&
+        entry_->watched == t) {
+        row = d.rowId >= 0 ? t->viewRowOf(d.rowId) : -1;
+    } else {
+        row = quill::dupes::lastDupeRow(
+            t->viewRowCount(), [t](int r, int f) { return t->viewText(r, f); }, call, band,
+            quill::Call, quill::BandF);
+    }
+    if (row < 0)
+        return;
+    setFontColor(Edit3, clRed);
+    Edit5->setText(qsv(quill::dupes::kDupeMarker));
+    setFontColor(Edit5, clRed);
+    Panel11->setText(previousQsoLine(*t, row));
+    setFontColor(Panel11, clRed);
+}
+
+void TFMain::Edit5Change() {
+    if (const auto to = quill::prefixes::serialFocus(SpWL->isChecked(), Edit5->text(),
+                                                     Edit3->text(), texts(stationBoxes(*this))))
+        focusBox(*this, *to);
+}
+
+// ---- geometry -----------------------------------------------------------------
+
+void TFMain::Edit7Change() {
+    NewSquareNotice();
+    const auto boxes = stationBoxes(*this);
+    if (Edit3->text().isEmpty() || anyEmpty(boxes)) {
+        if (const auto to = quill::prefixes::incompleteRowFocus(SpWL->isChecked(), Edit5->text(),
+                                                                Edit6->text()))
+            focusBox(*this, *to);
+        return;
+    }
+    const loc::Geometry g = computeGeometry(*this);
+    if (g.valid())
+        writeStationPanels(*this, g);
+    else if (g.fault == loc::Fault::OwnLocator)
+        ownLocatorUsable();
+}
+
+void TFMain::Timer1Timer() {
+    const loc::Geometry g = computeGeometry(*this);
+    switch (g.fault) {
+    case loc::Fault::StationLetter:
+        // Stays armed: the panels fill as soon as the letter is corrected.
+        return;
+    case loc::Fault::StationDigit:
+        Timer1->setInterval(0);
+        return;
+    case loc::Fault::OwnLocator:
+        Timer1->setInterval(0);
+        ownLocatorUsable();
+        return;
+    case loc::Fault::None:
+        break;
+    }
+    Timer1->setInterval(0);
+    Panel3->setText(g.ownLatText);
+    Panel4->setText(g.ownLonText);
+    writeStationPanels(*this, g);
+}
+
+// ---- new square, band summary ---------------------------------------------------
+
+void TFMain::NewSquareNotice() {
+    if (anyEmpty(stationBoxes(*this), 4)) {
+        Panel14->setText(QString());
+        return;
+    }
+    // A QSO of the band whose locator begins with the square; the view may
+    // hold every band, so the band is compared too (as a prefix, as the
+    // search of a key field does).
+    const QString sq = square(*this);
+    const QString band = StatusBar1->panel(2);
+    const platform::DataSet *t = ADOTable1;
+    bool worked = false;
+    for (int r = 0, n = t->viewRowCount(); r < n && !worked; ++r)
+        worked = t->viewText(r, quill::Qra).startsWith(sq) &&
+                 t->viewText(r, quill::BandF).startsWith(band);
+    Panel14->setText(worked ? QString() : kNewSquare);
+}
+
+void TFMain::Edit9Change() {
+    NewSquareNotice();
+    markWorkedSquares(false);
+}
+
+void TFMain::markWorkedSquares(bool withCall) {
+    if (!FInfo)
+        return;
+    const QString path = app::startPath(QStringLiteral("Log/sum.log"));
+    const QFileInfo fi(path);
+    const QString stamp =
+        fi.exists() ? QStringLiteral("%1/%2/%3")
+                          .arg(fi.size())
+                          .arg(fi.lastModified().toMSecsSinceEpoch())
+                          .arg(fi.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch())
+                    : QString();
+    if (stamp.isEmpty() || stamp != entry_->sumLogStamp) {
+        QStringList lines;
+        QString error;
+        entry_->sumLogStamp.clear();
+        entry_->sumLog.clear();
+        if (!platform::readLines(path, &lines, &error))
+            throw std::runtime_error(error.toStdString());
+        entry_->sumLog = quill::workedbefore::parseSumLog(lines);
+        entry_->sumLogStamp = stamp;
+    }
+    const QString sq = square(*this);
+    const auto cells = withCall
+                           ? quill::workedbefore::callAndSquare(entry_->sumLog, Edit3->text(), sq)
+                           : quill::workedbefore::squareBands(entry_->sumLog, sq);
+    for (int i = 0; i < quill::workedbefore::kBandRows; ++i) {
+        if (const auto &time = cells.time[std::size_t(i)])
+            FInfo->setCell(1, i + 1, *time);
+        if (const auto &s = cells.square[std::size_t(i)])
+            FInfo->setCell(2, i + 1, *s);
+    }
+}
+
+void TFMain::Edit3Enter() {
+    if (!FInfo)
+        return;
+    FInfo->setCell(0, 0, QString());
+    for (int column = 1; column <= 2; ++column)
+        for (int row = 1; row <= quill::workedbefore::kBandRows; ++row)
+            FInfo->setCell(column, row, QString());
+}
+
+void TFMain::Edit3Exit() {
+    if (!FInfo)
+        return;
+    FInfo->setCell(0, 0, Edit3->text());
+    markWorkedSquares(true);
+}
+
+// ---- keys: call and serial --------------------------------------------------------
+
+void TFMain::Edit3KeyDown(int key, Qt::KeyboardModifiers mods) {
+    if (isEnter(key)) {
+        // The exchange: in CW run mode Enter sends CQ for an empty call, the
+        // answer for a new one and "worked before" for a dupe.
+        if (!SpCQ->isChecked())
+            focus(Edit5);
+        const bool cw = RadioButton7->isChecked();
+        if (cw && SpCQ->isChecked() && Edit3->text().isEmpty())
+            BtnF[0]->click();
+        if (cw && SpCQ->isChecked() && !Edit3->text().isEmpty()) {
+            focus(Edit5);
+            if (!isDupeMarker(Edit5->text()))
+                BtnF[1]->click();
+            if (isDupeMarker(Edit5->text())) {
+                BtnB4->click();
+                focus(Edit3);
+            }
+        }
+        if ((RadioButton8->isChecked() || RadioButton9->isChecked()) && !Edit3->text().isEmpty())
+            focus(Edit5);
+    } else if (altKey(key, mods, Qt::Key_W)) {
+        Edit3->setText(QString());
+        setFontColor(Edit3, clNavy);
+        Edit5->setText(QString());
+        setFontColor(Edit5, clNavy);
+        for (QLineEdit *box : stationBoxes(*this))
+            box->setText(QString());
+        focus(Edit3);
+        Panel14->setText(QString());
+        Panel11->setText(QString());
+    } else if (altKey(key, mods, Qt::Key_N)) {
+        focus(Edit5);
+    } else if (altKey(key, mods, Qt::Key_I)) {
+        focus(Edit11);
+    } else if (altKey(key, mods, Qt::Key_G)) {
+        focus(Edit6);
+    }
+}
+
+void TFMain::Edit3KeyPress(QChar) {
+    const auto r = quill::estimate::callKey(estimateInput(*this));
+    if (!r.proceed)
+        return;
+    applyEstimate(*this, r);
+    fillFromWorkedLocators(*this, nullptr);
+}
+
+void TFMain::Edit5KeyDown(int key, Qt::KeyboardModifiers mods) {
+    if (isEnter(key)) {
+        const auto next = quill::navigation::serialEnter(Edit3->text(), Edit5->text(),
+                                                         texts(stationBoxes(*this)));
+        if (next.save) {
+            focus(BtnSave);
+            BtnSave->click();
+        } else if (next.focus) {
+            focusBox(*this, *next.focus);
+        }
+    } else if (altKey(key, mods, Qt::Key_W)) {
+        setFontColor(Edit3, clNavy);
+        Edit5->setText(QString());
+        setFontColor(Edit5, clNavy);
+        focus(Edit5);
+    } else if (altKey(key, mods, Qt::Key_C)) {
+        focus(Edit3);
+        setFontColor(Edit3, clNavy);
+    } else if (altKey(key, mods, Qt::Key_G)) {
+        focus(Edit6);
+    } else if (altKey(key, mods, Qt::Key_I)) {
+        focus(Edit11);
+    }
+}
+
+// ---- keys: station locator ----------------------------------------------------------
+
+namespace {
+
+// The keys every station locator box shares; `index` 0..5 is Edit6..Edit11.
+void locatorKeyDown(TFMain &w, std::size_t index, int key, Qt::KeyboardModifiers mods) {
+    const auto boxes = stationBoxes(w);
+    if (altKey(key, mods, Qt::Key_W)) {
+        for (QLineEdit *box : boxes)
+            box->setText(QString());
+        w.Panel14->setText(QString());
+        focus(w.Edit6);
+    } else if (altKey(key, mods, Qt::Key_C)) {
+        focus(w.Edit3);
+    } else if (altKey(key, mods, Qt::Key_N)) {
+        focus(w.Edit5);
+    } else if (index == 0 && altKey(key, mods, Qt::Key_I)) {
+        focus(w.Edit11);
+    } else if (key == Qt::Key_Left) {
+        focus(index == 0 ? static_cast<QWidget *>(w.Edit5) : boxes[index - 1]);
+    } else if (key == Qt::Key_Right && index + 1 < boxes.size()) {
+        focus(boxes[index + 1]);
+    }
+}
+
+} // namespace
+
+void TFMain::Edit6KeyDown(int key, Qt::KeyboardModifiers mods) {
+    locatorKeyDown(*this, 0, key, mods);
+}
+void TFMain::Edit7KeyDown(int key, Qt::KeyboardModifiers mods) {
+    locatorKeyDown(*this, 1, key, mods);
+}
+void TFMain::Edit8KeyDown(int key, Qt::KeyboardModifiers mods) {
+    locatorKeyDown(*this, 2, key, mods);
+}
+void TFMain::Edit9KeyDown(int key, Qt::KeyboardModifiers mods) {
+    locatorKeyDown(*this, 3, key, mods);
+}
+void TFMain::Edit10KeyDown(int key, Qt::KeyboardModifiers mods) {
+    locatorKeyDown(*this, 4, key, mods);
+}
+void TFMain::Edit11KeyDown(int key, Qt::KeyboardModifiers mods) {
+    locatorKeyDown(*this, 5, key, mods);
+}
+
+// One character per box: every key typed moves the focus on, and the
+// character lands in the box where it was typed.
+void TFMain::Edit6KeyPress(QChar) {
+    focus(Edit7);
+}
+void TFMain::Edit7KeyPress(QChar) {
+    focus(Edit8);
+}
+void TFMain::Edit8KeyPress(QChar) {
+    focus(Edit9);
+}
+
+void TFMain::Edit9KeyPress(QChar) {
+    const auto r = quill::estimate::latitudeDigitKey(estimateInput(*this));
+    if (!r.proceed)
+        return;
+    applyEstimate(*this, r);
+    fillFromWorkedLocators(*this, Edit9);
+    focus(Edit10);
+}
+
+void TFMain::Edit10KeyPress(QChar) {
+    const QString badCaption = qsv(quill::countries::kBadLocatorCaption);
+    const QString badText = qsv(quill::countries::kBadLocatorText);
+    // The square digits: a box that does not hold one digit is emptied and
+    // reported, and the focus ends on the first such box.
+    bool digitsOk = true;
+    for (QLineEdit *digit : {Edit8, Edit9}) {
+        if (loc::squareDigit(digit->text()) >= 0) {
+            focus(Edit11);
+        } else {
+            digitsOk = false;
+            focus(digit);
+            digit->setText(QString());
+            MessageBoxes::error(this, badCaption, badText);
+        }
+    }
+    if (Edit8->text().isEmpty())
+        focus(Edit8);
+    if (!digitsOk)
+        return;
+
+    if (MGrid->isChecked()) {
+        const auto check = quill::countries::checkSquare(Edit3->text(), square(*this));
+        if (check.outcome == quill::countries::Outcome::Inside)
+            return;
+        if (check.outcome == quill::countries::Outcome::Outside) {
+            focus(Edit9);
+            MessageBoxes::info(this, qsv(quill::countries::kOutsideCaption), check.message);
+        }
+    }
+
+    const auto r = quill::estimate::subsquareKey(estimateInput(*this));
+    if (!r.proceed)
+        return;
+    applyEstimate(*this, r);
+    fillFromWorkedLocators(*this, Edit10);
+}
+
+void TFMain::Edit11KeyPress(QChar) {
+    // The full computation follows 200 ms after the last character; the
+    // interval is kept while armed, so further keys do not push it back.
+    Timer1->setInterval(200);
+    focus(BtnSave);
+    setFontColor(Panel5, clBlack);
+}
+
+// ---- keys: own position -------------------------------------------------------------
+
+void TFMain::Edit1KeyDown(int key, Qt::KeyboardModifiers mods) {
+    if (isEnter(key))
+        focus(Edit2);
+    else if (altKey(key, mods, Qt::Key_C))
+        focus(Edit3);
+}
+
+void TFMain::OwnLocatorBoxKeyDown(QLineEdit *box, int key, Qt::KeyboardModifiers mods) {
+    const auto boxes = ownBoxes(*this);
+    const auto at = std::find(boxes.begin(), boxes.end(), box);
+    if (at == boxes.end())
+        return;
+    const std::size_t i = std::size_t(at - boxes.begin());
+    const bool keypad3 = key == Qt::Key_3 && (mods & Qt::KeypadModifier);
+    if (i == 0 && keypad3 && (mods & Qt::AltModifier))
+        focus(Edit3);
+    else if (i == 0 && key == Qt::Key_Left)
+        focus(Edit1);
+    else if (i + 1 < boxes.size() && key == Qt::Key_Right)
+        focus(boxes[i + 1]);
+    else if (i > 0 && key == Qt::Key_Left)
+        focus(boxes[i - 1]);
+    else if (i + 1 == boxes.size() && (key == Qt::Key_Right || isEnter(key)))
+        focus(Edit3);
+}
+
+void TFMain::OwnLocatorBoxKeyPress(QLineEdit *box) {
+    const auto boxes = ownBoxes(*this);
+    const auto at = std::find(boxes.begin(), boxes.end(), box);
+    // The last box keeps the focus: further characters are added to it.
+    if (at != boxes.end() && at + 1 != boxes.end())
+        focus(*(at + 1));
+}
