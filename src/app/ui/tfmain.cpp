@@ -158,11 +158,11 @@ void TFMain::buildControls()
     auto *c = new QWidget(this);
     c->setObjectName(QStringLiteral("Client"));
     setCentralWidget(c);
-    setFixedSize(640, 560);
+    setFixedSize(640, 560); // the menu bar takes the rest above the client area
 
     // Entry row.
     GroupBox4 = named(new QGroupBox(QStringLiteral(" QSO No           "), c), "GroupBox4");
-    GroupBox4->setGeometry(8, 30, 380, 58);
+    GroupBox4->setGeometry(8, 16, 424, 54);
     BtnDel = named(new QPushButton(QStringLiteral("X"), GroupBox4), "BtnDel");
     BtnDel->setGeometry(8, 22, 22, 24);
     QFont bold = BtnDel->font();
@@ -175,12 +175,12 @@ void TFMain::buildControls()
     Edit4->setText(QStringLiteral("599"));
     Edit4->setEnabled(false);
     Edit5 = edit(GroupBox4, "Edit5", {224, 22, 42, 24});
-    Label9 = label(GroupBox4, "Label9", QStringLiteral("LOC"), {270, 27});
+    Label9 = label(GroupBox4, "Label9", QStringLiteral("LOC"), {272, 27});
     std::array<QLineEdit **, 6> loc{&Edit6, &Edit7, &Edit8, &Edit9, &Edit10, &Edit11};
     for (int i = 0; i < 6; ++i) {
         const bool letter = i != 2 && i != 3;
         *loc[i] = edit(GroupBox4, QStringLiteral("Edit%1").arg(6 + i).toLatin1().constData(),
-                       {296 + 17 * i, 22, 17, 24}, letter);
+                       {300 + 17 * i, 22, 17, 24}, letter);
         (*loc[i])->setAlignment(Qt::AlignCenter);
     }
     // The next serial lies over the right-hand end of the group's caption, so
@@ -188,31 +188,31 @@ void TFMain::buildControls()
     Edit17 = edit(GroupBox4, "Edit17", {62, 0, 40, 18});
     Edit17->setText(QStringLiteral("999"));
     Edit17->setFrame(false);
-    Panel14 = panel(c, "Panel14", QString(), {290, 14, 100, 16}, false);
+    Panel14 = panel(c, "Panel14", QString(), {300, 0, 124, 16}, false);
     setFontColor(Panel14, clBlue);
 
     setFontColor(Edit3, clNavy);
     setFontColor(Edit5, clNavy);
 
     BtnSave = named(new QPushButton(QStringLiteral("Зберегти"), c), "BtnSave");
-    BtnSave->setGeometry(394, 52, 80, 28);
+    BtnSave->setGeometry(440, 38, 84, 28);
     BtnTU = named(new QPushButton(QStringLiteral("TU"), c), "BtnTU");
     BtnTU->hide();
     BtnB4 = named(new QPushButton(QStringLiteral("B4"), c), "BtnB4");
     BtnB4->hide();
     BtnDelRec = named(new QPushButton(QStringLiteral("-"), c), "BtnDelRec");
-    BtnDelRec->setGeometry(480, 52, 24, 28);
+    BtnDelRec->setGeometry(528, 38, 24, 28);
     BtnDelRec->setToolTip(QStringLiteral("Вилучити запис"));
 
     // Bands.
     GroupBox1 = named(new QGroupBox(QStringLiteral(" Діапазон  "), c), "GroupBox1");
-    GroupBox1->setGeometry(8, 92, 380, 42);
+    GroupBox1->setGeometry(8, 74, 424, 42);
     bandGroup_ = new QButtonGroup(this);
     for (int i = 0; i < int(quill::kBands.size()); ++i) {
         const auto &b = quill::kBands[i];
         auto *r = new QRadioButton(quill::qs(b.selectorCaption), GroupBox1);
         r->setObjectName(quill::qs(b.selectorName));
-        r->setGeometry(8 + 52 * i, 18, 50, 20);
+        r->setGeometry(8 + 58 * i, 18, 56, 20);
         bandGroup_->addButton(r, i);
         bandSelectors[i] = r;
     }
@@ -227,7 +227,7 @@ void TFMain::buildControls()
 
     // Modes: siblings on the window over an empty frame, one exclusive group.
     RadioGroup1 = named(new QGroupBox(QStringLiteral(" Мода "), c), "RadioGroup1");
-    RadioGroup1->setGeometry(8, 138, 200, 42);
+    RadioGroup1->setGeometry(8, 120, 200, 42);
     modeGroup_ = new QButtonGroup(this);
     int mx = 16;
     for (int i = 0; i < int(quill::kModes.size()); ++i) {
@@ -235,10 +235,10 @@ void TFMain::buildControls()
         auto *r = new QRadioButton(quill::qs(m.name), c);
         r->setObjectName(quill::qs(m.selectorName));
         if (m.selectable) {
-            r->setGeometry(mx, 156, 56, 20);
+            r->setGeometry(mx, 138, 56, 20);
             mx += 60;
         } else {
-            r->setGeometry(mx, 156, 0, 20);
+            r->setGeometry(mx, 138, 0, 20);
             r->setEnabled(false);
             r->hide();
         }
@@ -254,47 +254,48 @@ void TFMain::buildControls()
 
     // Speed buttons.
     Panel16 = named(new QWidget(c), "Panel16");
-    Panel16->setGeometry(214, 138, 174, 42);
+    Panel16->setGeometry(214, 120, 218, 42);
     auto tool = [&](const char *name, const QString &caption, int x, QWidget *parent) {
         auto *b = named(new QToolButton(parent), name);
         b->setCheckable(true);
-        b->setGeometry(x, 10, 54, 26);
+        b->setGeometry(x, 12, 68, 26);
         setVclCaption(b, caption);
         return b;
     };
     SpCQ = tool("SpCQ", QStringLiteral("&QCQ"), 0, Panel16);
-    SpWL = tool("SpWL", QStringLiteral("WW&L"), 58, Panel16);
-    SpTH = tool("SpTH", QStringLiteral("QT&H"), 58, Panel16);
+    SpWL = tool("SpWL", QStringLiteral("WW&L"), 72, Panel16);
+    SpTH = tool("SpTH", QStringLiteral("QT&H"), 72, Panel16);
     SpTH->hide();
-    SpFlt = tool("SpFlt", QStringLiteral("Ді&апазон"), 116, Panel16);
+    SpFlt = tool("SpFlt", QStringLiteral("Ді&апазон"), 144, Panel16);
+    SpFlt->setGeometry(144, 12, 74, 26);
     SpFlt->setChecked(true);
     SpAC = tool("SpAC", QStringLiteral("&TxCQ"), 0, c);
-    SpAC->setGeometry(394, 92, 60, 26);
+    SpAC->setGeometry(440, 72, 84, 26);
 
     // Correspondent and own position share one place.
     GroupBox3 = named(new QGroupBox(QStringLiteral(" Кореспондент "), c), "GroupBox3");
-    GroupBox3->setGeometry(394, 177, 216, 72);
+    GroupBox3->setGeometry(436, 126, 196, 72);
     Label3 = label(GroupBox3, "Label3", QStringLiteral("QTF"), {8, 22});
-    Panel5 = panel(GroupBox3, "Panel5", QStringLiteral("0°"), {36, 18, 66, 20});
-    Label4 = label(GroupBox3, "Label4", QStringLiteral("QRB"), {108, 22});
-    Panel6 = panel(GroupBox3, "Panel6", QStringLiteral("1"), {138, 18, 70, 20});
+    Panel5 = panel(GroupBox3, "Panel5", QStringLiteral("0°"), {36, 18, 60, 20});
+    Label4 = label(GroupBox3, "Label4", QStringLiteral("QRB"), {100, 22});
+    Panel6 = panel(GroupBox3, "Panel6", QStringLiteral("1"), {128, 18, 62, 20});
     QFont pb = Panel5->font();
     pb.setBold(true);
     Panel5->setFont(pb);
     Panel6->setFont(pb);
     Label5 = label(GroupBox3, "Label5", QStringLiteral("LT"), {8, 48});
-    Panel7 = panel(GroupBox3, "Panel7", QString(), {36, 44, 66, 20});
-    Label6 = label(GroupBox3, "Label6", QStringLiteral("LN"), {108, 48});
-    Panel8 = panel(GroupBox3, "Panel8", QString(), {138, 44, 70, 20});
+    Panel7 = panel(GroupBox3, "Panel7", QString(), {36, 44, 60, 20});
+    Label6 = label(GroupBox3, "Label6", QStringLiteral("LN"), {100, 48});
+    Panel8 = panel(GroupBox3, "Panel8", QString(), {128, 44, 62, 20});
 
     GroupBox2 = named(new QGroupBox(QStringLiteral(" Позиція "), c), "GroupBox2");
-    GroupBox2->setGeometry(394, 177, 216, 72);
+    GroupBox2->setGeometry(436, 126, 196, 72);
     GroupBox2->hide();
     Label1 = label(GroupBox2, "Label1", QStringLiteral("CALL"), {8, 22});
     Label1->hide();
     Label2 = label(GroupBox2, "Label2", QStringLiteral("QTH"), {8, 48});
     Label2->hide();
-    Edit1 = edit(GroupBox2, "Edit1", {8, 18, 120, 22}, true);
+    Edit1 = edit(GroupBox2, "Edit1", {8, 18, 110, 22}, true);
     std::array<QLineEdit **, 6> own{&Edit2, &Edit12, &Edit13, &Edit14, &Edit15, &Edit16};
     static const std::array<const char *, 6> ownNames{"Edit2",  "Edit12", "Edit13",
                                                       "Edit14", "Edit15", "Edit16"};
@@ -303,20 +304,20 @@ void TFMain::buildControls()
         *own[i] = edit(GroupBox2, ownNames[i], {8 + 18 * i, 44, 17, 22}, letter);
         (*own[i])->setAlignment(Qt::AlignCenter);
     }
-    Panel3 = panel(GroupBox2, "Panel3", QString(), {130, 18, 80, 20});
+    Panel3 = panel(GroupBox2, "Panel3", QString(), {124, 18, 66, 20});
     Panel3->hide();
-    Panel4 = panel(GroupBox2, "Panel4", QString(), {130, 44, 80, 20});
+    Panel4 = panel(GroupBox2, "Panel4", QString(), {124, 44, 66, 20});
     Panel4->hide();
 
     // Figures.
-    label(c, "LabelPts", QStringLiteral("Очки"), {394, 130});
-    Panel9 = panel(c, "Panel9", QStringLiteral("0"), {430, 126, 60, 20});
-    label(c, "LabelLoc", QStringLiteral("QTH"), {496, 130});
-    Panel10 = panel(c, "Panel10", QStringLiteral("0"), {526, 126, 40, 20});
-    label(c, "LabelDup", QStringLiteral("DUP"), {570, 130});
-    PanelDUP = panel(c, "PanelDUP", QStringLiteral("0"), {598, 126, 36, 20});
-    Panel13 = panel(c, "Panel13", QStringLiteral("23:59:59"), {520, 30, 110, 22});
-    Panel12 = panel(c, "Panel12", QStringLiteral("Макрос"), {520, 56, 110, 20});
+    label(c, "LabelPts", QStringLiteral("Очки"), {440, 104});
+    Panel9 = panel(c, "Panel9", QStringLiteral("0"), {472, 100, 44, 20});
+    label(c, "LabelLoc", QStringLiteral("QTH"), {520, 104});
+    Panel10 = panel(c, "Panel10", QStringLiteral("0"), {548, 100, 28, 20});
+    label(c, "LabelDup", QStringLiteral("DUP"), {580, 104});
+    PanelDUP = panel(c, "PanelDUP", QStringLiteral("0"), {608, 100, 24, 20});
+    Panel13 = panel(c, "Panel13", QStringLiteral("23:59:59"), {560, 4, 72, 22});
+    Panel12 = panel(c, "Panel12", QStringLiteral("Макрос"), {560, 30, 72, 20});
     Panel1 = panel(c, "Panel1", QStringLiteral("Points"), {0, 0, 10, 10});
     Panel1->hide();
     Panel2 = panel(c, "Panel2", QStringLiteral("QTHs"), {0, 0, 10, 10});
@@ -329,11 +330,11 @@ void TFMain::buildControls()
     Panel19->hide();
 
     // Time corrector, hidden until asked for.
-    Panel15 = panel(c, "Panel15", QStringLiteral("+/-"), {520, 80, 30, 20});
-    Edit20 = edit(c, "Edit20", {552, 80, 40, 20});
+    Panel15 = panel(c, "Panel15", QStringLiteral("+/-"), {528, 74, 28, 20});
+    Edit20 = edit(c, "Edit20", {558, 74, 32, 20});
     Edit20->setReadOnly(true);
     UpDown1 = named(new QSpinBox(c), "UpDown1");
-    UpDown1->setGeometry(594, 80, 40, 20);
+    UpDown1->setGeometry(592, 74, 40, 20);
     UpDown1->setRange(-12, 12);
     UpDown1->setWrapping(false);
     UpDown1->setValue(0);
@@ -346,26 +347,25 @@ void TFMain::buildControls()
     for (int i = 0; i < 12; ++i) {
         auto *b = new QPushButton(QStringLiteral("F%1").arg(i + 1), c);
         b->setObjectName(QStringLiteral("BtnF%1").arg(i + 1));
-        b->setGeometry(8 + 104 * (i % 6), 186 + 28 * (i / 6), 100, 26);
+        b->setGeometry(8 + 104 * (i % 6), 204 + 28 * (i / 6), 100, 26);
         b->setFocusPolicy(Qt::NoFocus);
         BtnF[i] = b;
     }
-    label(c, "LabelSpeed", QStringLiteral("CW"), {8, 249 + 2});
-    Edit18 = edit(c, "Edit18", {8, 242 + 28, 40, 22});
-    Edit19 = edit(c, "Edit19", {52, 242 + 28, 300, 22}, true);
-    Edel = edit(c, "Edel", {356, 242 + 28, 30, 22});
+        Edit18 = edit(c, "Edit18", {8, 264, 40, 22});
+    Edit19 = edit(c, "Edit19", {52, 264, 330, 22}, true);
+    Edel = edit(c, "Edel", {386, 264, 30, 22});
     Edel->hide();
     CheckBox5 = named(new QCheckBox(QStringLiteral("Спікер"), c), "CheckBox5");
-    CheckBox5->setGeometry(394, 270, 80, 22);
+    CheckBox5->setGeometry(440, 264, 80, 22);
 
     // Log grid.
     DBGrid1 = named(new QTableView(c), "DBGrid1");
-    DBGrid1->setGeometry(8, 298, 624, 214);
+    DBGrid1->setGeometry(8, 292, 624, 210);
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
     DBGrid1->verticalHeader()->hide();
 
     StatusBar1 = new TStatusBar(c);
-    StatusBar1->setGeometry(0, 516, 640, 20);
+    StatusBar1->setGeometry(0, 508, 640, 20);
     // The previous QSO with the call lies over the free last panel.
     Panel11 = panel(StatusBar1, "Panel11", QString(),
                     StatusBar1->panelLabel(6)->geometry().adjusted(1, 1, -1, -1), false);
