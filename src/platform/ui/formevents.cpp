@@ -135,15 +135,15 @@ void FormEvents::onClick(QWidget *control, Handler handler) {
 }
 
 void FormEvents::onChange(QLineEdit *edit, Handler handler) {
+    const bool known = changes_.contains(edit);
     if (const auto old = changes_.take(edit))
         disconnect(old);
     if (!handler)
         return;
     changes_.insert(edit, connect(edit, &QLineEdit::textChanged, this,
                                   [this, handler] { guarded(form_, handler); }));
-    connect(
-        edit, &QObject::destroyed, this, [this, edit] { changes_.remove(edit); },
-        Qt::UniqueConnection);
+    if (!known) // one clean-up per box, however often its handler is replaced
+        connect(edit, &QObject::destroyed, this, [this, edit] { changes_.remove(edit); });
 }
 
 void FormEvents::claimShortcut(const QKeySequence &seq) {
