@@ -272,9 +272,9 @@ public:
     // MacroButtonLabels: the macro editor's captions and texts onto BtnF1..BtnF12
     // as their captions and hints; the macro editor's save runs it as well.
     void MacroButtonLabels();
-    // Reloads "CONTEST" for "Відтворити базу": a stub until the snapshot
-    // reader of "Log/base.log" exists; it reads the table anew from the database.
-    void reloadFromSnapshotStub();
+    // "Відтворити базу": every record of "CONTEST" replaced by the snapshot
+    // "Log/base.log"; a failure leaves the table as it was and is reported.
+    void reloadFromSnapshot();
     // Opens a file with the desktop's default handler (an argument list, never
     // a shell line); false when that could not be started. Tests replace it.
     std::function<bool(const QString &path)> openDocument;
@@ -300,16 +300,19 @@ public:
     void ADOTable1AfterPost();
     // ---- save section: helpers and state ----
     // The band's figures, EDI file, worked-square files and the snapshot
-    // brought in line with the table after a post; returns what failed.
-    QStringList afterPostUpdate(int postedBandIndex);
+    // brought in line with the table after the post of record
+    // `postedRowId`; returns what failed.
+    QStringList afterPostUpdate(qint64 postedRowId);
 
 private:
     // Ties the after-post update to the log table once it is open.
     void connectSaveHooks();
     const QObject *saveHooked_ = nullptr;
-    bool saving_ = false;          // a save is running; another click waits for nothing
-    QStringList saveFailures_;     // what failed after the commit, reported once
-    QList<QStringList> bandRows_;  // the current band's records after the last post
+    bool saving_ = false;      // a save is running; another click waits for nothing
+    QStringList saveFailures_; // what failed after the commit, reported once
+    // The current band's records and score as the last post left them.
+    struct SaveState;
+    std::shared_ptr<SaveState> save_;
 
 public:
     // ---- end save section ----

@@ -1,0 +1,493 @@
+// The main window's show, its menu commands, small buttons and clicks: the
+// windows they open, the documents, the band filter button, the deletion
+// dialog and the full recount.
+
+#include "test_commands_fixture.h"
+
+#include "app/ui/smallwindows.h"
+#include "cluster/ui/tfclust.h"
+#include "common/qsofields.h"
+#include "keyer/ui/tflpt.h"
+#include "keyer/ui/tfmacros.h"
+#include "keyer/ui/tfports.h"
+#if __has_include("logging/snapshot.h")
+#include "logging/snapshot.h"
+#define QUILL_HAVE_SNAPSHOT 1
+#endif
+#include "platform/textfile.h"
+#include "setup/ui/setupwindows.h"
+#include "setup/ui/tfinfo.h"
+#include "stats/ui/statwindows.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QList<Qso> mixedLog() {
+    return {
+        {"", "", "144", "UR1AAA", "001", "KO50AA", "120", "120", ""},
+        {"", "", "144", "UR2BBB", "002", "KO50BB", "300", "300", ""},
+        {"", "", "144", "UR1AAA", "003", "KO51AA", "120", "0", "DUPE"},
+        {"", "", "144", "UR4DDD", "004", "", "7", "7", ""},
+        {"", "", "432", "UR5EEE", "001", "KN09AA", "60", "240", ""},
+    };
+}
+
+// Runs `act` on the modal window `d` as soon as it shows.
+void whenShown(QDialog *d, std::function<void()> act, bool *seen) {
+    QTimer::singleShot(0, d, [d, act, seen] {
+        QTRY_VERIFY(d->isVisible());
+        *seen = true;
+        act();
+    });
+}
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+    MainWindowFixture f;
+
+private slots:
+    void initTestCase() { TFMain::splashMs = 0; }
+    void init() {
+        f.init();
+        platform::MessageBoxes::clearShown();
+    }
+    void cleanup() {
+        TFMain::splashMs = 0;
+        f.stop();
+    }
+
+    void firstShow() {
+        f.start(false);
+        auto *w = f.w;
+        FMacros->edit(1)->setText("CQ");
+        FMacros->edit(4)->setText("CQ TEST ~[MYCALL]");
+        FMacros->edit(7)->setText("R&R");
+        FMacros->edit(16)->setText("TU ~[MYCALL]");
+        w->Edit18->setText("100");
+        app::mainUnit().CwTiming.setSpeedFactor(1.0);
+        w->show();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
+        QCOMPARE(w->BtnF[0]->text(), QStringLiteral("F1CQ"));
+        QCOMPARE(w->BtnF[0]->toolTip(), QStringLiteral("CQ TEST ~[MYCALL]"));
+        QCOMPARE(w->BtnF[1]->text(), QStringLiteral("F2"));
+        QCOMPARE(w->BtnF[3]->text(), QStringLiteral("F4R&&R")); // shown as "F4R&R"
+        QCOMPARE(w->BtnF[3]->toolTip(), QStringLiteral("TU ~[MYCALL]"));
+        QCOMPARE(w->BtnF[11]->text(), QStringLiteral("F12"));
+        QCOMPARE(app::mainUnit().CwTiming.times(), (keyer::CwTimes{175, 50, 50, 150, 200}));
+        for (QLineEdit *e : {w->Edit3, w->Edit5, w->Edit8, w->Edit9, w->Edit17})
+            QCOMPARE(e->font().family(), QStringLiteral("Veravuz Ezuvuri"));
+        QCOMPARE(w->Edit4->font().family() == QStringLiteral("Veravuz Ezuvuri"), false);
+    }
+
+    void splash() {
+        TFMain::splashMs = 2000;
+        f.start(false);
+        QVERIFY(FLoad);
+        QPointer<TFLoad> splash = FLoad;
+        // The splash runs its own modal loop inside the show; look from there.
+        bool modal = false;
+        QString caption, text;
+        QTimer::singleShot(50, splash, [&] {
+            modal = splash->isVisible() && QApplication::activeModalWidget() == splash;
+            caption = splash->windowTitle();
+            text = splash->findChild<QLabel *>()->text();
+        });
+        f.w->show();
+        // It closes itself and is freed; the window's show then goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.w->Edit3));
+        QVERIFY(modal);
+        QCOMPARE(caption, QStringLiteral("   Quillborovance"));
+        QCOMPARE(text, QStringLiteral("Ініціалізація логу. Зачекайте будь ласка.."));
+    }
+
+    void splashTimeAlreadyUp() {
+        f.start(false);
+        QVERIFY(FLoad);
+        QPointer<TFLoad> splash = FLoad;
+        bool shown = false;
+        connect(splash, &QDialog::finished, this, [&] { shown = true; });
+        f.w->show();
+        QTRY_VERIFY(splash.isNull());
+        QVERIFY(!shown);
+    }
+
+    void aboutWindow() {
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        f.w->MAbout->trigger();
+        QVERIFY(FApp->isVisible());
+        QCOMPARE(FApp->windowTitle(), QStringLiteral(" About Quillborovance"));
+        QVERIFY(FApp->findChild<QLabel *>("Label2"));
+        QCOMPARE(FApp->findChild<QLabel *>("Label2")->text(),
+                 QStringLiteral("IARU Region 1 FieldDay Contest Logging Program"));
+        QTest::mouseClick(FApp->findChild<QLabel *>("Label2"), Qt::LeftButton);
+        QVERIFY(!FApp->isVisible());
+        f.w->MAbout->trigger(); // only hidden: shown again
+        QVERIFY(FApp->isVisible());
+    }
+
+    void windowsOpen_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("new contest") << "MNew"
+                                     << "FNew" << false;
+        QTest::newRow("LPT state") << "MLpt"
+                                   << "FLpt" << false;
+        QTest::newRow("QSO statistics") << "MInfo"
+                                        << "FInfo" << false;
+        QTest::newRow("locator statistics") << "MLoc"
+                                            << "FStat" << false;
+        QTest::newRow("DX cluster") << "MClust"
+                                    << "FClust" << false;
+        QTest::newRow("station data") << "MTitle"
+                                      << "FTitle" << false;
+        QTest::newRow("import") << "MImp"
+                                << "FImp" << true;
+        QTest::newRow("macros") << "MMacros"
+                                << "FMacros" << true;
+        QTest::newRow("ports") << "MPort"
+                               << "FPorts" << true;
+    }
+    void windowsOpen() {
+        QFETCH(QString, item);
+        QFETCH(QString, window);
+        QFETCH(bool, modal);
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        QWidget *win = nullptr;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->objectName() == window)
+                win = t;
+        QVERIFY(win);
+        QVERIFY(!win->isVisible());
+        bool seen = false;
+        if (modal)
+            whenShown(
+                qobject_cast<QDialog *>(win), [win] { qobject_cast<QDialog *>(win)->reject(); },
+                &seen);
+        f.w->findChild<QAction *>(item)->trigger();
+        if (modal)
+            QVERIFY(seen);
+        else
+            QVERIFY(win->isVisible());
+    }
+
+    void documents() {
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        auto *w = f.w;
+        QStringList opened;
+        bool opens = true;
+        w->openDocument = [&](const QString &p) { return opened << p, opens; };
+        QString chosen;
+        w->chooseLogFile = [&] { return chosen; };
+        platform::writeLines(f.dir() + "/help.txt", {"help"}, nullptr);
+        const auto &boxes = platform::MessageBoxes::shown();
+
+        w->MTutor->trigger(); // by absolute path from the contest folder
+        QCOMPARE(opened, QStringList{f.dir() + "/help.txt"});
+        w->MHistory->trigger(); // missing: reported, nothing opened
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes.last().text.contains(f.dir() + "/history.txt"));
+
+        w->MOpLog->trigger(); // a cancelled choice opens nothing
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(boxes.size(), 1);
+        chosen = f.dir() + "/Log/sum.log";
+        f.key(Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(opened.last(), chosen);
+
+        f.key(Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(opened.last(), w->database()->filePath());
+        QVERIFY(QFileInfo(opened.last()).isAbsolute());
+
+        opens = false; // the desktop could not open it: reported
+        w->MTutor->trigger();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.last().icon, platform::MessageBoxes::Icon::Error);
+    }
+
+    void bandFilterButton() {
+        f.addQsos({{"28.12.26", "23:50", "144", "UR1AAA", "001", "KO50AA", "10", "10", ""},
+                   {"01.01.27", "00:10", "432", "UR2BBB", "001", "KO51AA", "10", "40", ""},
+                   {"01.01.27", "00:20", "144", "UR3CCC", "002", "KO52AA", "10", "10", ""}});
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        auto *w = f.w;
+        QTest::mouseClick(w->SpFlt, Qt::LeftButton);
+        QVERIFY(!w->SpFlt->isChecked());
+        QCOMPARE(w->vclCaption(w->SpFlt), QStringLiteral("Всі"));
+        QCOMPARE(TFMain::fontColor(w->Edit17), clRed);
+        QVERIFY(!w->ADOTable1->filtered());
+        // In the order logged: "01.01.27" sorts before "28.12.26" as text.
+        QStringList calls;
+        for (int r = 0; r < w->ADOTable1->recordCount(); ++r)
+            calls << w->ADOTable1->viewText(r, quill::Call);
+        QCOMPARE(calls, (QStringList{"UR1AAA", "UR2BBB", "UR3CCC"}));
+        QCOMPARE(w->ADOTable1->recNo(), 2);
+
+        QTest::mouseClick(w->SpFlt, Qt::LeftButton);
+        QVERIFY(w->SpFlt->isChecked());
+        QCOMPARE(w->vclCaption(w->SpFlt), QStringLiteral("Ді&апазон"));
+        QCOMPARE(TFMain::fontColor(w->Edit17), clNavy);
+        QCOMPARE(w->ADOTable1->filterText(), QStringLiteral("BAND = '144'"));
+        QCOMPARE(w->ADOTable1->indexFieldNames(), QString());
+        QCOMPARE(w->ADOTable1->recordCount(), 2);
+        QCOMPARE(w->ADOTable1->fieldText("CALL"), QStringLiteral("UR3CCC"));
+    }
+
+    void toggleButtonsFocusTheCall() {
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        f.w->Edit19->setFocus();
+        QTest::mouseClick(f.w->SpWL, Qt::LeftButton);
+        QVERIFY(f.w->SpWL->isChecked());
+        QCOMPARE(f.focusName(), QStringLiteral("Edit3"));
+        f.w->Edit19->setFocus();
+        QTest::mouseClick(f.w->SpCQ, Qt::LeftButton);
+        QVERIFY(f.w->SpCQ->isChecked());
+        QCOMPARE(f.focusName(), QStringLiteral("Edit3"));
+    }
+
+    void positionItem() {
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        f.w->MPos->trigger();
+        QVERIFY(f.w->MPos->isChecked());
+        QVERIFY(f.w->GroupBox2->isVisible());
+        QVERIFY(!f.w->GroupBox3->isVisible());
+        QCOMPARE(f.focusName(), QStringLiteral("Edit1"));
+        f.w->MPos->trigger();
+        QVERIFY(!f.w->MPos->isChecked());
+        QVERIFY(!f.w->GroupBox2->isVisible());
+        QVERIFY(f.w->GroupBox3->isVisible());
+        QCOMPARE(f.focusName(), QStringLiteral("Edit3"));
+    }
+
+    void clicksGiveTheGridBack() {
+        f.addQsos(mixedLog());
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        auto *t = f.w->ADOTable1;
+        for (int i = 0; i < 3; ++i)
+            t->disableControls();
+        const QModelIndex cell = f.w->DBGrid1->model()->index(0, 0);
+        QTest::mouseClick(f.w->DBGrid1->viewport(), Qt::LeftButton, {},
+                          f.w->DBGrid1->visualRect(cell).center());
+        QVERIFY(!t->controlsDisabled());
+        t->disableControls();
+        t->disableControls();
+        QTest::mouseClick(f.w->centralWidget(), Qt::LeftButton, {}, QPoint(630, 20));
+        QVERIFY(!t->controlsDisabled());
+    }
+
+    void callClickClearsTheDupeMark() {
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        auto *w = f.w;
+        w->Edit3->setText("UR1AAA");
+        TFMain::setFontColor(w->Edit3, clRed);
+        TFMain::setFontColor(w->Edit5, clRed);
+        QTest::mouseClick(w->Edit3, Qt::LeftButton);
+        QCOMPARE(TFMain::fontColor(w->Edit3), clNavy);
+        QCOMPARE(TFMain::fontColor(w->Edit5), clNavy);
+        QCOMPARE(w->Edit3->text(), QStringLiteral("UR1AAA"));
+        // Only the red mark is cleared: a navy call leaves the serial as it is.
+        TFMain::setFontColor(w->Edit5, clRed);
+        QTest::mouseClick(w->Edit3, Qt::LeftButton);
+        QCOMPARE(TFMain::fontColor(w->Edit5), clRed);
+    }
+
+    void deletion_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<int>("qsosLeft");
+        QTest::addColumn<int>("qraLeft");
+        QTest::addColumn<QString>("nextSerial");
+        QTest::newRow("one QSO") << "BtnDelRec"
+                                 << " Вилучення записів" << true << 1099 << 3 << "keep";
+        QTest::newRow("one QSO, no") << "BtnDelRec"
+                                     << " Вилучення записів" << false << 1100 << 3 << "keep";
+        QTest::newRow("every QSO") << "MDelRecs"
+                                   << " Очищення бази QSO" << true << 0 << 3 << "001";
+        QTest::newRow("every QSO, no") << "MDelRecs"
+                                       << " Очищення бази QSO" << false << 1100 << 3 << "keep";
+        QTest::newRow("every locator") << "MDelQra"
+                                       << " Очищення бази QRA" << true << 1100 << 0 << "keep";
+    }
+    void deletion() {
+        QFETCH(QString, command);
+        QFETCH(QString, caption);
+        QFETCH(bool, yes);
+        QFETCH(int, qsosLeft);
+        QFETCH(int, qraLeft);
+        QFETCH(QString, nextSerial);
+        QList<Qso> log;
+        for (int i = 1; i <= 1100; ++i)
+            log << Qso{
+                "",   "",   "144", QStringLiteral("UR%1A").arg(i), QString::number(i), "KO50AA",
+                "10", "10", ""};
+        f.addQsos(log);
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        auto *w = f.w;
+        for (const QString call : {"UR1A", "UR2A"}) {
+            w->ADOTable2->append();
+            w->ADOTable2->setFieldText("CALL", call);
+            w->ADOTable2->post();
+        }
+        // The whole log in view, the deletions take every band.
+        f.key(Qt::Key_F, Qt::ControlModifier);
+        const QString serialBefore = w->Edit17->text();
+        QSignalSpy deleted(w->ADOTable1, &platform::DataSet::afterDelete);
+
+        bool seen = false;
+        QString shownCaption;
+        whenShown(
+            FDelRec,
+            [&] {
+                shownCaption = FDelRec->windowTitle();
+                QCOMPARE(FDelRec->Label1->text(), QStringLiteral("Ви впевнені у своєму бажанні?"));
+                QTest::mouseClick(yes ? FDelRec->Button1 : FDelRec->Button2, Qt::LeftButton);
+            },
+            &seen);
+        if (command == QLatin1String("BtnDelRec"))
+            QTest::mouseClick(w->BtnDelRec, Qt::LeftButton);
+        else
+            w->findChild<QAction *>(command)->trigger();
+        QVERIFY(seen);
+        QCOMPARE(shownCaption, caption);
+        QVERIFY(!FDelRec->isVisible());
+        QCOMPARE(w->ADOTable1->recordCount(), qsosLeft);
+        QCOMPARE(w->ADOTable2->recordCount(), qraLeft);
+        QCOMPARE(w->Edit17->text(),
+                 nextSerial == QLatin1String("keep") ? serialBefore : nextSerial);
+        // A table is cleared at once: its after-delete work runs once.
+        QCOMPARE(deleted.size(), yes && qsosLeft < 1100 ? 1 : 0);
+    }
+
+    void deletingWithTheNewContestOpen() {
+        const QString sum = "Log/sum.log";
+        f.addQsos(mixedLog());
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        auto *w = f.w;
+        QStringList before;
+        QVERIFY(platform::readLines(f.dir() + "/" + sum, &before, nullptr));
+        w->MNew->trigger();
+        QVERIFY(FNew->isVisible());
+        const QString serial = w->Edit17->text();
+        bool seen = false;
+        whenShown(
+            FDelRec, [] { FDelRec->Button1->click(); }, &seen);
+        w->BtnDelRec->click();
+        QVERIFY(seen);
+        // One record less; no new contest: the serial and the logs stay.
+        QCOMPARE(w->ADOTable1->recordCount(), 3);
+        QCOMPARE(w->Edit17->text(), serial);
+        QVERIFY(FNew->isVisible());
+        QStringList after;
+        QVERIFY(platform::readLines(f.dir() + "/" + sum, &after, nullptr));
+        QCOMPARE(after, before);
+    }
+
+    void recount() {
+        f.addQsos(mixedLog());
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        auto *w = f.w;
+        for (QLabel *l : {w->Panel1, w->Panel2, w->Panel9, w->Panel10})
+            l->setText("x");
+        w->StatusBar1->setPanel(4, "x");
+        w->StatusBar1->setPanel(5, "x");
+        // The band filter on: the view is the band's.
+        QTest::mouseClick(w->Panel10, Qt::LeftButton);
+        QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("4"));
+        QCOMPARE(w->Panel10->text(), QStringLiteral("2"));
+        QCOMPARE(w->Panel9->text(), QStringLiteral("427"));
+        QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("300км"));
+        QCOMPARE(w->Panel1->text(), w->Panel9->text());
+        QCOMPARE(w->Panel2->text(), w->Panel10->text());
+
+        f.key(Qt::Key_F, Qt::ControlModifier); // the whole log
+        QTest::mouseClick(w->Panel10, Qt::LeftButton);
+        QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("4"));
+        QCOMPARE(w->Panel10->text(), QStringLiteral("2"));
+        QCOMPARE(w->Panel2->text(), QStringLiteral("3"));
+        QCOMPARE(w->Panel1->text(), QStringLiteral("667"));
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
+    }
+
+    void snapshotReload() {
+#ifndef QUILL_HAVE_SNAPSHOT
+        QSKIP("the log has no snapshot module in this build");
+#else
+        f.addQsos(mixedLog());
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        auto *w = f.w;
+        const QString path = logging::snapshotPath(f.dir());
+        QString error;
+        QVERIFY2(logging::saveSnapshot(*w->database(), path, &error), qPrintable(error));
+        w->database()->exec("DELETE FROM \"CONTEST\"");
+        w->ADOTable1->refresh();
+        QCOMPARE(w->ADOTable1->recordCount(), 0);
+
+        f.key(Qt::Key_F5, Qt::ControlModifier);
+        QCOMPARE(w->ADOTable1->recordCount(), 4); // the band's, under the filter
+        QCOMPARE(w->ADOTable1->recNo(), 3);
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
+
+        // No snapshot: reported, and the table keeps what it has.
+        QVERIFY(QFile::remove(path));
+        w->MReBase->trigger();
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        QCOMPARE(w->ADOTable1->recordCount(), 4);
+#endif
+    }
+
+    void exitWritesTheSettings() {
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        f.w->Edit18->setText("100");
+        f.key(Qt::Key_PageUp);
+        f.key(Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(!f.w->isVisible());
+        const QString ini = f.ini();
+        DestroyWindows();
+        platform::SettingsRegistry reg(ini);
+        QCOMPARE(reg.readString(platform::SettingsRegistry::Key::Main, "CWSpeed"),
+                 QStringLiteral("105"));
+    }
+};
+
+QTEST_MAIN(TestCommands)
+#include "test_commands.moc"

@@ -1,0 +1,112 @@
+#pragma once
+// The whole program in a temporary contest folder for the main window's
+// command tests: the settings file, every window in its start order and the
+// station's keyer; keys go to the focused control, as typed keys do.
+
+#include "app/mainunit.h"
+#include "app/ui/programentry.h"
+#include "app/ui/tfmain.h"
+#include "keyer/station.h"
+#include "platform/database.h"
+#include "platform/dataset.h"
+#include "platform/settings.h"
+#include "platform/ui/messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+struct Qso {
+    QString date, time, band, call, nr, qra, qrb, pts, notes;
+};
+
+class MainWindowFixture {
+public:
+    std::unique_ptr<QTemporaryDir> tmp;
+    std::unique_ptr<keyer::Station> station;
+    TFMain *w = nullptr;
+
+    QString dir() const { return tmp->path() + QStringLiteral("/contest"); }
+    QString ini() const { return tmp->path() + QStringLiteral("/settings.conf"); }
+
+    void init() {
+        tmp = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(dir());
+        platform::MessageBoxes::setTestMode(true);
+    }
+
+    // Records straight into the log before the program starts.
+    void addQsos(const QList<Qso> &qsos) {
+        auto db = platform::Database::openDataLink(dir() + QStringLiteral("/contest.udl"));
+        platform::DataSet t(*db, QStringLiteral("CONTEST"));
+        t.open();
+        for (const Qso &q : qsos) {
+            t.append();
+            t.setFieldText("DATE", q.date.isEmpty() ? QStringLiteral("13.12.26") : q.date);
+            t.setFieldText("TIME", q.time.isEmpty() ? QStringLiteral("10:00") : q.time);
+            t.setFieldText("BAND", q.band);
+            t.setFieldText("MODE", "CW");
+            t.setFieldText("CALL", q.call);
+            t.setFieldText("RSTS", "599");
+            t.setFieldText("NR_S", q.nr);
+            t.setFieldText("RSTR", "599");
+            t.setFieldText("NR_R", "001");
+            t.setFieldText("QRA", q.qra);
+            t.setFieldText("QRB", q.qrb);
+            t.setFieldText("PTS", q.pts);
+            t.setFieldText("NOTES", q.notes);
+            t.post();
+        }
+    }
+
+    // Makes every window; with `show`, shows the main window and waits for
+    // its show handler, which leaves the focus in the call box.
+    void start(bool show = true) {
+        app::MainUnitInit(dir(), std::make_unique<platform::SettingsRegistry>(ini()));
+        if (!keyer::Station::instance())
+            station = std::make_unique<keyer::Station>(app::mainUnit().CwTiming,
+                                                       app::mainUnit().SettingsRegistry.get());
+        CreateWindows();
+        w = FMain.data();
+        if (!show)
+            return;
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
+        // Notices of the start (the default own position) are not the test's.
+        QTest::qWait(0);
+        platform::MessageBoxes::clearShown();
+    }
+
+    void stop() {
+        DestroyWindows();
+        w = nullptr;
+        station.reset();
+        app::MainUnitExit();
+        tmp.reset();
+    }
+
+    keyer::Keyer *keyer() const {
+        auto *s = keyer::Station::instance();
+        return s ? &s->keyer() : nullptr;
+    }
+
+    // A key stroke to the focused control; a letter outside ASCII (a
+    // Cyrillic layout's) comes with its small letter as text, as typed.
+    static void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget *to = QApplication::focusWidget();
+        if (k >= 0x80 && k <= 0xFFFF)
+            QTest::sendKeyEvent(QTest::Click, to, Qt::Key(k), QString(QChar(k).toLower()), mods);
+        else
+            QTest::keyClick(to, Qt::Key(k), mods);
+    }
+
+    static QString focusName() {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
+};
