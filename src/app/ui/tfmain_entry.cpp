@@ -167,6 +167,8 @@ void applyEstimate(TFMain &w, const quill::estimate::Result &r) {
 // them is the one that counts.
 std::optional<std::array<QString, 6>> storedLocator(TFMain &w, const QString &call) {
     platform::DataSet *t = w.ADOTable2;
+    if (!t)
+        return std::nullopt;
     const QString callField = QStringLiteral("CALL");
     if (t->indexFieldNames().compare(callField, Qt::CaseInsensitive) != 0)
         t->setIndexFieldNames(callField);
@@ -274,6 +276,15 @@ void TFMain::wireEntry() {
         ev->onKeyPress(box, [this, box](QChar) { OwnLocatorBoxKeyPress(box); });
     }
 
+    // Tab walks the row in the order the exchange is typed.
+    setTabOrder(BtnDel, Edit3);
+    setTabOrder(Edit3, Edit5);
+    setTabOrder(Edit5, Edit6);
+    const auto row = stationBoxes(*this);
+    for (std::size_t i = 0; i + 1 < row.size(); ++i)
+        setTabOrder(row[i], row[i + 1]);
+    setTabOrder(Edit11, Edit4);
+
     // A one-character box reached by key or program selects its character,
     // so typing over an old locator replaces it; the own boxes do not.
     for (QLineEdit *box : stationBoxes(*this))
@@ -377,6 +388,13 @@ bool TFMain::ownLocatorUsable() {
 
 namespace {
 
+// The view may hold every band: the band is compared too.
+int lastDupeRow(const platform::DataSet &t, const QString &call, const QString &band) {
+    return quill::dupes::lastDupeRow(
+        t.viewRowCount(), [&t](int r, int f) { return t.viewText(r, f); }, call, band, quill::Call,
+        quill::BandF);
+}
+
 // The view of "CONTEST" row `row` as a previous-QSO line.
 QString previousQsoLine(const platform::DataSet &t, int row) {
     std::array<QString, 13> f;
@@ -400,14 +418,11 @@ void TFMain::Edit3Change() {
     if (!call.isEmpty())
         ownLocatorUsable();
 
-    // The grid stops following the scans until the points timer or a click
-    // enables it again.
-    ADOTable1->disableControls();
-
     // Find the call's dupe on the band now, so entering the serial box marks
-    // it at once; the rest of the row belongs to the previous call.
-    {
-        platform::DataSet *t = ADOTable1;
+    // it at once; the rest of the row belongs to the previous call. The grid
+    // stops following the scans until the points timer or a click enables it.
+    if (platform::DataSet *t = ADOTable1) {
+        t->disableControls();
         if (entry_->watched != t) {
             entry_->watched = t;
             EntryState *st = entry_.get();
@@ -422,9 +437,7 @@ void TFMain::Edit3Change() {
         d.index = t->indexFieldNames();
         d.rows = t->viewRowCount();
         d.generation = entry_->logGeneration;
-        const int row = quill::dupes::lastDupeRow(
-            d.rows, [t](int r, int f) { return t->viewText(r, f); }, d.call, d.band, quill::Call,
-            quill::BandF);
+        const int row = lastDupeRow(*t, d.call, d.band);
         d.rowId = row >= 0 ? t->viewRowId(row) : -1;
         d.known = true;
         entry_->dupe = d;
@@ -459,7 +472,9 @@ void TFMain::Edit3Change() {
 }
 
 void TFMain::Edit5Enter() {
-    platform::DataSet *t = ADOTable1;
+    const platform::DataSet *t = ADOTable1;
+    if (!t)
+        return;
     const QString call = Edit3->text();
     const QString band = StatusBar1->panel(2);
     const EntryState::Dupe &d = entry_->dupe;
@@ -470,9 +485,7 @@ void TFMain::Edit5Enter() {
         entry_->watched == t) {
         row = d.rowId >= 0 ? t->viewRowOf(d.rowId) : -1;
     } else {
-        row = quill::dupes::lastDupeRow(
-            t->viewRowCount(), [t](int r, int f) { return t->viewText(r, f); }, call, band,
-            quill::Call, quill::BandF);
+        row = lastDupeRow(*t, call, band);
     }
     if (row < 0)
         return;
@@ -543,7 +556,7 @@ void TFMain::NewSquareNotice() {
     const QString band = StatusBar1->panel(2);
     const platform::DataSet *t = ADOTable1;
     bool worked = false;
-    for (int r = 0, n = t->viewRowCount(); r < n && !worked; ++r)
+    for (int r = 0, n = t ? t->viewRowCount() : 0; r < n && !worked; ++r)
         worked = t->viewText(r, quill::Qra).startsWith(sq) &&
                  t->viewText(r, quill::BandF).startsWith(band);
     Panel14->setText(worked ? QString() : kNewSquare);
@@ -793,10 +806,14 @@ void TFMain::Edit11KeyPress(QChar) {
 // ---- keys: own position -------------------------------------------------------------
 
 void TFMain::Edit1KeyDown(int key, Qt::KeyboardModifiers mods) {
-    if (isEnter(key))
+    if (isEnter(key)) {
         focus(Edit2);
-    else if (altKey(key, mods, Qt::Key_C))
+    } else if (altKey(key, mods, Qt::Key_C)) {
+        // Leaving the own call commits it and sends the focus to Edit2; the
+        // call box is reached by moving again afterwards.
         focus(Edit3);
+        focus(Edit3);
+    }
 }
 
 void TFMain::OwnLocatorBoxKeyDown(QLineEdit *box, int key, Qt::KeyboardModifiers mods) {

@@ -191,6 +191,38 @@ private slots:
         QCOMPARE(Fixture::focused(), w.Edit5);
     }
 
+    // A QSO logged (here from the grid) after the call was typed is still
+    // found on entering the serial box. Every call change holds the grid.
+    void dupeLoggedAfterCallTyped() {
+        TFMain &w = f_.start({qso("DL1ABC", "144", "JO31AA")});
+        Fixture::type(QStringLiteral("UR5CAB"));
+        QVERIFY(w.ADOTable1->disableCount() >= 6);
+        platform::DataSet &log = *w.ADOTable1;
+        log.append();
+        const auto q = qso("UR5CAB", "144", "KN18AB", "10:30", "002");
+        const QString fields[13] = {q.date, q.time, q.band, q.mode, q.call, q.rsts, q.nrS,
+                                    q.rstr, q.nrR,  q.qra,  q.qrb,  q.pts,  q.notes};
+        for (int i = 0; i < 13; ++i)
+            log.setFieldText(i, fields[i]);
+        log.post();
+        w.Edit3->setFocus();
+        Fixture::key(Qt::Key_Return);
+        QCOMPARE(w.Edit5->text(), QStringLiteral("dupe"));
+        QCOMPARE(w.Panel11->text(), u8("13.12.26  10:30  144  CW  Sent: 002  Rcvd: 012  KN18AB"));
+    }
+
+    // A call typed while auto-CQ runs stops it.
+    void callStopsAutoCq() {
+        TFMain &w = f_.start();
+        w.SpAC->setChecked(true);
+        w.Timer4->setInterval(7000);
+        w.Timer4->setEnabled(true);
+        Fixture::type(QStringLiteral("U"));
+        QVERIFY(!w.SpAC->isChecked());
+        QCOMPARE(w.Timer4->interval(), 0);
+        QVERIFY(!w.Timer4->enabled());
+    }
+
     // A known call fills the locator from the worked-locator memory and
     // shows its geometry at once; a different locator typed over it is what
     // the save button gets. Prediction never replaces the remembered field.
@@ -435,7 +467,8 @@ private slots:
 
     // The own position typed one character per box; Enter in the last box
     // returns to the call box and brings the correspondent panels back. The
-    // arrows walk the boxes; Alt with the keypad 3 jumps from the first.
+    // arrows walk the boxes; Alt with the keypad 3 jumps from the first, and
+    // Alt+C from the own call ends in the call box.
     void ownPositionKeys() {
         TFMain &w = f_.start();
         w.GroupBox3->hide();
@@ -462,6 +495,9 @@ private slots:
         Fixture::key(Qt::Key_Return);
         QCOMPARE(Fixture::focused(), w.Edit2);
         Fixture::key(Qt::Key_3, Qt::AltModifier | Qt::KeypadModifier);
+        QCOMPARE(Fixture::focused(), w.Edit3);
+        w.Edit1->setFocus();
+        Fixture::key(Qt::Key_C, Qt::AltModifier);
         QCOMPARE(Fixture::focused(), w.Edit3);
     }
 

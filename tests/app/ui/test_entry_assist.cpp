@@ -249,16 +249,19 @@ private slots:
     // The band summary window from "Log/sum.log": entering the call box
     // empties its fifteen cells, the remembered locator's fourth box marks
     // the square's bands, leaving the call box writes the call, the time of
-    // its last QSO per band and the square's bands again. A twelve-character
-    // call is never found; the current folder is never changed.
+    // its last QSO per band (the dupe logged later wins) and the square's
+    // bands again. A twelve-character call is never found; the current
+    // folder is never changed.
     void workedBeforeWindow() {
         TFMain &w = f_.start({}, {{"UR5CAB", "KN18AB"}});
         auto *info = new TFInfo;
         FInfo = info;
-        f_.writeSumLog(
-            {qso("UR5CAB", "144", "KN18AB", "10:05"), qso("UT2XYZ", "432", "KN18CD", "10:07"),
-             qso("UR5CAB", "144", "KN18AB", "11:30"), qso("UR5CAB", "1296", "KO50AA", "11:40"),
-             qso("UR5CABCDEFGH", "10000", "KN18AB", "12:00")});
+        auto dupe = qso("UR5CAB", "144", "KN18AB", "11:30");
+        dupe.notes = QStringLiteral("DUPE");
+        f_.writeSumLog({qso("UR5CAB", "144", "KN18AB", "10:05"),
+                        qso("UT2XYZ", "432", "KN18CD", "10:07"), dupe,
+                        qso("UR5CAB", "1296", "KO50AA", "11:40"),
+                        qso("UR5CABCDEFGH", "10000", "KN18AB", "12:00")});
         const QString cwd = QDir::currentPath();
         info->setCell(0, 0, QStringLiteral("old"));
         for (int c = 1; c < 3; ++c)
@@ -303,6 +306,16 @@ private slots:
         QCOMPARE(info->cell(0, 0), QStringLiteral("UR5CABCDEFGHX"));
         QCOMPARE(platform::MessageBoxes::shown().size(), 1);
         QVERIFY(platform::MessageBoxes::shown()[0].text.contains(QStringLiteral("sum.log")));
+
+        // An error in the change handler of a box that "X" empties is shown,
+        // and "X" goes on to its end.
+        w.Edit9->setText(QStringLiteral("8"));
+        platform::MessageBoxes::clearShown();
+        w.BtnDel->click();
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        QCOMPARE(w.Edit9->text() + w.Edit10->text() + w.Edit11->text(), QString());
+        QCOMPARE(w.Panel6->text(), QStringLiteral("1"));
+        QCOMPARE(Fixture::focused(), w.Edit3);
     }
 };
 
