@@ -572,7 +572,9 @@ void TFMain::MPosClick() {
 }
 
 void TFMain::MMacrosClick() {
+    // The keys show what the editor's boxes hold once it closes.
     showModal(FMacros);
+    MacroButtonLabels();
 }
 void TFMain::MPortClick() {
     showModal(FPorts);

@@ -18,11 +18,11 @@ class DataSet;
 class TFDelRec : public QDialog {
     Q_OBJECT
 public:
-    static inline const QString kDeleteRecord =
-        QStringLiteral(" Вилучення записів");                                     // the current QSO
-    static inline const QString kClearQso = QStringLiteral(" Очищення бази QSO"); // every QSO
-    static inline const QString kClearQra =
-        QStringLiteral(" Очищення бази QRA"); // every worked locator
+    // The captions, and what "Так" deletes under each: the current QSO,
+    // every QSO, every worked-locator record.
+    static inline const QString kDeleteRecord = QStringLiteral(" Вилучення записів");
+    static inline const QString kClearQso = QStringLiteral(" Очищення бази QSO");
+    static inline const QString kClearQra = QStringLiteral(" Очищення бази QRA");
 
     // The log tables and the main window's boxes the dialog acts on; the
     // main window sets them before each show.

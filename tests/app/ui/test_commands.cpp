@@ -88,6 +88,19 @@ private slots:
         for (QLineEdit *e : {w->Edit3, w->Edit5, w->Edit8, w->Edit9, w->Edit17})
             QCOMPARE(e->font().family(), QStringLiteral("Veravuz Ezuvuri"));
         QCOMPARE(w->Edit4->font().family() == QStringLiteral("Veravuz Ezuvuri"), false);
+
+        // The macro editor's captions reach the keys when it closes.
+        bool seen = false;
+        whenShown(
+            FMacros,
+            [] {
+                FMacros->edit(2)->setText("QRZ?");
+                FMacros->reject();
+            },
+            &seen);
+        w->MMacros->trigger();
+        QVERIFY(seen);
+        QCOMPARE(w->BtnF[1]->text(), QStringLiteral("F2QRZ?"));
     }
 
     void splash() {
