@@ -122,6 +122,9 @@ void TFGridBase::showEvent(QShowEvent *e) {
         connect(h, &QWindow::xChanged, this, follow);
         connect(h, &QWindow::yChanged, this, follow);
     }
+    // The grid repaints itself, not the window under it: the window's own
+    // paint comes when it is shown.
+    platform::guarded(this, [this] { FormPaint(); });
     if (!e->spontaneous())
         platform::guarded(this, [this] { FormShow(); });
 }

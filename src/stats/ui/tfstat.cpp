@@ -41,6 +41,10 @@ TFStat::TFStat(QWidget *parent)
     setWindowTitle(QStringLiteral(" Діапазон - Локатор"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(223, 117);
+    // The dialog's small fixed client area was laid out for an 8-point font.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
     events_ = new platform::FormEvents(this);
 
     GroupBox1 = new QGroupBox(QStringLiteral(" Мапа "), this);
@@ -58,13 +62,13 @@ TFStat::TFStat(QWidget *parent)
 
     Label1 = new QLabel(QStringLiteral("QTH - локатор :"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(8, 88, 84, 18);
+    Label1->setGeometry(4, 88, 90, 18);
     Label2 = new QLabel(QStringLiteral(" - дві перші літери"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(120, 88, 100, 18);
+    Label2->setGeometry(120, 88, 103, 18);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(92, 86, kWideBox, 21);
+    Edit1->setGeometry(94, 86, kWideBox, 21);
     Edit1->setToolTip(QStringLiteral("Перші дві літери локатора"));
     Edit1->raise();
     // Letters are upper-cased as they are typed.
@@ -121,6 +125,7 @@ void TFStat::closeDialog() {
 void TFStat::BtnEuClick() {
     Edit1->setText(QString::fromUtf8(stats::kEuropeFieldText.data(),
                                      qsizetype(stats::kEuropeFieldText.size())));
+    Edit1->setCursorPosition(0);
     Edit1->resize(kWideBox, Edit1->height());
     Edit1->setEnabled(false);
 }
@@ -150,6 +155,10 @@ void TFStat::Edit1Change() {
         FMap->hide();
         FGrid->hide();
     }
+    // A chosen-field window left on screen names the new text (its cells
+    // keep the old field's marks until the next fill).
+    if (FGrid && FGrid->isVisible())
+        FGrid->FormPaint();
 }
 
 void TFStat::Edit1KeyDown(int key, Qt::KeyboardModifiers) {

@@ -213,9 +213,11 @@ private slots:
         auto *g = TFGridBase::byName(shown);
         QCOMPARE(cellsOf(g->StringGrid1), cells);
         QCOMPARE(g->RichEdit1.size(), 6);
-        if (shown == "FGrid")
-            QCOMPARE(FGrid->windowTitle(), maps ? "Зв'язки з локатором " + text + " 144МГц"
-                                                : QStringLiteral("caption before"));
+        // Shown, the window gives itself the caption with the band value.
+        QCOMPARE(g->windowTitle(),
+                 shown == "FEur"
+                     ? QStringLiteral(" Зв'язки з локаторами IM-P, JM-P, KM-P, LM-P 144MHz")
+                     : "Зв'язки з локатором " + text + " 144МГц");
     }
 
     void pressRefillsAnOpenWindowInPlace() {
@@ -251,6 +253,7 @@ private slots:
     }
 
     void newFieldTextHidesTheChosenField() {
+        writeList({" KN56", " KO50"});
         choose(FStat->BtnSingle, "KN");
         FStat->Button1->click();
         QVERIFY(FGrid->isVisible() && FMap->isVisible());
@@ -261,6 +264,10 @@ private slots:
         FMap->hide();
         FStat->Edit1->setText("JN");
         QVERIFY(FGrid->isVisible());
+        // The caption and the picture follow the text; the cells keep KO's marks.
+        QCOMPARE(FGrid->windowTitle(), QStringLiteral("Зв'язки з локатором JN 144МГц"));
+        QCOMPARE(FMap->picturePath(), kShippedMaps + "/JN.map");
+        QCOMPARE(cellsOf(FGrid->StringGrid1), QStringList{"5,9=50"});
     }
 
     void mapLiesOverItsGridAndFollowsIt() {
