@@ -5,7 +5,10 @@
 #include "logging/scoring.h"
 
 #include <QDate>
-#include <QRegularExpression>
+
+#include <array>
+#include <optional>
+#include <utility>
 
 namespace logging {
 
@@ -45,17 +48,47 @@ QString digitsOnly(const QString &s) {
     return out;
 }
 
-QString ediDate(const quill::QsoRecord &q, QStringList *warnings) {
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2})$"));
-    const auto m = re.match(q.date.trimmed());
-    if (m.hasMatch()) {
-        const int d = m.captured(1).toInt(), mo = m.captured(2).toInt(), y = m.captured(3).toInt();
-        if (QDate(2000 + y, mo, d).isValid())
-            return QStringLiteral("%1%2%3")
-                .arg(y, 2, 10, QLatin1Char('0'))
-                .arg(mo, 2, 10, QLatin1Char('0'))
-                .arg(d, 2, 10, QLatin1Char('0'));
+// Splits `text` at `separator` into parts of the given digit counts (a
+// part of `lengths[i].first` to `lengths[i].second` ASCII digits); the
+// values, or nothing. A hand-rolled parse: the EDI file is rebuilt from
+// every record of the band after each post.
+template <std::size_t N>
+std::optional<std::array<int, N>> numberParts(QStringView text, QChar separator,
+                                              const std::array<std::pair<int, int>, N> &lengths,
+                                              std::size_t required) {
+    std::array<int, N> values{};
+    std::size_t part = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != separator)
+            continue;
+        if (part == N)
+            return std::nullopt;
+        const QStringView p = text.sliced(start, i - start);
+        if (p.size() < lengths[part].first || p.size() > lengths[part].second)
+            return std::nullopt;
+        int v = 0;
+        for (const QChar c : p) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+            v = v * 10 + (c.unicode() - '0');
+        }
+        values[part++] = v;
+        start = i + 1;
     }
+    if (part < required)
+        return std::nullopt;
+    return values;
+}
+
+QString ediDate(const quill::QsoRecord &q, QStringList *warnings) {
+    const QString t = q.date.trimmed();
+    const auto p = numberParts<3>(t, QLatin1Char('.'), {{{1, 2}, {1, 2}, {2, 2}}}, 3);
+    if (p && QDate(2000 + (*p)[2], (*p)[1], (*p)[0]).isValid())
+        return QStringLiteral("%1%2%3")
+            .arg((*p)[2], 2, 10, QLatin1Char('0'))
+            .arg((*p)[1], 2, 10, QLatin1Char('0'))
+            .arg((*p)[0], 2, 10, QLatin1Char('0'));
     if (warnings)
         warnings->append(QStringLiteral("%1 %2: дата \"%3\" не має вигляду дд.мм.рр")
                              .arg(q.call, q.time, q.date));
@@ -63,15 +96,12 @@ QString ediDate(const quill::QsoRecord &q, QStringList *warnings) {
 }
 
 QString ediTime(const quill::QsoRecord &q, QStringList *warnings) {
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,2}):(\\d{2})(:\\d{2})?$"));
-    const auto m = re.match(q.time.trimmed());
-    if (m.hasMatch()) {
-        const int h = m.captured(1).toInt(), mi = m.captured(2).toInt();
-        if (h < 24 && mi < 60)
-            return QStringLiteral("%1%2")
-                .arg(h, 2, 10, QLatin1Char('0'))
-                .arg(mi, 2, 10, QLatin1Char('0'));
-    }
+    const QString t = q.time.trimmed();
+    const auto p = numberParts<3>(t, QLatin1Char(':'), {{{1, 2}, {2, 2}, {2, 2}}}, 2);
+    if (p && (*p)[0] < 24 && (*p)[1] < 60)
+        return QStringLiteral("%1%2")
+            .arg((*p)[0], 2, 10, QLatin1Char('0'))
+            .arg((*p)[1], 2, 10, QLatin1Char('0'));
     if (warnings)
         warnings->append(
             QStringLiteral("%1 %2: час \"%3\" не має вигляду гг:хх").arg(q.call, q.date, q.time));
@@ -134,6 +164,18 @@ void setEdiHeaderKey(QStringList *lines, const QString &key, const QString &valu
 
 QStringList ediFileLines(const QStringList &existing, const quill::QsoRecords &bandRecords,
                          const QString &ownLocator, QStringList *warnings) {
+    const BandScore score = scoreBand(bandRecords);
+    if (warnings)
+        *warnings += score.warnings;
+    QStringList records;
+    records.reserve(bandRecords.size());
+    for (const auto &q : bandRecords)
+        records.append(ediQsoRecord(q, warnings));
+    return ediFileLines(existing, score, records, ownLocator);
+}
+
+QStringList ediFileLines(const QStringList &existing, const BandScore &score,
+                         const QStringList &recordLines, const QString &ownLocator) {
     QStringList header;
     for (const QString &line : existing) {
         if (isSectionEnd(line))
@@ -155,9 +197,6 @@ QStringList ediFileLines(const QStringList &existing, const quill::QsoRecords &b
     if (!hasLocator)
         setEdiHeaderKey(&header, QStringLiteral("PWWLo"), ownLocator);
 
-    const BandScore score = scoreBand(bandRecords);
-    if (warnings)
-        *warnings += score.warnings;
     const QString points = QString::number(score.points);
     // CQSOs: valid QSOs;band multiplier. CWWLs: squares;bonus per square;multiplier.
     setEdiHeaderKey(&header, QStringLiteral("CQSOs"), QStringLiteral("%1;1").arg(score.valid));
@@ -171,9 +210,9 @@ QStringList ediFileLines(const QStringList &existing, const quill::QsoRecords &b
                                      : QString());
 
     QStringList out = header;
-    out.append(QStringLiteral("[QSORecords;%1]").arg(bandRecords.size()));
-    for (const auto &q : bandRecords)
-        out.append(ediQsoRecord(q, warnings));
+    out.reserve(header.size() + recordLines.size() + 2);
+    out.append(QStringLiteral("[QSORecords;%1]").arg(recordLines.size()));
+    out += recordLines;
     out.append(ediEndLine());
     return out;
 }

@@ -7,6 +7,7 @@
 // edited or gone in the file too.
 
 #include "common/qso.h"
+#include "logging/scoring.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,5 +43,10 @@ void setEdiHeaderKey(QStringList *lines, const QString &key, const QString &valu
 // figures or date/time could not be read.
 QStringList ediFileLines(const QStringList &existing, const quill::QsoRecords &bandRecords,
                          const QString &ownLocator, QStringList *warnings = nullptr);
+// The same from the band's score (scoreBand of its records) and its record
+// lines (ediQsoRecord of each, in log order) as the caller holds them: the
+// save path keeps both between posts instead of rebuilding every line.
+QStringList ediFileLines(const QStringList &existing, const BandScore &score,
+                         const QStringList &recordLines, const QString &ownLocator);
 
 } // namespace logging

@@ -46,15 +46,44 @@ QStringList squareRows(const quill::QsoRecords &records) {
     return rows;
 }
 
+QString squareRowOf(const quill::QsoRecords &records, qsizetype index) {
+    if (index < 0 || index >= records.size())
+        return {};
+    const quill::QsoRecord &q = records[index];
+    const QString square = q.qra.left(4);
+    if (square.size() < 4)
+        return {};
+    int count = 0;
+    for (qsizetype i = 0; i <= index; ++i)
+        if (records[i].qra.startsWith(square))
+            ++count;
+    return locatorSquareRow(square, count, q.call, q.date, q.time, q.qra, q.qrb);
+}
+
 QStringList mergeSquareRows(const QStringList &existing, const QStringList &rows) {
-    QStringList all = existing + rows;
     const auto less = [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     };
-    std::stable_sort(all.begin(), all.end(), less);
     const auto same = [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) == 0;
     };
+    // The files are held in row order, so a save usually adds its row to a
+    // sorted list: found by binary search instead of sorting the history.
+    const bool ordered = std::adjacent_find(existing.begin(), existing.end(),
+                                            [&](const QString &a, const QString &b) {
+                                                return !less(a, b);
+                                            }) == existing.end();
+    if (ordered && rows.size() <= 16) {
+        QStringList out = existing;
+        for (const QString &row : rows) {
+            const auto at = std::lower_bound(out.begin(), out.end(), row, less);
+            if (at == out.end() || !same(*at, row))
+                out.insert(at, row);
+        }
+        return out;
+    }
+    QStringList all = existing + rows;
+    std::stable_sort(all.begin(), all.end(), less);
     all.erase(std::unique(all.begin(), all.end(), same), all.end());
     return all;
 }

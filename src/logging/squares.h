@@ -23,6 +23,12 @@ inline constexpr int kSquareRowLength = 58;
 // it (dupes count like all others): the row that QSO's post wrote.
 QStringList squareRows(const quill::QsoRecords &bandRecords);
 
+// The row that the post of `records[index]` writes: its square and the
+// number of the band's QSOs in that square up to and including it (the last
+// row of squareRows when `index` is the last record); empty when its QRA has
+// no square.
+QString squareRowOf(const quill::QsoRecords &bandRecords, qsizetype index);
+
 // `existing` and `rows` as one list in row order (whole lines, letter case
 // ignored: blank before digits before letters), a line equal to one already
 // held dropped.

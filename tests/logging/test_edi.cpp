@@ -118,6 +118,21 @@ void TestEdi::record_data() {
         << "31.02.24"
         << "25:00"
         << "310224;2500;UR5ABC;2;599;001;599;005;;KN39AB;102;;;;" << 2;
+    QTest::newRow("one-digit day, month and hour")
+        << "CW"
+        << ""
+        << "1.7.24"
+        << "9:05"
+        << "240701;0905;UR5ABC;2;599;001;599;005;;KN39AB;102;;;;" << 0;
+    QTest::newRow("seconds dropped") << "CW"
+                                     << "" << d << "09:05:30"
+                                     << "240701;0905;UR5ABC;2;599;001;599;005;;KN39AB;102;;;;" << 0;
+    QTest::newRow("four-digit year and one-digit minutes named")
+        << "CW"
+        << ""
+        << "01.07.2024"
+        << "09:5"
+        << "01072024;095;UR5ABC;2;599;001;599;005;;KN39AB;102;;;;" << 2;
 }
 
 void TestEdi::record() {

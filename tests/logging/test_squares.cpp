@@ -21,6 +21,8 @@ private slots:
     void rowColumns();
     void filesAfterFourPostsMatchGolden();
     void rowOrder();
+    void rowsAddedToASortedHistory();
+    void rowOfOnePost();
     void reduction_data();
     void reduction();
     void firstPostOnAnEmptyBand();
@@ -71,6 +73,45 @@ void TestSquares::rowOrder() {
     QCOMPARE(merged.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(merged[i].toUpper(), expected[i].toUpper());
+}
+
+void TestSquares::rowsAddedToASortedHistory() {
+    // A history already in row order takes new rows in their places; the
+    // result is the one a full sort gives.
+    const QStringList history{row("JO90", 3), row("KN39", 3), row("KN39", 12), row("KO50", 1)};
+    const QList<QStringList> additions{{row("IO91", 1)},
+                                       {row("KN39", 4)},
+                                       {row("LN10", 1)},
+                                       {row("kn39", 12).toLower()},
+                                       {row("KN40", 1), row("JO90", 3), row("KN40", 1)},
+                                       {}};
+    for (const QStringList &rows : additions) {
+        const QStringList merged = logging::mergeSquareRows(history, rows);
+        QStringList expected = history + rows;
+        std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        expected.erase(std::unique(expected.begin(), expected.end(),
+                                   [](const QString &a, const QString &b) {
+                                       return a.compare(b, Qt::CaseInsensitive) == 0;
+                                   }),
+                       expected.end());
+        QCOMPARE(merged, expected);
+    }
+}
+
+void TestSquares::rowOfOnePost() {
+    // Each post's row is the one the rows of the whole band give for it.
+    const quill::QsoRecords records = fixture::newYearContest();
+    const QStringList all = logging::squareRows(records);
+    QCOMPARE(all.size(), records.size());
+    for (int i = 0; i < records.size(); ++i)
+        QCOMPARE(logging::squareRowOf(records, i), all[i]);
+    quill::QsoRecords noSquare = records;
+    noSquare[1].qra = QStringLiteral("KO5");
+    QCOMPARE(logging::squareRowOf(noSquare, 1), QString());
+    QCOMPARE(logging::squareRowOf(records, records.size()), QString());
+    QCOMPARE(logging::squareRowOf(records, -1), QString());
 }
 
 void TestSquares::reduction_data() {

@@ -300,9 +300,9 @@ public:
     void ADOTable1AfterPost();
     // ---- save section: helpers and state ----
     // The band's figures, EDI file, worked-square files and the snapshot
-    // brought in line with the table after the post of record
-    // `postedRowId`; returns what failed.
-    QStringList afterPostUpdate(qint64 postedRowId);
+    // brought in line with the table after the post of record `postedRowId`
+    // (-1: the newest) of band `postedBand`; returns what failed.
+    QStringList afterPostUpdate(qint64 postedRowId, int postedBand);
 
 private:
     // Ties the after-post update to the log table once it is open.

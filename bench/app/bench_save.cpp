@@ -1,0 +1,177 @@
+// Time of one save through the main window with 5,000 QSOs already on the
+// band: the checks, the commit and every derived file (text logs, EDI file,
+// worked-square files and summary, snapshot) and the worked-locator store.
+// Target: under 50 ms.
+
+#include "app/mainsettings.h"
+#include "app/mainunit.h"
+#include "app/ui/tfmain.h"
+#include "logging/textlogs.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/settings.h"
+#include "platform/textfile.h"
+#include "platform/ui/messages.h"
+#include "setup/logfileset.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr int kQsos = 5000;
+const setup::OwnStation kOwn{QStringLiteral("UT5ZZ"), QStringLiteral("UT5ZZ"),
+                             QStringLiteral("KN29AA")};
+
+quill::QsoRecord qso(int i) {
+    const QString square = QStringLiteral("KO%1").arg(i % 100, 2, 10, QLatin1Char('0'));
+    const QString km = QString::number(i % 900 + 1);
+    return {"01.01.25",
+            "00:03",
+            "144",
+            "CW",
+            QStringLiteral("UR%1X").arg(i),
+            "599",
+            QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')),
+            "599",
+            "001",
+            square + QStringLiteral("AA"),
+            km,
+            km,
+            i < 100 ? square : QString()};
+}
+
+// A contest folder with 5,000 QSOs on 144 MHz and their text-log lines.
+void prepare(const QString &dir, const QString &ini) {
+    {
+        platform::SettingsRegistry reg(ini);
+        app::MainSettings s;
+        s.ownCall = kOwn.callText;
+        for (int i = 0; i < 6; ++i)
+            s.ownLoc[std::size_t(i)] = kOwn.locator.mid(i, 1);
+        s.gmtOffset = 0;
+        app::writeFirstRunSettings(reg, s);
+    }
+    QString error;
+    const auto mode = setup::FileSetMode::CreateIfMissing;
+    setup::makeSumLog(dir, kOwn, mode, &error);
+    setup::makeBandFiles(dir, kOwn, mode, &error);
+    setup::makeEdiFiles(dir, kOwn, {}, QDate(2024, 12, 31), mode, &error);
+
+    auto db = platform::Database::openDataLink(dir + QStringLiteral("/contest.udl"));
+    QStringList sum, band;
+    platform::readLines(setup::sumLogPath(dir), &sum, &error);
+    const QString bandLog = setup::bandPaths(dir, 1, QString()).bandLog;
+    platform::readLines(bandLog, &band, &error);
+    db->transaction([&] {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db->handle(), "INSERT INTO CONTEST VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                           -1, &st, nullptr);
+        for (int i = 0; i < kQsos; ++i) {
+            const quill::QsoRecord q = qso(i);
+            const QString v[13] = {q.date, q.time, q.band, q.mode, q.call, q.rsts, q.nrS,
+                                   q.rstr, q.nrR,  q.qra,  q.qrb,  q.pts,  q.notes};
+            for (int k = 0; k < 13; ++k)
+                sqlite3_bind_text(st, k + 1, v[k].toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+            const QString line = logging::logLine(q);
+            sum.insert(sum.size() - 3, line);
+            band.insert(band.size() - 5, line);
+        }
+        sqlite3_finalize(st);
+    });
+    platform::writeLines(setup::sumLogPath(dir), sum, &error);
+    platform::writeLines(bandLog, band, &error);
+}
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Timing {
+    double wall = 0; // what the operator waits
+    double cpu = 0;  // the same without waiting for the disk
+};
+
+Timing saveOnce(TFMain &w, int n) {
+    const QString call = QStringLiteral("UT%1B").arg(n);
+    w.Edit3->setText(call);
+    w.Edit5->setText(QString::number(n % 999 + 1));
+    const QString loc = QStringLiteral("KN%1AB").arg(n % 100, 2, 10, QLatin1Char('0'));
+    const std::array<QLineEdit *, 6> boxes{w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11};
+    for (int i = 0; i < 6; ++i)
+        boxes[std::size_t(i)]->setText(loc.mid(i, 1));
+    w.Panel11->setText(QString());
+    w.Panel14->setText(QString());
+    QElapsedTimer t;
+    const double cpu0 = threadCpuMs();
+    t.start();
+    w.BtnSave->click();
+    return {double(t.nsecsElapsed()) / 1e6, threadCpuMs() - cpu0};
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication a(argc, argv);
+    TFMain::splashMs = 0;
+    platform::MessageBoxes::setTestMode(true);
+
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + QStringLiteral("/contest");
+    QDir().mkpath(dir);
+    const QString ini = tmp.path() + QStringLiteral("/settings.conf");
+    prepare(dir, ini);
+
+    app::MainUnitInit(dir, std::make_unique<platform::SettingsRegistry>(ini));
+    platform::FakeClock clock(QDateTime(QDate(2025, 1, 1), QTime(0, 3)));
+    std::vector<double> times, cpu;
+    {
+        TFMain w;
+        w.setClock(&clock);
+        w.show();
+        QApplication::processEvents();
+        // The first save writes the band's EDI file and worked-square files
+        // from all 5,000 records; it is not counted.
+        saveOnce(w, 0);
+        const int runs = 21;
+        for (int i = 1; i <= runs; ++i) {
+            QApplication::processEvents();
+            const Timing t = saveOnce(w, i);
+            times.push_back(t.wall);
+            cpu.push_back(t.cpu);
+        }
+        if (!platform::MessageBoxes::shown().isEmpty())
+            std::fprintf(stderr, "a message box was shown: %s\n",
+                         qPrintable(platform::MessageBoxes::shown().last().text));
+    }
+    app::MainUnitExit();
+
+    std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
+    const double median = times[times.size() / 2];
+    const double worst = times.back();
+    std::printf("one save with %d QSOs on the band, derived files included (%zu runs)\n", kQsos,
+                times.size());
+    std::printf("  median:                                 %8.1f ms (target < 50 ms) %s\n", median,
+                median < 50 ? "OK" : "OVER");
+    std::printf("  slowest:                                %8.1f ms\n", worst);
+    // Seven files are replaced with a sync each: on a busy disk the wait
+    // for the syncs, not the program, makes up most of the difference.
+    std::printf("  median processor time:                  %8.1f ms\n", cpu[cpu.size() / 2]);
+    return 0;
+}

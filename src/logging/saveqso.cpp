@@ -1,0 +1,97 @@
+#include "logging/saveqso.h"
+
+#include "common/bands.h"
+#include "common/qtext.h"
+#include "entry/locator.h"
+#include "logging/scoring.h"
+
+#include <algorithm>
+
+namespace logging {
+
+namespace {
+
+const QString kDupeMark = QStringLiteral("dupe");
+
+bool asciiDigits(const QString &s, qsizetype minLen, qsizetype maxLen) {
+    if (s.size() < minLen || s.size() > maxLen)
+        return false;
+    return std::all_of(s.begin(), s.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+EntryVerdict refuse(const char *text, EntryBox box) {
+    return {EntryVerdict::Kind::Refuse, QString::fromUtf8(text), box};
+}
+
+} // namespace
+
+QString entryRefusalCaption() {
+    return QStringLiteral("Недостатні дані");
+}
+
+std::optional<QString> storedSerialReceived(const QString &typed) {
+    if (!asciiDigits(typed, 1, 4))
+        return std::nullopt;
+    return typed.size() < 3 ? typed.rightJustified(3, QLatin1Char('0')) : typed;
+}
+
+EntryVerdict checkEntry(const EntryRow &row) {
+    const bool locatorTyped = std::all_of(row.locator.begin(), row.locator.end(),
+                                          [](const QString &b) { return !b.isEmpty(); });
+    const bool call = !row.call.isEmpty();
+    const bool serial = !row.serialReceived.isEmpty();
+
+    if (!call && serial && locatorTyped)
+        return refuse("Потрібно вказати викличний!", EntryBox::Call);
+    if (call && (!serial || row.serialReceived == kDupeMark) && locatorTyped)
+        return refuse("Потрібно вказати номер!", EntryBox::SerialReceived);
+    if (!call || !serial)
+        return {};
+
+    for (int i = 0; i < 6; ++i) {
+        const QString &box = row.locator[i];
+        if (box.size() != 1 || !quill::locator::isValidChar(i, box[0]))
+            return refuse("Невірний локатор!", EntryBox(int(EntryBox::Loc1) + i));
+    }
+    if (!storedSerialReceived(row.serialReceived))
+        return refuse("Потрібно вказати номер!", EntryBox::SerialReceived);
+    if (!asciiDigits(row.serialSent, 1, row.serialSent.size()))
+        return refuse("Потрібно вказати номер!", EntryBox::SerialSent);
+    return {EntryVerdict::Kind::Store, {}, EntryBox::Call};
+}
+
+quill::QsoRecord qsoFromEntry(const EntryRow &row, const QsoContext &c) {
+    QString qra;
+    for (const QString &box : row.locator)
+        qra += box;
+    quill::QsoRecord q;
+    q.date = c.date;
+    q.time = c.time;
+    if (c.bandIndex >= 0 && c.bandIndex < int(quill::kBands.size()))
+        q.band = quill::qs(quill::kBands[c.bandIndex].value);
+    q.mode = c.mode;
+    q.call = row.call;
+    q.rsts = c.report;
+    q.nrS = row.serialSent;
+    q.rstr = c.report;
+    q.nrR = storedSerialReceived(row.serialReceived).value_or(QString());
+    q.qra = qra;
+    q.qrb = QString::number(c.km);
+    q.pts = QString::number(qsoPoints(c.km, c.bandIndex, c.dupe));
+    if (c.dupe)
+        q.notes = QStringLiteral("DUPE");
+    else if (c.newSquare)
+        q.notes = qra.left(4);
+    return q;
+}
+
+qint64 maxSerial(const quill::QsoRecords &records) {
+    qint64 best = 0;
+    for (const auto &r : records)
+        if (const auto n = wholeNumber(r.nrS))
+            best = std::max(best, *n);
+    return best;
+}
+
+} // namespace logging

@@ -1,0 +1,215 @@
+#include "logging/snapshot.h"
+
+#include "platform/database.h"
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace logging {
+
+namespace {
+
+// "QBLG" in the SQLite header's application id: this file is our snapshot.
+constexpr int kApplicationId = 0x51424C47;
+constexpr int kFormatVersion = 1;
+
+const platform::TableSchema &schema() {
+    return platform::contestSchema();
+}
+
+// The field list of CONTEST, quoted: names of our own schema, never typed text.
+QString fieldList() {
+    QStringList quoted;
+    for (const QString &f : schema().fields)
+        quoted << QLatin1Char('"') + f + QLatin1Char('"');
+    return quoted.join(QStringLiteral(", "));
+}
+
+QString shown(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// A private in-memory connection for building or reading a snapshot.
+class MemoryDb {
+public:
+    MemoryDb() {
+        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~MemoryDb() { sqlite3_close_v2(db_); }
+    MemoryDb(const MemoryDb &) = delete;
+    MemoryDb &operator=(const MemoryDb &) = delete;
+
+    sqlite3 *handle() const { return db_; }
+
+    void exec(const QString &sql) {
+        if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
+    }
+    int pragmaInt(const char *sql) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
+            fail();
+        const int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+        sqlite3_finalize(st);
+        return v;
+    }
+    [[noreturn]] void fail() const {
+        throw platform::DataError(db_ ? sqlite3_errmsg(db_) : "out of memory");
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt *st) const { sqlite3_finalize(st); }
+};
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+StatementPtr prepare(sqlite3 *db, const QString &sql) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw platform::DataError(sqlite3_errmsg(db));
+    return StatementPtr(st);
+}
+
+QString insertSql() {
+    QString marks;
+    for (qsizetype i = 0; i <= schema().fields.size(); ++i)
+        marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return QStringLiteral("INSERT INTO \"CONTEST\" (rowid, %1) VALUES (%2)")
+        .arg(fieldList(), marks);
+}
+
+QString selectSql() {
+    return QStringLiteral("SELECT rowid, %1 FROM \"CONTEST\" ORDER BY rowid").arg(fieldList());
+}
+
+// Copies every row the select yields into the insert, values as stored
+// (texts, NULLs, row ids). Returns the number of rows.
+int copyRows(sqlite3_stmt *select, sqlite3 *selectDb, sqlite3_stmt *insert, sqlite3 *insertDb) {
+    const int columns = int(schema().fields.size()) + 1;
+    int n = 0;
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            sqlite3_bind_value(insert, c + 1, sqlite3_column_value(select, c));
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            throw platform::DataError(sqlite3_errmsg(insertDb));
+        sqlite3_reset(insert);
+        ++n;
+    }
+    if (rc != SQLITE_DONE)
+        throw platform::DataError(sqlite3_errmsg(selectDb));
+    return n;
+}
+
+} // namespace
+
+QString snapshotPath(const QString &startDir) {
+    return startDir + QStringLiteral("/Log/base.log");
+}
+
+bool saveSnapshot(platform::Database &db, const QString &path, QString *error) {
+    QByteArray bytes;
+    try {
+        // The copy is made in memory by a connection of its own that reads
+        // the log file: what it sees is what is committed, and SQLite copies
+        // the table in one statement.
+        MemoryDb snap;
+        {
+            const StatementPtr attach =
+                prepare(snap.handle(), QStringLiteral("ATTACH DATABASE ? AS live"));
+            const QByteArray file = db.filePath().toUtf8();
+            sqlite3_bind_text(attach.get(), 1, file.constData(), int(file.size()),
+                              SQLITE_TRANSIENT);
+            if (sqlite3_step(attach.get()) != SQLITE_DONE)
+                snap.fail();
+        }
+        snap.exec(QStringLiteral("PRAGMA main.application_id = %1").arg(kApplicationId));
+        snap.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(kFormatVersion));
+        QString create = QStringLiteral("CREATE TABLE main.\"CONTEST\" (");
+        for (qsizetype i = 0; i < schema().fields.size(); ++i)
+            create += (i ? QStringLiteral(", \"") : QStringLiteral("\"")) + schema().fields[i] +
+                      QStringLiteral("\" TEXT");
+        snap.exec(create + QLatin1Char(')'));
+        snap.exec(QStringLiteral("INSERT INTO main.\"CONTEST\" (rowid, %1) SELECT rowid, %1 FROM "
+                                 "live.\"CONTEST\" ORDER BY rowid")
+                      .arg(fieldList()));
+        snap.exec(QStringLiteral("DETACH DATABASE live"));
+        sqlite3_int64 size = 0;
+        unsigned char *data = sqlite3_serialize(snap.handle(), "main", &size, 0);
+        if (!data)
+            throw platform::DataError("the snapshot could not be serialised");
+        bytes = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+        sqlite3_free(data);
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QStringLiteral("Cannot create file \"%1\". %2")
+                         .arg(shown(path), QString::fromUtf8(e.what()));
+        return false;
+    }
+    return platform::writeBytes(path, bytes, error);
+}
+
+bool reloadSnapshot(platform::Database &db, const QString &path, QString *error, int *restored) {
+    auto failWith = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("Cannot restore the log from \"%1\". %2").arg(shown(path), why);
+        return false;
+    };
+    QFile file(path);
+    if (QFileInfo(path).isDir())
+        return failWith(QStringLiteral("It is a folder."));
+    if (!file.open(QIODevice::ReadOnly))
+        return failWith(file.errorString());
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.isEmpty())
+        return failWith(QStringLiteral("The file is empty."));
+
+    // Read-only over our own copy of the bytes, which outlives the
+    // connection: nothing is ever written beside the file.
+    QByteArray image = bytes;
+    try {
+        MemoryDb snap;
+        if (sqlite3_deserialize(snap.handle(), "main",
+                                reinterpret_cast<unsigned char *>(image.data()), image.size(),
+                                image.size(), SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+            snap.fail();
+        int id = 0;
+        try {
+            id = snap.pragmaInt("PRAGMA application_id");
+        } catch (const platform::DataError &) {
+            return failWith(QStringLiteral("It is not a log snapshot."));
+        }
+        if (id != kApplicationId)
+            return failWith(QStringLiteral("It is not a log snapshot."));
+        if (snap.pragmaInt("PRAGMA user_version") > kFormatVersion)
+            return failWith(QStringLiteral("It was written by a newer version of the program."));
+
+        const StatementPtr select = prepare(snap.handle(), selectSql());
+        int n = 0;
+        db.transaction([&] {
+            platform::Statement wipe(db, "DELETE FROM \"CONTEST\"");
+            wipe.step();
+            const StatementPtr insert = prepare(db.handle(), insertSql());
+            n = copyRows(select.get(), snap.handle(), insert.get(), db.handle());
+        });
+        if (restored)
+            *restored = n;
+    } catch (const std::exception &e) {
+        return failWith(QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+} // namespace logging

@@ -1,0 +1,560 @@
+// The save path through the real main window: a small contest replayed on
+// 144 and 432 MHz (a dupe, a twelve-character call, a grid edit) with the
+// stored fields, the figures, the cleared row and every derived file checked
+// after each step; the entry refusals; failures after the commit; the run-mode
+// reply; the snapshot reload.
+
+#include "app/mainsettings.h"
+#include "app/mainunit.h"
+#include "app/ui/tfmain.h"
+#include "common/bands.h"
+#include "common/qtext.h"
+#include "logging/golden.h"
+#include "logging/reg1test.h"
+#include "logging/snapshot.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/dataset.h"
+#include "platform/settings.h"
+#include "platform/textfile.h"
+#include "platform/ui/formtimer.h"
+#include "platform/ui/messages.h"
+#include "setup/logfileset.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+using platform::MessageBoxes;
+
+namespace {
+
+const QString kGolden = QStringLiteral(QUILL_TEST_DATA "/app/save");
+const setup::OwnStation kOwn{QStringLiteral("UT5ZZ"), QStringLiteral("UT5ZZ"),
+                             QStringLiteral("KN29AA")};
+
+// One QSO as the operator leaves the entry row before saving.
+struct Entry {
+    QString call, serial, locator; // locator: one box per character, "_" an empty box
+    bool dupe = false;             // the previous-QSO line is shown
+    bool newSquare = false;        // the new-square notice is shown
+};
+
+std::array<QLineEdit *, 6> stationBoxes(const TFMain &w) {
+    return {w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11};
+}
+
+// Fills the row as typing would leave it. The entry handlers may run on
+// these writes; the marks they would set are written last, as the dupe
+// check and the new-square notice leave them.
+void type(TFMain &w, const Entry &e) {
+    w.Edit3->setText(e.call);
+    w.Edit5->setText(e.serial);
+    const auto boxes = stationBoxes(w);
+    for (int i = 0; i < 6; ++i) {
+        const QString c = e.locator.mid(i, 1);
+        boxes[std::size_t(i)]->setText(c == QLatin1String("_") ? QString() : c);
+    }
+    w.Panel11->setText(e.dupe ? QStringLiteral("earlier QSO with %1").arg(e.call) : QString());
+    w.Panel14->setText(e.newSquare ? QStringLiteral("Новий локатор!") : QString());
+}
+
+QStringList row(const TFMain &w) {
+    QStringList r{w.Edit3->text(), w.Edit5->text()};
+    for (QLineEdit *b : stationBoxes(w))
+        r << b->text();
+    for (QLabel *p : {w.Panel5, w.Panel6, w.Panel7, w.Panel8, w.Panel11, w.Panel14})
+        r << p->text();
+    return r;
+}
+
+QList<QStringList> stored(TFMain &w) {
+    platform::Statement st(*w.database(), "SELECT * FROM CONTEST ORDER BY rowid");
+    QList<QStringList> out;
+    while (st.step()) {
+        QStringList r;
+        for (int c = 0; c < 13; ++c)
+            r << st.text(c);
+        out << r;
+    }
+    return out;
+}
+
+// Panel9, Panel10, status panels 4 and 5, PanelDUP, BestDx, Edit17.
+QStringList figures(const TFMain &w) {
+    return {w.Panel9->text(),       w.Panel10->text(),  w.StatusBar1->panel(4),
+            w.StatusBar1->panel(5), w.PanelDUP->text(), w.Panel17->text(),
+            w.Panel18->text(),      w.Panel19->text(),  w.Edit17->text()};
+}
+
+QList<MessageBoxes::Shown> notices() {
+    QList<MessageBoxes::Shown> out;
+    for (const auto &s : MessageBoxes::shown())
+        if (!s.modal)
+            out << s;
+    return out;
+}
+
+QList<MessageBoxes::Shown> refusals() {
+    QList<MessageBoxes::Shown> out;
+    for (const auto &s : MessageBoxes::shown())
+        if (s.caption == QStringLiteral("Недостатні дані"))
+            out << s;
+    return out;
+}
+
+QByteArray bytesOf(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSave : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir *tmp_ = nullptr;
+    platform::FakeClock clock_;
+    QString dir() const { return tmp_->path() + QStringLiteral("/contest"); }
+    QString path(const QString &rel) const { return dir() + QLatin1Char('/') + rel; }
+
+    // A contest folder as an earlier start left it (own station UT5ZZ in
+    // KN29AA, the file set made on 31.12.2024, a 144 MHz square list of an
+    // earlier contest), then the main window, shown and active.
+    std::unique_ptr<TFMain> start() {
+        QDir().mkpath(dir());
+        {
+            platform::SettingsRegistry reg(tmp_->path() + QStringLiteral("/settings.conf"));
+            app::MainSettings s;
+            s.ownCall = kOwn.callText;
+            for (int i = 0; i < 6; ++i)
+                s.ownLoc[std::size_t(i)] = kOwn.locator.mid(i, 1);
+            s.gmtOffset = 0;
+            app::writeFirstRunSettings(reg, s);
+        }
+        QString error;
+        const QDate made(2024, 12, 31);
+        const auto mode = setup::FileSetMode::CreateIfMissing;
+        [&] {
+            QVERIFY2(setup::makeSumLog(dir(), kOwn, mode, &error), qPrintable(error));
+            QVERIFY2(setup::makeBandFiles(dir(), kOwn, mode, &error), qPrintable(error));
+            QVERIFY2(setup::makeEdiFiles(dir(), kOwn, {}, made, mode, &error), qPrintable(error));
+            QVERIFY(QFile::copy(QStringLiteral(QUILL_TEST_DATA "/logging/loc144-before.qth"),
+                                path("Data/loc144.qth")));
+        }();
+        app::MainUnitInit(dir(), std::make_unique<platform::SettingsRegistry>(
+                                     tmp_->path() + QStringLiteral("/settings.conf")));
+        auto w = std::make_unique<TFMain>();
+        w->setClock(&clock_);
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("main window not active: focus checks may fail");
+        MessageBoxes::clearShown();
+        return w;
+    }
+
+    void at(const QString &hhmm) {
+        clock_.set(QDateTime(QDate(2025, 1, 1), QTime::fromString(hhmm, QStringLiteral("hh:mm"))));
+    }
+
+    // The band switch as the operator makes it; where the band selectors are
+    // not wired yet, the view, the band panel and the serial it would set.
+    void switchBand(TFMain &w, int band, const QString &nextSerial) {
+        w.bandSelectors[std::size_t(band)]->click();
+        const QString value = quill::qs(quill::kBands[std::size_t(band)].value);
+        w.ADOTable1->setFilter(QStringLiteral("BAND"), value);
+        w.ADOTable1->setFiltered(true);
+        w.StatusBar1->setPanel(2, value);
+        w.Edit17->setText(nextSerial);
+    }
+
+    void switchMode(TFMain &w, int mode) {
+        w.modeSelectors[std::size_t(mode)]->click();
+        const auto &m = quill::kModes[std::size_t(mode)];
+        w.StatusBar1->setPanel(3, quill::qs(m.name));
+        w.Edit4->setText(quill::qs(m.report));
+    }
+
+    void compareGolden(const QString &checkpoint, const QStringList &files) {
+        for (const QString &rel : files) {
+            const QString diff = golden::compareFiles(
+                path(rel), kGolden + QLatin1Char('/') + checkpoint + QLatin1Char('/') + rel);
+            QVERIFY2(diff.isEmpty(), qPrintable(rel + QStringLiteral(": ") + diff));
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        TFMain::splashMs = 0;
+        MessageBoxes::setTestMode(true);
+    }
+    void init() {
+        tmp_ = new QTemporaryDir;
+        QVERIFY(tmp_->isValid());
+        MessageBoxes::clearShown();
+    }
+    void cleanup() {
+        app::MainUnitExit();
+        delete tmp_;
+        tmp_ = nullptr;
+    }
+
+    void replayContest() {
+        auto w = start();
+        if (QTest::currentTestFailed())
+            return;
+        struct Step {
+            const char *what;
+            int band;           // -1: stay
+            int mode;           // -1: stay
+            QString time;       // of the save
+            QString sendSerial; // typed over Edit17 before the save; empty: as it stands
+            Entry entry;
+            QStringList record;
+            QStringList figures;
+        };
+        const QList<Step> steps{
+            {"first QSO, new square",
+             -1,
+             -1,
+             "00:03",
+             "",
+             {"UR5ABC", "5", "KN39AB", false, true},
+             {"01.01.25", "00:03", "144", "CW", "UR5ABC", "599", "001", "599", "005", "KN39AB",
+              "146", "146", "KN39"},
+             {"146", "1", "146 км", "1", "0", "UR5ABC", "KN39AB", "146", "002"}},
+            {"twelve-character call, four-digit serial",
+             -1,
+             1,
+             "00:10",
+             "",
+             {"OH0/UR4LWW/P", "1234", "KO50CD", false, true},
+             {"01.01.25", "00:10", "144", "SSB", "OH0/UR4LWW/P", "59", "002", "59", "1234",
+              "KO50CD", "461", "461", "KO50"},
+             {"607", "2", "461 км", "2", "0", "OH0/UR4LWW/P", "KO50CD", "461", "003"}},
+            {"dupe with a new subsquare",
+             -1,
+             0,
+             "00:15",
+             "",
+             {"UR5ABC", "7", "KN39AC", true, false},
+             {"01.01.25", "00:15", "144", "CW", "UR5ABC", "599", "003", "599", "007", "KN39AC",
+              "146", "0", "DUPE"},
+             {"607", "2", "461 км", "2", "1", "OH0/UR4LWW/P", "KO50CD", "461", "004"}},
+            {"432 MHz scores x4",
+             2,
+             -1,
+             "00:20",
+             "",
+             {"SP9XYZ", "2", "JO90AA", false, true},
+             {"01.01.25", "00:20", "432", "CW", "SP9XYZ", "599", "001", "599", "002", "JO90AA",
+              "447", "1788", "JO90"},
+             {"1788", "1", "447 км", "1", "0", "SP9XYZ", "JO90AA", "447", "002"}},
+            {"square worked, serial typed by the operator",
+             -1,
+             -1,
+             "00:25",
+             "050",
+             {"OK1ABC", "12", "JO90BB", false, false},
+             {"01.01.25", "00:25", "432", "CW", "OK1ABC", "599", "050", "599", "012", "JO90BB",
+              "442", "1768", ""},
+             {"3556", "1", "447 км", "2", "0", "SP9XYZ", "JO90AA", "447", "051"}},
+        };
+
+        int n = 0;
+        for (const Step &s : steps) {
+            const QByteArray what(s.what);
+            if (s.band >= 0)
+                switchBand(*w, s.band, QStringLiteral("001"));
+            if (s.mode >= 0)
+                switchMode(*w, s.mode);
+            if (!s.sendSerial.isEmpty())
+                w->Edit17->setText(s.sendSerial);
+            at(s.time);
+            type(*w, s.entry);
+            MessageBoxes::clearShown();
+            w->BtnSave->click();
+            ++n;
+
+            const auto records = stored(*w);
+            QVERIFY2(records.size() == n, what.constData());
+            QCOMPARE(records.last(), s.record);
+            QCOMPARE(figures(*w), s.figures);
+            QCOMPARE(w->StatusBar1->panel(1), s.time);
+            QCOMPARE(row(*w), QStringList(14, QString()));
+            QCOMPARE(QApplication::focusWidget(), w->Edit3);
+            QCOMPARE(w->Timer3->interval(), 100);
+            QVERIFY2(refusals().isEmpty() && notices().isEmpty(), what.constData());
+
+            if (n == 3) {
+                compareGolden(QStringLiteral("after-144"),
+                              {"Log/sum.log", "Log/144/144.log", "Log/144/UT5ZZ.144",
+                               "Data/loc144.dat", "Data/loc144.qth", "Log/144/UT5ZZ144.qra"});
+                if (QTest::currentTestFailed())
+                    return;
+                // The call's last locator is remembered, once per call.
+                platform::Statement st(*w->database(),
+                                       "SELECT L1||L2||L3||L4||L5||L6 FROM WKDLOC WHERE CALL = ?");
+                st.bind(1, QStringLiteral("UR5ABC"));
+                QVERIFY(st.step());
+                QCOMPARE(st.text(0), QStringLiteral("KN39AC"));
+                QVERIFY(!st.step());
+            }
+        }
+
+        // An edit in the log grid, once the points timer has let the grid
+        // follow the table again: the locator of the last QSO corrected.
+        QTRY_COMPARE(w->Timer3->interval(), 0);
+        auto *model = w->ADOTable1->model();
+        int edited = -1;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 4).data().toString() == QLatin1String("OK1ABC"))
+                edited = r;
+        QVERIFY(edited >= 0);
+        QVERIFY(model->setData(model->index(edited, 9), QStringLiteral("JO80BB")));
+        QCOMPARE(stored(*w).size(), 5);
+        QCOMPARE(stored(*w).last().at(9), QStringLiteral("JO80BB"));
+        QCOMPARE(figures(*w),
+                 QStringList({"3556", "2", "447 км", "2", "0", "SP9XYZ", "JO90AA", "447", "051"}));
+        QVERIFY(notices().isEmpty());
+
+        compareGolden(QStringLiteral("final"),
+                      {"Log/sum.log", "Log/144/144.log", "Log/432/432.log", "Log/144/UT5ZZ.144",
+                       "Log/432/UT5ZZ.432", "Data/loc144.dat", "Data/loc144.qth", "Data/loc432.dat",
+                       "Data/loc432.qth", "Log/144/UT5ZZ144.qra", "Log/432/UT5ZZ432.qra"});
+        if (QTest::currentTestFailed())
+            return;
+
+        // The EDI files read back with a reader of the public REG1TEST layout.
+        struct Edi {
+            QString file, band;
+            int records;
+            QString qsos, score, odx;
+        };
+        for (const Edi &e :
+             {Edi{"Log/144/UT5ZZ.144", "144 MHz", 3, "2;1", "607", "OH0/UR4LWW/P;KO50CD;461"},
+              Edi{"Log/432/UT5ZZ.432", "432 MHz", 2, "2;1", "3556", "SP9XYZ;JO90AA;447"}}) {
+            QStringList lines;
+            QString error;
+            QVERIFY2(platform::readLines(path(e.file), &lines, &error), qPrintable(error));
+            const reg1test::File f = reg1test::read(lines);
+            QVERIFY2(f.error.isEmpty(), qPrintable(e.file + QStringLiteral(": ") + f.error));
+            QCOMPARE(f.records.size(), e.records);
+            QCOMPARE(f.header.value("PCall"), QStringLiteral("UT5ZZ"));
+            QCOMPARE(f.header.value("PWWLo"), QStringLiteral("KN29AA"));
+            QCOMPARE(f.header.value("PBand"), e.band);
+            QCOMPARE(f.header.value("CQSOs"), e.qsos);
+            QCOMPARE(f.header.value("CQSOP"), e.score);
+            QCOMPARE(f.header.value("CToSc"), e.score);
+            QCOMPARE(f.header.value("CODXC"), e.odx);
+        }
+
+        // The snapshot brings back every QSO of every band.
+        const auto before = stored(*w);
+        w->ADOTable1->deleteAll();
+        QCOMPARE(stored(*w).size(), 0);
+        QString error;
+        int restored = 0;
+        QVERIFY2(logging::reloadSnapshot(*w->database(), logging::snapshotPath(dir()), &error,
+                                         &restored),
+                 qPrintable(error));
+        QCOMPARE(restored, 5);
+        QCOMPARE(stored(*w), before);
+    }
+
+    void refusalsLeaveTheRow_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("locator"); // "_": an empty box
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focus");
+        const QString number = QStringLiteral("Потрібно вказати номер!");
+        const QString locator = QStringLiteral("Невірний локатор!");
+        QTest::newRow("call missing")
+            << ""
+            << "7"
+            << "KN39AB" << QStringLiteral("Потрібно вказати викличний!") << "Edit3";
+        QTest::newRow("serial still dupe") << "UR5ABC"
+                                           << "dupe"
+                                           << "KN39AB" << number << "Edit5";
+        QTest::newRow("digit in Edit6") << "UR5ABC"
+                                        << "7"
+                                        << "5N39AB" << locator << "Edit6";
+        QTest::newRow("digit in Edit7") << "UR5ABC"
+                                        << "7"
+                                        << "K539AB" << locator << "Edit7";
+        QTest::newRow("subsquare boxes empty") << "UR5ABC"
+                                               << "7"
+                                               << "KN39__" << locator << "Edit10";
+        QTest::newRow("digit in Edit11") << "UR5ABC"
+                                         << "7"
+                                         << "KN39A5" << locator << "Edit11";
+        QTest::newRow("letter in Edit8") << "UR5ABC"
+                                         << "7"
+                                         << "KNX9AB" << locator << "Edit8";
+        QTest::newRow("five-digit serial") << "UR5ABC"
+                                           << "12345"
+                                           << "KN39AB" << number << "Edit5";
+        QTest::newRow("serial to send not a number") << "UR5ABC"
+                                                     << "7"
+                                                     << "KN39AB" << number << "Edit17";
+        QTest::newRow("own locator unset")
+            << "UR5ABC"
+            << "7"
+            << "KN39AB" << QStringLiteral("Невірний власний локатор!") << "";
+    }
+    void refusalsLeaveTheRow() {
+        QFETCH(QString, call);
+        QFETCH(QString, serial);
+        QFETCH(QString, locator);
+        QFETCH(QString, text);
+        QFETCH(QString, focus);
+        auto w = start();
+        if (focus == QLatin1String("Edit17"))
+            w->Edit17->setText(QStringLiteral("0O1"));
+        if (text.contains(QStringLiteral("власний")))
+            w->Edit16->setText(QString());
+        at(QStringLiteral("00:03"));
+        type(*w, {call, serial, locator, false, false});
+        const QStringList typed = row(*w);
+        const QString serialSent = w->Edit17->text();
+        w->Edit3->setFocus();
+        MessageBoxes::clearShown();
+
+        w->BtnSave->click();
+
+        const auto shown = refusals();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].icon, MessageBoxes::Icon::Error);
+        QCOMPARE(shown[0].buttons, MessageBoxes::Buttons::Ok);
+        QCOMPARE(shown[0].text, text);
+        if (!focus.isEmpty())
+            QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(stored(*w).size(), 0);
+        QCOMPARE(row(*w), typed);
+        QCOMPARE(w->Edit17->text(), serialSent);
+        QCOMPARE(w->Timer3->interval(), 0);
+    }
+
+    void failureAfterCommit_data() {
+        QTest::addColumn<QString>("blocked");     // a folder stands at this file's path
+        QTest::addColumn<QStringList>("updated"); // files that still get the QSO
+        QTest::newRow("band log") << "Log/144/144.log"
+                                  << QStringList{"Log/sum.log", "Log/144/UT5ZZ.144"};
+        QTest::newRow("sum.log") << "Log/sum.log"
+                                 << QStringList{"Log/144/144.log", "Log/144/UT5ZZ.144"};
+        QTest::newRow("EDI file") << "Log/144/UT5ZZ.144"
+                                  << QStringList{"Log/sum.log", "Log/144/144.log"};
+        QTest::newRow("square list")
+            << "Data/loc144.qth" << QStringList{"Log/sum.log", "Data/loc144.dat"};
+        QTest::newRow("snapshot") << "Log/base.log"
+                                  << QStringList{"Log/sum.log", "Log/144/UT5ZZ.144"};
+    }
+    void failureAfterCommit() {
+        QFETCH(QString, blocked);
+        QFETCH(QStringList, updated);
+        auto w = start();
+        QFile::remove(path(blocked));
+        QVERIFY(QDir().mkpath(path(blocked)));
+        at(QStringLiteral("00:03"));
+        type(*w, {"UR5ABC", "5", "KN39AB", false, true});
+        MessageBoxes::clearShown();
+
+        w->BtnSave->click();
+
+        QCOMPARE(stored(*w).size(), 1);
+        QCOMPARE(w->Edit17->text(), QStringLiteral("002"));
+        QCOMPARE(row(*w), QStringList(14, QString()));
+        QCOMPARE(QApplication::focusWidget(), w->Edit3);
+        QCOMPARE(w->Timer3->interval(), 100);
+        const auto shown = notices();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(MessageBoxes::shown().size() == 1); // and no modal box at all
+        QVERIFY2(shown[0].text.contains(QFileInfo(blocked).fileName()), qPrintable(shown[0].text));
+        QVERIFY(QFileInfo(path(blocked)).isDir());
+        for (const QString &rel : updated)
+            QVERIFY2(bytesOf(path(rel)).contains("UR5ABC"), qPrintable(rel));
+
+        // Save again: the row is empty, nothing is stored twice.
+        MessageBoxes::clearShown();
+        w->BtnSave->click();
+        QCOMPARE(stored(*w).size(), 1);
+        QCOMPARE(w->Edit17->text(), QStringLiteral("002"));
+        QVERIFY(notices().isEmpty());
+    }
+
+    void gridEditOnAnotherBandReachesItsFiles() {
+        auto w = start();
+        at(QStringLiteral("00:03"));
+        type(*w, {"UR5ABC", "5", "KN39AB", false, true});
+        w->BtnSave->click();
+        switchBand(*w, 2, QStringLiteral("001"));
+        type(*w, {"SP9XYZ", "2", "JO90AA", false, true});
+        w->BtnSave->click();
+        QTRY_COMPARE(w->Timer3->interval(), 0);
+
+        // The whole log shown, the 144 MHz QSO's call corrected in the grid
+        // while 432 MHz stays selected.
+        w->ADOTable1->setFiltered(false);
+        auto *model = w->ADOTable1->model();
+        int edited = -1;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 4).data().toString() == QLatin1String("UR5ABC"))
+                edited = r;
+        QVERIFY(edited >= 0);
+        MessageBoxes::clearShown();
+        QVERIFY(model->setData(model->index(edited, 4), QStringLiteral("UR5ABD")));
+
+        QVERIFY(notices().isEmpty());
+        QVERIFY(bytesOf(path("Log/144/UT5ZZ.144")).contains(";UR5ABD;"));
+        QVERIFY(!bytesOf(path("Log/144/UT5ZZ.144")).contains(";UR5ABC;"));
+        QVERIFY(bytesOf(path("Data/loc144.dat")).contains("UR5ABD"));
+        QVERIFY(bytesOf(path("Log/432/UT5ZZ.432")).contains(";SP9XYZ;"));
+        QCOMPARE(figures(*w).mid(0, 8),
+                 QStringList({"1788", "1", "447 км", "1", "0", "SP9XYZ", "JO90AA", "447"}));
+    }
+
+    void onlyACallIsClearedNotStored() {
+        auto w = start();
+        w->Edit17->setText(QStringLiteral("077"));
+        type(*w, {"UR5ABC", "", "", false, false});
+        w->BtnSave->click();
+        QCOMPARE(stored(*w).size(), 0);
+        QCOMPARE(row(*w), QStringList(14, QString()));
+        QCOMPARE(w->Edit17->text(), QStringLiteral("001")); // from the band's records
+        QCOMPARE(figures(*w).mid(0, 5), QStringList({"0", "0", "0 км", "0", "0"}));
+        QCOMPARE(w->Timer3->interval(), 100);
+        QVERIFY(refusals().isEmpty());
+    }
+
+    void runModeRepliesAfterTheReset() {
+        auto w = start();
+        w->SpCQ->setChecked(true);
+        QString callAtReply = QStringLiteral("<no reply>");
+        QString serialAtReply;
+        connect(w->BtnTU, &QPushButton::clicked, this, [&] {
+            callAtReply = w->Edit3->text();
+            serialAtReply = w->Edit17->text();
+        });
+        at(QStringLiteral("00:03"));
+        type(*w, {"UR5ABC", "5", "KN39AB", false, true});
+        w->BtnSave->click();
+        QCOMPARE(callAtReply, QString());
+        QCOMPARE(serialAtReply, QStringLiteral("002"));
+
+        w->SpCQ->setChecked(false);
+        callAtReply = QStringLiteral("<no reply>");
+        type(*w, {"UR5ABD", "6", "KN39AB", false, false});
+        w->BtnSave->click();
+        QCOMPARE(stored(*w).size(), 2);
+        QCOMPARE(callAtReply, QStringLiteral("<no reply>"));
+    }
+};
+
+QTEST_MAIN(TestSave)
+#include "test_save.moc"
