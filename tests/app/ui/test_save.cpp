@@ -519,6 +519,27 @@ private slots:
                  QStringList({"1788", "1", "447 км", "1", "0", "SP9XYZ", "JO90AA", "447"}));
     }
 
+    void ediOutputOffLeavesTheEdiFile() {
+        auto w = start();
+        const QByteArray edi = bytesOf(path("Log/144/UT5ZZ.144"));
+        w->MEdi->setChecked(false);
+        at(QStringLiteral("00:03"));
+        type(*w, {"UR5ABC", "5", "KN39AB", false, true});
+        w->BtnSave->click();
+        QCOMPARE(stored(*w).size(), 1);
+        QCOMPARE(bytesOf(path("Log/144/UT5ZZ.144")), edi);
+        QVERIFY(bytesOf(path("Data/loc144.dat")).contains("UR5ABC"));
+        QVERIFY(bytesOf(path("Log/144/144.log")).contains("UR5ABC"));
+
+        // Switched on again, the next post writes the whole band's log.
+        w->MEdi->setChecked(true);
+        type(*w, {"UR5ABD", "6", "KN39AB", false, false});
+        w->BtnSave->click();
+        const QByteArray now = bytesOf(path("Log/144/UT5ZZ.144"));
+        QVERIFY(now.contains(";UR5ABC;") && now.contains(";UR5ABD;"));
+        QVERIFY(now.contains("[QSORecords;2]"));
+    }
+
     void onlyACallIsClearedNotStored() {
         auto w = start();
         w->Edit17->setText(QStringLiteral("077"));
