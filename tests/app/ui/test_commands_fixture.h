@@ -1,7 +1,7 @@
 #pragma once
 // The whole program in a temporary contest folder for the main window's
-// command tests: the settings file, every window in its start order and the
-// station's keyer; keys go to the focused control, as typed keys do.
+// command tests: the settings file, the station with its keyer and every
+// window in its start order; keys go to the focused control, as typed keys do.
 
 #include "app/mainunit.h"
 #include "app/ui/programentry.h"
@@ -27,7 +27,6 @@ struct Qso {
 class MainWindowFixture {
 public:
     std::unique_ptr<QTemporaryDir> tmp;
-    std::unique_ptr<keyer::Station> station;
     TFMain *w = nullptr;
 
     QString dir() const { return tmp->path() + QStringLiteral("/contest"); }
@@ -67,9 +66,6 @@ public:
     // its show handler, which leaves the focus in the call box.
     void start(bool show = true) {
         app::MainUnitInit(dir(), std::make_unique<platform::SettingsRegistry>(ini()));
-        if (!keyer::Station::instance())
-            station = std::make_unique<keyer::Station>(app::mainUnit().CwTiming,
-                                                       app::mainUnit().SettingsRegistry.get());
         CreateWindows();
         w = FMain.data();
         if (!show)
@@ -86,7 +82,6 @@ public:
     void stop() {
         DestroyWindows();
         w = nullptr;
-        station.reset();
         app::MainUnitExit();
         tmp.reset();
     }
