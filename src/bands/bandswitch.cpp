@@ -21,14 +21,12 @@ BandView bandView(int bandIndex, bool bandFilterDown) {
         v.filtered = true;
         v.filterField = QStringLiteral("BAND");
         v.filterValue = quill::qs(quill::kBands[i].value);
-    } else {
-        v.indexFields = quill::qs(kBandSwitch[i].allBandsIndex);
     }
     return v;
 }
 
 QString gridBandLabel(int bandIndex) {
-    return quill::qs(kBandSwitch[checkedIndex(bandIndex)].gridLabel);
+    return quill::qs(kGridBandLabels[checkedIndex(bandIndex)]);
 }
 
 } // namespace bands

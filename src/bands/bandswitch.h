@@ -10,28 +10,15 @@
 
 namespace bands {
 
-// Per band, in quill::kBands order: the order of the all-bands view (50 MHz
-// sorts by date and time, the others by date alone) and the label at the end
-// of the grid-window captions.
-struct BandSwitchRow {
-    std::string_view allBandsIndex;
-    std::string_view gridLabel;
-};
-
-inline constexpr std::array<BandSwitchRow, 7> kBandSwitch{{
-    {"DATE,TIME", "50MHz"},
-    {"DATE", "144MHz"},
-    {"DATE", "432MHz"},
-    {"DATE", "1.3GHz"},
-    {"DATE", "2.3GHz"},
-    {"DATE", "5.6GHz"},
-    {"DATE", "10GHz"},
-}};
-static_assert(kBandSwitch.size() == quill::kBands.size());
+// Per band, in quill::kBands order: the label at the end of the grid-window
+// captions.
+inline constexpr std::array<std::string_view, 7> kGridBandLabels{
+    "50MHz", "144MHz", "432MHz", "1.3GHz", "2.3GHz", "5.6GHz", "10GHz"};
+static_assert(kGridBandLabels.size() == quill::kBands.size());
 
 // The log view a switch sets. Band view (the band filter button down): only
-// the band's QSOs, ordered by serial. All-bands view: every QSO, ordered by
-// the band's all-bands index.
+// the band's QSOs, ordered by serial. All-bands view: every QSO in the order
+// it was logged (the date text, day first, would mix months and years).
 struct BandView {
     QString indexFields;
     bool filtered = false;

@@ -23,6 +23,10 @@ Recount recount(const Rows &rows, const QString &bandValue, FigureWarnings *warn
     const int n = rows.count();
     for (int row = 0; row < n; ++row) {
         const bool onBand = rows.text(row, BandF) == bandValue;
+        if (isDupe(rows, row)) {
+            r.bandCount += onBand ? 1 : 0;
+            continue;
+        }
         const QString square = rows.text(row, Qra).left(4);
         const qint64 pts = number(row, Pts, "PTS");
         r.viewPoints += pts;

@@ -16,6 +16,10 @@ void FigureWarnings::add(qint64 id, const QString &call, const char *field, cons
                     .arg(call, QString::fromLatin1(field), value);
 }
 
+bool isDupe(const Rows &rows, int row) {
+    return rows.text(row, Notes) == QLatin1String(kDupeNote.data(), qsizetype(kDupeNote.size()));
+}
+
 std::optional<qint64> wholeNumber(const QString &text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -45,6 +49,8 @@ LogTotals logTotals(const Rows &rows, FigureWarnings *warnings) {
     QSet<QString> squares;
     const int n = rows.count();
     for (int r = 0; r < n; ++r) {
+        if (isDupe(rows, r))
+            continue;
         t.points += numberOrZero(rows, r, Pts, "PTS", warnings);
         const QString qra = rows.text(r, Qra);
         if (!qra.isEmpty())
@@ -62,6 +68,13 @@ BandFigures bandFigures(const Rows &rows, const QString &bandValue, FigureWarnin
         if (rows.text(r, BandF) != bandValue)
             continue;
         ++f.count;
+        if (auto s = wholeNumber(rows.text(r, NrS)))
+            f.maxSerial = std::max(f.maxSerial, *s);
+        // REG1TEST: a dupe carries no points, adds no square and is no best DX.
+        if (isDupe(rows, r)) {
+            ++f.dupes;
+            continue;
+        }
         f.points += numberOrZero(rows, r, Pts, "PTS", warnings);
         const QString qrbText = rows.text(r, Qrb);
         if (const auto qrb = wholeNumber(qrbText)) {
@@ -77,10 +90,6 @@ BandFigures bandFigures(const Rows &rows, const QString &bandValue, FigureWarnin
         const QString qra = rows.text(r, Qra);
         if (!qra.isEmpty())
             squares.insert(qra.left(4));
-        if (rows.text(r, Notes) == QLatin1String(kDupeNote.data(), qsizetype(kDupeNote.size())))
-            ++f.dupes;
-        if (auto s = wholeNumber(rows.text(r, NrS)))
-            f.maxSerial = std::max(f.maxSerial, *s);
     }
     f.squares = int(squares.size());
     if (f.squares == 0)

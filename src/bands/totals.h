@@ -29,6 +29,10 @@ struct FigureWarnings {
     void add(qint64 id, const QString &call, const char *field, const QString &value);
 };
 
+// A record marked "DUPE" in NOTES. REG1TEST: a dupe scores nothing, so no
+// total, square count or best distance counts it.
+bool isDupe(const Rows &rows, int row);
+
 // Whole number as the log stores it ("  12", "-3"); nullopt when it is not one.
 std::optional<qint64> wholeNumber(const QString &text);
 

@@ -11,15 +11,13 @@ class TestBandSwitch : public QObject {
 private slots:
     void perBand_data() {
         QTest::addColumn<int>("band");
-        QTest::addColumn<QString>("allBandsIndex");
         QTest::addColumn<QString>("label");
         const char *labels[] = {"50MHz", "144MHz", "432MHz", "1.3GHz", "2.3GHz", "5.6GHz", "10GHz"};
         for (int i = 0; i < int(quill::kBands.size()); ++i)
-            QTest::newRow(labels[i]) << i << (i == 0 ? "DATE,TIME" : "DATE") << labels[i];
+            QTest::newRow(labels[i]) << i << labels[i];
     }
     void perBand() {
         QFETCH(int, band);
-        QFETCH(QString, allBandsIndex);
         QFETCH(QString, label);
         const auto down = bands::bandView(band, true);
         QCOMPARE(down.indexFields, QStringLiteral("NR_S"));
@@ -27,7 +25,7 @@ private slots:
         QCOMPARE(down.filterField, QStringLiteral("BAND"));
         QCOMPARE(down.filterValue, quill::qs(quill::kBands[band].value));
         const auto up = bands::bandView(band, false);
-        QCOMPARE(up.indexFields, allBandsIndex);
+        QCOMPARE(up.indexFields, QString()); // the order the QSOs were logged
         QVERIFY(!up.filtered);
         QCOMPARE(bands::gridBandLabel(band), label);
     }

@@ -57,7 +57,7 @@ Recs smallLog() {
     return {
         {"144", "KO50AA", "120", "120", ""},
         {"144", "KO50BB", "300", "300", ""},   // same square as the first
-        {"144", "KO51AA", "120", "0", "DUPE"}, // a dupe is a QSO of the band
+        {"144", "KO51AA", "120", "0", "DUPE"}, // a dupe counts as a QSO, adds no square
         {"144", "", "7", "7", ""},             // no locator: no square
         {"144", "KO5", "10", "10", ""},        // short locator: its characters are the square
         {"430", "KN08AA", "50", "200", ""},    // picked from the grid: not 432 MHz
@@ -77,11 +77,11 @@ private slots:
         QTest::addColumn<QList<qint64>>("expected");
         QTest::newRow("empty log") << Recs{} << "144" << QList<qint64>{0, 0, 0, 0, 0, 0, 0};
         QTest::newRow("dupes, empty and short QRA, 144")
-            << smallLog() << "144" << QList<qint64>{5, 5, 3, 877, 437, 300, 0};
+            << smallLog() << "144" << QList<qint64>{5, 4, 2, 877, 437, 300, 0};
         QTest::newRow("430 is not 432")
-            << smallLog() << "432" << QList<qint64>{1, 5, 1, 877, 240, 60, 0};
+            << smallLog() << "432" << QList<qint64>{1, 4, 1, 877, 240, 60, 0};
         QTest::newRow("band without records")
-            << smallLog() << "50" << QList<qint64>{0, 5, 0, 877, 0, 0, 0};
+            << smallLog() << "50" << QList<qint64>{0, 4, 0, 877, 0, 0, 0};
         QTest::newRow("points without a square are summed")
             << Recs{{"144", "", "10", "10", ""}} << "144" << QList<qint64>{1, 0, 0, 10, 10, 10, 0};
         QTest::newRow("1,500 records, 144")

@@ -48,7 +48,7 @@ private slots:
         bands::FigureWarnings w;
         const auto f = bands::bandFigures(t.view(), "144", &w);
         QCOMPARE(f.count, 4);
-        QCOMPARE(f.squares, 2); // KO50 twice, KO51; empty QRA not counted
+        QCOMPARE(f.squares, 1); // KO50 twice; the dupe's KO51 and an empty QRA not counted
         QCOMPARE(f.points, 427);
         QCOMPARE(f.bestQrb, 300);
         QCOMPARE(f.dupes, 1);

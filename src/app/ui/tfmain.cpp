@@ -145,12 +145,17 @@ void TFMain::setFontColor(QWidget *w, const QColor &c)
     QPalette p = w->palette();
     p.setColor(QPalette::Text, c);
     p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::ButtonText, c);
     w->setPalette(p);
 }
 
 QColor TFMain::fontColor(const QWidget *w)
 {
-    return w->palette().color(qobject_cast<const QLineEdit *>(w) ? QPalette::Text : QPalette::WindowText);
+    if (qobject_cast<const QLineEdit *>(w))
+        return w->palette().color(QPalette::Text);
+    if (qobject_cast<const QAbstractButton *>(w))
+        return w->palette().color(QPalette::ButtonText);
+    return w->palette().color(QPalette::WindowText);
 }
 
 void TFMain::buildControls()
@@ -354,6 +359,7 @@ void TFMain::buildControls()
         Edit18 = edit(c, "Edit18", {8, 264, 40, 22});
     Edit19 = edit(c, "Edit19", {52, 264, 330, 22}, true);
     Edel = edit(c, "Edel", {386, 264, 30, 22});
+    Edel->setText(QStringLiteral("10.0"));
     Edel->hide();
     CheckBox5 = named(new QCheckBox(QStringLiteral("Спікер"), c), "CheckBox5");
     CheckBox5->setGeometry(440, 264, 80, 22);

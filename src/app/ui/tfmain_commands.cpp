@@ -15,10 +15,7 @@
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"
-#if __has_include("logging/snapshot.h")
 #include "logging/snapshot.h"
-#define QUILL_HAVE_SNAPSHOT 1
-#endif
 #include "platform/convert.h"
 #include "platform/database.h"
 #include "platform/dataset.h"
@@ -176,11 +173,6 @@ void TFMain::wireCommands() {
                                             kLogFileFilter);
     };
 
-    // The tables are opened by the creation handler, which runs after the
-    // wiring: their hooks are tied once the event loop runs, and at the
-    // latest by the commands that delete.
-    QMetaObject::invokeMethod(
-        this, [this] { wireTableHooks(); }, Qt::QueuedConnection);
 }
 
 void TFMain::wireTableHooks() {
@@ -468,17 +460,14 @@ void showDeleteDialog(TFMain &w, const QString &mode) {
 } // namespace
 
 void TFMain::BtnDelRecClick() {
-    wireTableHooks();
     showDeleteDialog(*this, TFDelRec::kDeleteRecord);
 }
 
 void TFMain::MDelRecsClick() {
-    wireTableHooks();
     showDeleteDialog(*this, TFDelRec::kClearQso);
 }
 
 void TFMain::MDelQraClick() {
-    wireTableHooks();
     showDeleteDialog(*this, TFDelRec::kClearQra);
 }
 
@@ -528,7 +517,6 @@ void TFMain::MReBaseClick() {
 void TFMain::reloadFromSnapshot() {
     if (!ADOTable1 || !database())
         return;
-#ifdef QUILL_HAVE_SNAPSHOT
     // A record being entered in the grid is dropped: the snapshot replaces all.
     if (ADOTable1->state() != platform::DataSetState::Browse)
         ADOTable1->cancel();
@@ -536,9 +524,9 @@ void TFMain::reloadFromSnapshot() {
     if (!logging::reloadSnapshot(*database(), logging::snapshotPath(app::mainUnit().StartDir),
                                  &error))
         throw std::runtime_error(error.toStdString());
-#endif
     ADOTable1->refresh();
     ADOTable1->last();
+    recountBand(currentBandIndex());
 }
 
 void TFMain::MTutorClick() {
@@ -553,7 +541,6 @@ void TFMain::MImpClick() {
 }
 
 void TFMain::MNewClick() {
-    wireTableHooks();
     showWindow(FNew);
 }
 

@@ -405,9 +405,6 @@ struct TFMain::SaveState {
 void TFMain::wireSave() {
     save_ = std::make_shared<SaveState>();
     events()->onClick(BtnSave, [this] { BtnSaveClick(); });
-    // The log table opens in FormCreate, after the wiring: the hook follows
-    // as soon as the event loop runs, and a save makes sure of it too.
-    QTimer::singleShot(0, this, [this] { connectSaveHooks(); });
 }
 
 void TFMain::connectSaveHooks() {

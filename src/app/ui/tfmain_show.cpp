@@ -76,7 +76,6 @@ void TFMain::FormShow() {
         FPorts->CheckBox3Click();
 
     MacroButtonLabels();
-    wireTableHooks();
 
     Edit3->setFocus(Qt::OtherFocusReason);
 }

@@ -57,6 +57,9 @@ void TFMain::openTables()
     ADOTable2 = new platform::DataSet(*db_, quill::qs(quill::kWkdlocTable), this);
     ADOTable1->open();
     ADOTable2->open();
+    // The tables' hooks: the after-post update and the clearing hooks.
+    connectSaveHooks();
+    wireTableHooks();
 }
 
 namespace {

@@ -306,14 +306,14 @@ private slots:
         w_->RadioButton1->click();
         const auto *t = w_->ADOTable1;
         QVERIFY(!t->filtered());
-        QCOMPARE(t->indexFieldNames(), QStringLiteral("DATE,TIME"));
+        QCOMPARE(t->indexFieldNames(), QString()); // logged order
         QCOMPARE(t->viewRowCount(), kLog.size());
         QCOMPARE(t->recNo(), t->viewRowCount() - 1);
         QCOMPARE(w_->StatusBar1->panel(5), QStringLiteral("2"));
         QCOMPARE(w_->Panel9->text(), QStringLiteral("1800"));
         QCOMPARE(w_->Edit17->text(), QStringLiteral("003"));
         w_->RadioButton3->click();
-        QCOMPARE(t->indexFieldNames(), QStringLiteral("DATE"));
+        QCOMPARE(t->indexFieldNames(), QString());
         QCOMPARE(t->viewRowCount(), kLog.size());
         QCOMPARE(w_->StatusBar1->panel(5), QStringLiteral("2"));
         QCOMPARE(w_->StatusBar1->panel(2), QStringLiteral("432"));

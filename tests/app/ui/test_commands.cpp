@@ -10,10 +10,7 @@
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"
-#if __has_include("logging/snapshot.h")
 #include "logging/snapshot.h"
-#define QUILL_HAVE_SNAPSHOT 1
-#endif
 #include "platform/textfile.h"
 #include "setup/ui/setupwindows.h"
 #include "setup/ui/tfinfo.h"
@@ -440,7 +437,7 @@ private slots:
         // The band filter on: the view is the band's.
         QTest::mouseClick(w->Panel10, Qt::LeftButton);
         QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("4"));
-        QCOMPARE(w->Panel10->text(), QStringLiteral("2"));
+        QCOMPARE(w->Panel10->text(), QStringLiteral("1")); // the dupe's square is not counted
         QCOMPARE(w->Panel9->text(), QStringLiteral("427"));
         QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("300км"));
         QCOMPARE(w->Panel1->text(), w->Panel9->text());
@@ -449,16 +446,13 @@ private slots:
         f.key(Qt::Key_F, Qt::ControlModifier); // the whole log
         QTest::mouseClick(w->Panel10, Qt::LeftButton);
         QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("4"));
-        QCOMPARE(w->Panel10->text(), QStringLiteral("2"));
-        QCOMPARE(w->Panel2->text(), QStringLiteral("3"));
+        QCOMPARE(w->Panel10->text(), QStringLiteral("1")); // the dupe's square is not counted
+        QCOMPARE(w->Panel2->text(), QStringLiteral("2"));
         QCOMPARE(w->Panel1->text(), QStringLiteral("667"));
         QVERIFY(platform::MessageBoxes::shown().isEmpty());
     }
 
     void snapshotReload() {
-#ifndef QUILL_HAVE_SNAPSHOT
-        QSKIP("the log has no snapshot module in this build");
-#else
         f.addQsos(mixedLog());
         f.start();
         if (QTest::currentTestFailed())
@@ -481,7 +475,7 @@ private slots:
         w->MReBase->trigger();
         QCOMPARE(platform::MessageBoxes::shown().size(), 1);
         QCOMPARE(w->ADOTable1->recordCount(), 4);
-#endif
+
     }
 
     void exitWritesTheSettings() {

@@ -220,7 +220,8 @@ private slots:
     void otherBandsOnlyAndBadNumbers()
     {
         addQsos({Qso{"432", "005", "KN09AA", "700", "2800", ""},
-                 Qso{"144", "007", "KO50AA", "1x0", "", "DUPE"}});
+                 Qso{"144", "006", "KO50AA", "1x0", "", ""},
+                 Qso{"144", "007", "KO50AB", "100", "0", "DUPE"}});
         auto w = start();
         // A serial never repeats: the largest one on the band plus one.
         QCOMPARE(w->Edit17->text(), QStringLiteral("008"));
