@@ -13,8 +13,8 @@ namespace {
 
 // "UR5ABC|7|KN39AB|012": call, serial received, the six locator boxes as one
 // text ("_" for an empty box), serial to send.
-EntryRow row(const QString &spec) {
-    const QStringList p = spec.split(QLatin1Char('|'));
+EntryRow row(const QString &text) {
+    const QStringList p = text.split(QLatin1Char('|'));
     EntryRow r;
     r.call = p.value(0);
     r.serialReceived = p.value(1);
