@@ -20,17 +20,6 @@ bool isDupe(const Rows &rows, int row) {
     return rows.text(row, Notes) == QLatin1String(kDupeNote.data(), qsizetype(kDupeNote.size()));
 }
 
-std::optional<qint64> wholeNumber(const QString &text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
-
 namespace {
 
 qint64 numberOrZero(const Rows &rows, int r, int field, const char *name, FigureWarnings *w) {

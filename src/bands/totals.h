@@ -3,6 +3,8 @@
 // window shows as points, squares, dupes, best distance, QSO count and the
 // next serial number to send.
 
+#include "common/numbers.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,8 +35,7 @@ struct FigureWarnings {
 // total, square count or best distance counts it.
 bool isDupe(const Rows &rows, int row);
 
-// Whole number as the log stores it ("  12", "-3"); nullopt when it is not one.
-std::optional<qint64> wholeNumber(const QString &text);
+using quill::wholeNumber;
 
 struct LogTotals {
     qint64 points = 0; // sum of PTS

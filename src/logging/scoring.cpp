@@ -7,17 +7,6 @@
 
 namespace logging {
 
-std::optional<qint64> wholeNumber(const QString &text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
-
 int roundKmHalfUp(double km) {
     return int(std::floor(km + 0.5));
 }

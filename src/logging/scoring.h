@@ -3,6 +3,7 @@
 // multiplied on some bands; a dupe scores nothing. Band figures are computed
 // from the band's records alone, so every file that shows them agrees.
 
+#include "common/numbers.h"
 #include "common/qso.h"
 
 #include <QString>
@@ -11,9 +12,7 @@
 
 namespace logging {
 
-// A whole number as the log stores it, surrounding blanks allowed ("  12", "-3");
-// nullopt for anything else, the empty text included.
-std::optional<qint64> wholeNumber(const QString &text);
+using quill::wholeNumber;
 
 // Distance in whole km from the geometry text ("123.50", "123,50" or "1"),
 // halves rounded up (123.49 -> 123, 123.5 -> 124). nullopt when the text is no

@@ -490,6 +490,18 @@ QString TFMain::ownLocatorText() const
            Edit16->text();
 }
 
+void TFMain::resetStationMarks()
+{
+    setFontColor(Edit3, clNavy);
+    Edit5->clear();
+    setFontColor(Edit5, clNavy);
+    Panel5->setText(QStringLiteral("0°"));
+    Panel6->setText(QStringLiteral("1"));
+    Panel7->clear();
+    Panel8->clear();
+    Panel11->clear();
+}
+
 int TFMain::currentBandIndex() const
 {
     const int id = bandGroup_->checkedId();

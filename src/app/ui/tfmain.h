@@ -350,6 +350,10 @@ public:
 
     // ---- helpers other windows and tests use ----
     QString ownLocatorText() const;     // Edit2, Edit12..Edit16 joined
+    // The dupe marks and the correspondent panels back at rest (start-up and
+    // band switch): call and serial box navy, serial box empty, QTF "0°",
+    // QRB "1", position texts and previous-QSO line empty.
+    void resetStationMarks();
     int currentBandIndex() const;       // index into quill::kBands
     QString vclCaption(const QWidget *w) const; // caption with its "&"
     // Font colour of a box or panel (navy, red, blue, black), kept in the palette.

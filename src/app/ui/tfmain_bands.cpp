@@ -65,14 +65,7 @@ void TFMain::bandSelectorClick(int bandIndex) {
 
     // The marks of the QSO in progress go; its call and locator stay typed.
     Edit3->setFocus(Qt::OtherFocusReason);
-    setFontColor(Edit3, clNavy);
-    Edit5->clear();
-    setFontColor(Edit5, clNavy);
-    Panel5->setText(QStringLiteral("0°"));
-    Panel6->setText(QStringLiteral("1"));
-    Panel7->clear();
-    Panel8->clear();
-    Panel11->clear();
+    resetStationMarks();
 
     recountBand(bandIndex);
     fillGridWindows(true);

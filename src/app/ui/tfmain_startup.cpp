@@ -241,14 +241,7 @@ void TFMain::startupView()
     startupWarnings_ = warnings.messages;
 
     StatusBar1->setPanel(2, value);
-    setFontColor(Edit3, clNavy);
-    Edit5->clear();
-    setFontColor(Edit5, clNavy);
-    Panel5->setText(QStringLiteral("0°"));
-    Panel6->setText(QStringLiteral("1"));
-    Panel7->clear();
-    Panel8->clear();
-    Panel11->clear();
+    resetStationMarks();
 
     Panel10->setText(QString::number(f.squares));
     Panel9->setText(QString::number(f.points));
