@@ -35,37 +35,44 @@ PortsValues readPortsValues(const platform::SettingsRegistry &s) {
     return v;
 }
 
-void writePortsFirstRun(platform::SettingsRegistry &s, const PortsValues &v) {
+namespace {
+
+// Which values a write covers: the window position, the line roles and the
+// keying choices the dialog's save stores.
+enum PortsGroup : unsigned { Position = 1, Roles = 2, Keying = 4 };
+
+void writePorts(platform::SettingsRegistry &s, const PortsValues &v, unsigned groups) {
     s.openKey(kPorts);
-    s.writeInteger(kPorts, QStringLiteral("Left"), v.left);
-    s.writeInteger(kPorts, QStringLiteral("Top"), v.top);
-    s.writeBool(kPorts, QStringLiteral("COM"), v.com);
-    s.writeBool(kPorts, QStringLiteral("LPT"), v.lpt);
-    s.writeInteger(kPorts, QStringLiteral("PTTDelay"), v.pttDelay);
-    s.writeInteger(kPorts, QStringLiteral("CWPriority"), v.cwPriority);
-    s.writeBool(kPorts, QStringLiteral("OSPriority"), v.osPriority);
+    if (groups & Position) {
+        s.writeInteger(kPorts, QStringLiteral("Left"), v.left);
+        s.writeInteger(kPorts, QStringLiteral("Top"), v.top);
+    }
+    if (groups & Keying)
+        s.writeBool(kPorts, QStringLiteral("COM"), v.com);
+    if (groups & Roles) {
+        s.writeInteger(kPorts, QStringLiteral("DTR"), v.dtr);
+        s.writeInteger(kPorts, QStringLiteral("RTS"), v.rts);
+    }
+    if (groups & Keying) {
+        s.writeBool(kPorts, QStringLiteral("LPT"), v.lpt);
+        s.writeInteger(kPorts, QStringLiteral("PTTDelay"), v.pttDelay);
+        s.writeInteger(kPorts, QStringLiteral("CWPriority"), v.cwPriority);
+        s.writeBool(kPorts, QStringLiteral("OSPriority"), v.osPriority);
+    }
+}
+
+} // namespace
+
+void writePortsFirstRun(platform::SettingsRegistry &s, const PortsValues &v) {
+    writePorts(s, v, Position | Keying);
 }
 
 void writePortsSaved(platform::SettingsRegistry &s, const PortsValues &v) {
-    s.openKey(kPorts);
-    s.writeBool(kPorts, QStringLiteral("COM"), v.com);
-    s.writeBool(kPorts, QStringLiteral("LPT"), v.lpt);
-    s.writeInteger(kPorts, QStringLiteral("PTTDelay"), v.pttDelay);
-    s.writeInteger(kPorts, QStringLiteral("CWPriority"), v.cwPriority);
-    s.writeBool(kPorts, QStringLiteral("OSPriority"), v.osPriority);
+    writePorts(s, v, Keying);
 }
 
 void writePortsAll(platform::SettingsRegistry &s, const PortsValues &v) {
-    s.openKey(kPorts);
-    s.writeInteger(kPorts, QStringLiteral("Left"), v.left);
-    s.writeInteger(kPorts, QStringLiteral("Top"), v.top);
-    s.writeBool(kPorts, QStringLiteral("COM"), v.com);
-    s.writeInteger(kPorts, QStringLiteral("DTR"), v.dtr);
-    s.writeInteger(kPorts, QStringLiteral("RTS"), v.rts);
-    s.writeBool(kPorts, QStringLiteral("LPT"), v.lpt);
-    s.writeInteger(kPorts, QStringLiteral("PTTDelay"), v.pttDelay);
-    s.writeInteger(kPorts, QStringLiteral("CWPriority"), v.cwPriority);
-    s.writeBool(kPorts, QStringLiteral("OSPriority"), v.osPriority);
+    writePorts(s, v, Position | Roles | Keying);
 }
 
 } // namespace keyer
