@@ -79,13 +79,14 @@ int main(int argc, char **argv) {
     std::unique_ptr<Database> db;
     report("open the database", msOf([&] { db = Database::openFile(path); }));
     DataSet log(*db, "CONTEST");
-    report("open CONTEST, whole log (20,000)", msOf([&] { log.open(); }));
+    report("open and read CONTEST, whole log (20,000)", msOf([&] { log.open(); log.recordCount(); }));
     report("index DATE,TIME on the whole log (re-sort)",
            msOf([&] { log.setIndexFieldNames("DATE,TIME"); }));
     report("index NR_S on the whole log (re-sort)", msOf([&] { log.setIndexFieldNames("NR_S"); }));
     report("filter to one band (reload, ~2,860 QSOs)", msOf([&] {
                log.setFilter("BAND", "144");
                log.setFiltered(true);
+               log.recordCount(); // the view is read at its first use
            }));
     int n = 0;
     qint64 pts = 0;
@@ -127,7 +128,7 @@ int main(int argc, char **argv) {
            }));
 
     DataSet wk(*db, "WKDLOC");
-    report("open WKDLOC (100,000)", msOf([&] { wk.open(); }));
+    report("open and read WKDLOC (100,000)", msOf([&] { wk.open(); wk.recordCount(); }));
     report("index CALL on WKDLOC (re-sort)", msOf([&] { wk.setIndexFieldNames("CALL"); }));
     const int rounds = 20000;
     report("exact locate CALL, index CALL (per call, found)",
