@@ -88,14 +88,13 @@ bool StationLines::setRole(const QString &role, bool on, QString *error) {
     return ok;
 }
 
+StationLines::LptInUse StationLines::lptInUse() const {
+    std::lock_guard lock(m_);
+    return {settings_.lpt, lpt_};
+}
+
 bool StationLines::setPtt(bool on, QString *error) {
-    bool lptOn;
-    std::shared_ptr<platform::TLptPortConnection> port;
-    {
-        std::lock_guard lock(m_);
-        lptOn = settings_.lpt;
-        port = lpt_;
-    }
+    const auto [lptOn, port] = lptInUse();
     bool ok = true;
     if (lptOn && port->Ready() && !DriveLptPins(*port, kLptPttPins, on)) {
         ok = false;
@@ -112,13 +111,7 @@ bool StationLines::setPtt(bool on, QString *error) {
 }
 
 bool StationLines::setCw(bool down, QString *error) {
-    bool lptOn;
-    std::shared_ptr<platform::TLptPortConnection> port;
-    {
-        std::lock_guard lock(m_);
-        lptOn = settings_.lpt;
-        port = lpt_;
-    }
+    const auto [lptOn, port] = lptInUse();
     bool ok = true;
     if (lptOn && port->Ready()) {
         const bool strobe = DriveLptPin(*port, kLptStrobePin, !down);

@@ -65,6 +65,14 @@ private:
 
     platform::SerialLines &serial_;
     LptConnect connect_;
+    // The parallel-port choice and connection, taken together under the lock
+    // (the keyer threads key while the dialog may change them).
+    struct LptInUse {
+        bool on;
+        std::shared_ptr<platform::TLptPortConnection> port;
+    };
+    LptInUse lptInUse() const;
+
     mutable std::mutex m_;
     KeyingSettings settings_;
     QList<LptPortInfo> ports_;
