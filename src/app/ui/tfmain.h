@@ -382,6 +382,7 @@ private:
     void applySettings(const app::MainSettings &s);
     app::MainSettings settingsFromControls() const;
     void startupView();
+    void linkLogGrid(); // the log grid's current row and the table's cursor kept as one
     void finishStartup();
     bool ediFileMissing(const QString &callName) const;
     QString callNameForFiles() const;

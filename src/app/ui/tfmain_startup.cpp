@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -136,6 +137,7 @@ void TFMain::FormCreate()
 
     startupView();
     DBGrid1->setModel(ADOTable1->model());
+    linkLogGrid();
     if (ediFileMissing(own.callName) &&
         !setup::makeEdiFiles(app::mainUnit().StartDir, own, bandPointsTexts(), QDate::currentDate(),
                              setup::FileSetMode::CreateIfMissing, &error))
@@ -143,6 +145,36 @@ void TFMain::FormCreate()
 
     if (!errors.isEmpty())
         throw std::runtime_error(errors.join(QLatin1Char('\n')).toStdString());
+}
+
+// The log grid is data-aware, as the operator takes it to be: the row picked
+// in the grid is the record the table stands on (so "-" deletes that QSO),
+// and the grid shows the record the table moves to (the QSO just saved).
+// While the grid's updates are held back it does not follow the table; the
+// release brings it to the table's record.
+void TFMain::linkLogGrid()
+{
+    platform::DataSet *t = ADOTable1;
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [t](const QModelIndex &now) {
+                if (now.isValid() && now.row() < t->viewRowCount() && now.row() != t->recNo() &&
+                    t->state() == platform::DataSetState::Browse)
+                    t->gotoRowId(t->viewRowId(now.row()));
+            });
+    const auto follow = [this, t] {
+        if (t->controlsDisabled() || t->recNo() < 0 || DBGrid1->model() != t->model())
+            return;
+        const QModelIndex at =
+            t->model()->index(t->recNo(), std::max(DBGrid1->currentIndex().column(), 0));
+        if (!at.isValid())
+            return;
+        if (DBGrid1->currentIndex() != at)
+            DBGrid1->setCurrentIndex(at);
+        DBGrid1->scrollTo(at);
+    };
+    connect(t, &platform::DataSet::afterScroll, DBGrid1, follow);
+    connect(t, &platform::DataSet::afterPost, DBGrid1, follow);
+    connect(t->model(), &QAbstractItemModel::modelReset, DBGrid1, follow);
 }
 
 void TFMain::finishStartup()

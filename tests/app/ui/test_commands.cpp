@@ -424,6 +424,50 @@ private slots:
         QCOMPARE(after, before);
     }
 
+    void deletingThePickedQso_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("callTyped"); // the grid's updates held back by a call change
+        QTest::newRow("first") << 0 << false;
+        QTest::newRow("middle") << 1 << false;
+        QTest::newRow("middle, after a call") << 1 << true;
+        QTest::newRow("last") << 3 << false;
+    }
+    void deletingThePickedQso() {
+        QFETCH(int, row);
+        QFETCH(bool, callTyped);
+        f.addQsos(mixedLog());
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        auto *w = f.w;
+        const QStringList calls{"UR1AAA", "UR2BBB", "UR1AAA", "UR4DDD"}; // 144 MHz, by serial
+        const int callCol = w->ADOTable1->fieldIndex("CALL");
+        if (callTyped) {
+            QTest::keyClicks(w->Edit3, "UR9");
+            QVERIFY(w->ADOTable1->controlsDisabled());
+        }
+        const QModelIndex cell = w->DBGrid1->model()->index(row, callCol);
+        QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {},
+                          w->DBGrid1->visualRect(cell).center());
+        QCOMPARE(w->ADOTable1->recNo(), row);
+        QCOMPARE(w->ADOTable1->fieldText("NR_S"), QStringLiteral("00%1").arg(row + 1));
+
+        bool seen = false;
+        whenShown(
+            FDelRec, [] { QTest::mouseClick(FDelRec->Button1, Qt::LeftButton); }, &seen);
+        QTest::mouseClick(w->BtnDelRec, Qt::LeftButton);
+        QVERIFY(seen);
+        QStringList left;
+        for (int r = 0; r < w->ADOTable1->viewRowCount(); ++r)
+            left << w->ADOTable1->viewText(r, w->ADOTable1->fieldIndex("NR_S"));
+        QStringList expected{"001", "002", "003", "004"};
+        expected.removeAt(row);
+        QCOMPARE(left, expected);
+        // The grid stands on the table's record, the one after the deleted QSO.
+        QCOMPARE(w->DBGrid1->currentIndex().row(), w->ADOTable1->recNo());
+        QCOMPARE(w->ADOTable1->fieldText("CALL"), calls.value(row + 1, calls.at(row - 1)));
+    }
+
     void recount() {
         f.addQsos(mixedLog());
         f.start();
