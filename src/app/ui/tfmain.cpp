@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,6 +46,17 @@ QLabel *panel(QWidget *parent, const char *name, const QString &caption, QRect r
     if (bordered)
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return l;
+}
+
+// A panel whose text must be read whole takes a font small enough for the
+// widest text it will hold.
+void fitFont(QLabel *l, const QString &widest)
+{
+    QFont f = l->font();
+    while (f.pointSizeF() > 6 &&
+           QFontMetrics(f).horizontalAdvance(widest) > l->contentsRect().width() - 2)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    l->setFont(f);
 }
 
 QLineEdit *edit(QWidget *parent, const char *name, QRect r, bool upper = false)
@@ -288,10 +300,14 @@ void TFMain::buildControls()
     pb.setBold(true);
     Panel5->setFont(pb);
     Panel6->setFont(pb);
-    Label5 = label(GroupBox3, "Label5", QStringLiteral("LT"), {8, 48});
-    Panel7 = panel(GroupBox3, "Panel7", QString(), {36, 44, 60, 20});
-    Label6 = label(GroupBox3, "Label6", QStringLiteral("LN"), {100, 48});
-    Panel8 = panel(GroupBox3, "Panel8", QString(), {128, 44, 62, 20});
+    // The position texts run to "179°59'59'' W": their row gives the panels
+    // the room the labels leave.
+    Label5 = label(GroupBox3, "Label5", QStringLiteral("LT"), {6, 48});
+    Panel7 = panel(GroupBox3, "Panel7", QString(), {22, 44, 80, 20});
+    Label6 = label(GroupBox3, "Label6", QStringLiteral("LN"), {104, 48});
+    Panel8 = panel(GroupBox3, "Panel8", QString(), {122, 44, 70, 20});
+    for (QLabel *p : {Panel7, Panel8})
+        fitFont(p, QStringLiteral("179°59'59'' W"));
 
     GroupBox2 = named(new QGroupBox(QStringLiteral(" Позиція "), c), "GroupBox2");
     GroupBox2->setGeometry(436, 126, 196, 72);
@@ -372,9 +388,15 @@ void TFMain::buildControls()
 
     StatusBar1 = new TStatusBar(c);
     StatusBar1->setGeometry(0, 508, 640, 20);
-    // The previous QSO with the call lies over the free last panel.
-    Panel11 = panel(StatusBar1, "Panel11", QString(),
-                    StatusBar1->panelLabel(6)->geometry().adjusted(1, 1, -1, -1), false);
+    // The previous QSO with the call lies over the free last panel, which
+    // runs to the end of the bar; the line is read whole, from its date to
+    // its locator.
+    QLabel *freePanel = StatusBar1->panelLabel(6);
+    freePanel->resize(StatusBar1->width() - freePanel->x(), freePanel->height());
+    Panel11 = panel(StatusBar1, "Panel11", QString(), freePanel->geometry().adjusted(1, 1, -1, -1),
+                    false);
+    Panel11->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fitFont(Panel11, QStringLiteral("14.12.26  10:17  10000  SSB  Sent: 1234  Rcvd: 1234  KO61AB"));
 }
 
 void TFMain::buildMenu()

@@ -217,6 +217,35 @@ private slots:
         QVERIFY(lines.contains("CToSc=2800"));
     }
 
+    // Texts the operator reads whole: the longest previous-QSO line and the
+    // longest position texts fit their panels, and the panels their window.
+    void panelsShowTheirLongestTexts_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("previous QSO")
+            << "Panel11" << "14.12.26  10:17  10000  SSB  Sent: 1234  Rcvd: 1234  KO61AB";
+        QTest::newRow("latitude") << "Panel7" << "89°59'59'' S";
+        QTest::newRow("longitude") << "Panel8" << "179°59'59'' W";
+    }
+    void panelsShowTheirLongestTexts()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, text);
+        QDir().mkpath(dir());
+        auto w = start();
+        w->show();
+        auto *l = w->findChild<QLabel *>(panel);
+        QVERIFY(l);
+        l->setText(text);
+        QVERIFY2(l->fontMetrics().horizontalAdvance(text) <= l->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 of %2 px").arg(l->fontMetrics().horizontalAdvance(text))
+                                .arg(l->contentsRect().width())));
+        const QRect inWindow(l->mapTo(w.get(), QPoint(0, 0)), l->size());
+        QVERIFY(w->rect().contains(inWindow));
+        QVERIFY(l->parentWidget()->rect().contains(l->geometry()));
+    }
+
     void otherBandsOnlyAndBadNumbers()
     {
         addQsos({Qso{"432", "005", "KN09AA", "700", "2800", ""},
