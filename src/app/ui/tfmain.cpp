@@ -331,12 +331,16 @@ void TFMain::buildControls()
     Panel4->hide();
 
     // Figures.
-    label(c, "LabelPts", QStringLiteral("Очки"), {440, 104});
-    Panel9 = panel(c, "Panel9", QStringLiteral("0"), {472, 100, 44, 20});
-    label(c, "LabelLoc", QStringLiteral("QTH"), {520, 104});
-    Panel10 = panel(c, "Panel10", QStringLiteral("0"), {548, 100, 28, 20});
+    label(c, "LabelPts", QStringLiteral("Очки"), {438, 104});
+    Panel9 = panel(c, "Panel9", QStringLiteral("0"), {468, 100, 54, 20});
+    // 1.3 GHz scores ten points a kilometre: a band total can reach seven digits.
+    fitFont(Panel9, QStringLiteral("9999999"));
+    label(c, "LabelLoc", QStringLiteral("QTH"), {525, 104});
+    Panel10 = panel(c, "Panel10", QStringLiteral("0"), {551, 100, 26, 20});
+    fitFont(Panel10, QStringLiteral("9999"));
     label(c, "LabelDup", QStringLiteral("DUP"), {580, 104});
-    PanelDUP = panel(c, "PanelDUP", QStringLiteral("0"), {608, 100, 24, 20});
+    PanelDUP = panel(c, "PanelDUP", QStringLiteral("0"), {606, 100, 26, 20});
+    fitFont(PanelDUP, QStringLiteral("9999"));
     Panel13 = panel(c, "Panel13", QStringLiteral("23:59:59"), {560, 4, 72, 22});
     Panel12 = panel(c, "Panel12", QStringLiteral("Макрос"), {560, 30, 72, 20});
     Panel1 = panel(c, "Panel1", QStringLiteral("Points"), {0, 0, 10, 10});

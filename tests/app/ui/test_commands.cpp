@@ -465,7 +465,8 @@ private slots:
         QCOMPARE(left, expected);
         // The grid stands on the table's record, the one after the deleted QSO.
         QCOMPARE(w->DBGrid1->currentIndex().row(), w->ADOTable1->recNo());
-        QCOMPARE(w->ADOTable1->fieldText("CALL"), calls.value(row + 1, calls.at(row - 1)));
+        const QString next = row + 1 < calls.size() ? calls.at(row + 1) : calls.at(row - 1);
+        QCOMPARE(w->ADOTable1->fieldText("CALL"), next);
     }
 
     void recount() {

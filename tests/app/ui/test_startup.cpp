@@ -227,6 +227,9 @@ private slots:
             << "Panel11" << "14.12.26  10:17  10000  SSB  Sent: 1234  Rcvd: 1234  KO61AB";
         QTest::newRow("latitude") << "Panel7" << "89°59'59'' S";
         QTest::newRow("longitude") << "Panel8" << "179°59'59'' W";
+        QTest::newRow("band points") << "Panel9" << "9999999";
+        QTest::newRow("band squares") << "Panel10" << "9999";
+        QTest::newRow("dupes") << "PanelDUP" << "9999";
     }
     void panelsShowTheirLongestTexts()
     {
