@@ -23,30 +23,33 @@
 
 namespace {
 
-void fill(const QString &dir, int qsos, int wkdloc)
-{
+void fill(const QString &dir, int qsos, int wkdloc) {
     auto db = platform::Database::openDataLink(dir + QStringLiteral("/contest.udl"));
     db->transaction([&] {
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db->handle(),
-                           "INSERT INTO CONTEST VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+        sqlite3_prepare_v2(db->handle(), "INSERT INTO CONTEST VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                           -1, &st, nullptr);
         for (int i = 0; i < qsos; ++i) {
             const auto &band = quill::kBands[i % quill::kBands.size()];
             const QByteArray call = QStringLiteral("UR%1X").arg(i).toUtf8();
-            const QByteArray nr = QStringLiteral("%1").arg(i / 7 + 1, 3, 10, QLatin1Char('0')).toUtf8();
-            const QByteArray qra = QStringLiteral("KO%1AA").arg(i % 100, 2, 10, QLatin1Char('0')).toUtf8();
+            const QByteArray nr =
+                QStringLiteral("%1").arg(i / 7 + 1, 3, 10, QLatin1Char('0')).toUtf8();
+            const QByteArray qra =
+                QStringLiteral("KO%1AA").arg(i % 100, 2, 10, QLatin1Char('0')).toUtf8();
             const QByteArray qrb = QByteArray::number(i % 900 + 1);
             const std::string b(band.value);
-            const char *vals[13] = {"13.12.26", "10:00", b.c_str(), "CW", call.constData(), "599",
-                                    nr.constData(), "599", "001", qra.constData(), qrb.constData(),
-                                    qrb.constData(), ""};
+            const char *vals[13] = {
+                "13.12.26",      "10:00",         b.c_str(), "CW",  call.constData(),
+                "599",           nr.constData(),  "599",     "001", qra.constData(),
+                qrb.constData(), qrb.constData(), ""};
             for (int k = 0; k < 13; ++k)
                 sqlite3_bind_text(st, k + 1, vals[k], -1, SQLITE_TRANSIENT);
             sqlite3_step(st);
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
-        sqlite3_prepare_v2(db->handle(), "INSERT INTO WKDLOC VALUES(?,?,?,?,?,?,?)", -1, &st, nullptr);
+        sqlite3_prepare_v2(db->handle(), "INSERT INTO WKDLOC VALUES(?,?,?,?,?,?,?)", -1, &st,
+                           nullptr);
         for (int i = 0; i < wkdloc; ++i) {
             const QByteArray call = QStringLiteral("W%1K").arg(i).toUtf8();
             const char *vals[7] = {call.constData(), "K", "O", "5", "0", "A", "A"};
@@ -64,8 +67,7 @@ struct FirstPaint : QObject {
     QElapsedTimer *clock;
     double ms = -1;
     explicit FirstPaint(QElapsedTimer *c) : clock(c) {}
-    bool eventFilter(QObject *, QEvent *e) override
-    {
+    bool eventFilter(QObject *, QEvent *e) override {
         if (e->type() == QEvent::Paint && ms < 0)
             ms = double(clock->nsecsElapsed()) / 1e6;
         return false;
@@ -73,8 +75,7 @@ struct FirstPaint : QObject {
 };
 
 // One start: program entry's window creation up to the main window shown.
-double startOnce(const QString &dir, const QString &ini)
-{
+double startOnce(const QString &dir, const QString &ini) {
     QElapsedTimer t;
     t.start();
     FirstPaint painted(&t);
@@ -92,16 +93,14 @@ double startOnce(const QString &dir, const QString &ini)
     return ms;
 }
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QApplication a(argc, argv);
     TFMain::splashMs = 0;
     platform::MessageBoxes::setTestMode(true);

@@ -79,7 +79,10 @@ int main(int argc, char **argv) {
     std::unique_ptr<Database> db;
     report("open the database", msOf([&] { db = Database::openFile(path); }));
     DataSet log(*db, "CONTEST");
-    report("open and read CONTEST, whole log (20,000)", msOf([&] { log.open(); log.recordCount(); }));
+    report("open and read CONTEST, whole log (20,000)", msOf([&] {
+               log.open();
+               log.recordCount();
+           }));
     report("index DATE,TIME on the whole log (re-sort)",
            msOf([&] { log.setIndexFieldNames("DATE,TIME"); }));
     report("index NR_S on the whole log (re-sort)", msOf([&] { log.setIndexFieldNames("NR_S"); }));
@@ -128,7 +131,10 @@ int main(int argc, char **argv) {
            }));
 
     DataSet wk(*db, "WKDLOC");
-    report("open and read WKDLOC (100,000)", msOf([&] { wk.open(); wk.recordCount(); }));
+    report("open and read WKDLOC (100,000)", msOf([&] {
+               wk.open();
+               wk.recordCount();
+           }));
     report("index CALL on WKDLOC (re-sort)", msOf([&] { wk.setIndexFieldNames("CALL"); }));
     const int rounds = 20000;
     report("exact locate CALL, index CALL (per call, found)",

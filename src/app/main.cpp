@@ -1,3 +1,5 @@
 #include "app/ui/programentry.h"
 
-int main(int argc, char **argv) { return ProgramEntry(argc, argv); }
+int main(int argc, char **argv) {
+    return ProgramEntry(argc, argv);
+}

@@ -9,18 +9,18 @@ namespace app {
 using platform::SettingsRegistry;
 using Key = platform::SettingsRegistry::Key;
 
-QString MainSettings::ownLocator() const
-{
+QString MainSettings::ownLocator() const {
     QString s;
     for (const auto &c : ownLoc)
         s += c;
     return s;
 }
 
-bool isFirstRun(const SettingsRegistry &reg) { return !reg.keyExists(Key::Main); }
+bool isFirstRun(const SettingsRegistry &reg) {
+    return !reg.keyExists(Key::Main);
+}
 
-MainSettings readMainSettings(const SettingsRegistry &reg)
-{
+MainSettings readMainSettings(const SettingsRegistry &reg) {
     const MainSettings d;
     MainSettings s;
     s.left = reg.readInteger(Key::Main, QStringLiteral("Left"), d.left);
@@ -45,8 +45,7 @@ MainSettings readMainSettings(const SettingsRegistry &reg)
 
 namespace {
 
-void writeCommon(SettingsRegistry &reg, const MainSettings &s, bool withCallName)
-{
+void writeCommon(SettingsRegistry &reg, const MainSettings &s, bool withCallName) {
     reg.writeInteger(Key::Main, QStringLiteral("Left"), s.left);
     reg.writeInteger(Key::Main, QStringLiteral("Top"), s.top);
     reg.writeString(Key::Main, QStringLiteral("Terminal"), s.terminal);
@@ -70,27 +69,25 @@ void writeCommon(SettingsRegistry &reg, const MainSettings &s, bool withCallName
 
 } // namespace
 
-void writeFirstRunSettings(SettingsRegistry &reg, const MainSettings &s)
-{
+void writeFirstRunSettings(SettingsRegistry &reg, const MainSettings &s) {
     reg.openKey(Key::Main);
     writeCommon(reg, s, true);
     reg.sync();
 }
 
-void writeCloseSettings(SettingsRegistry &reg, const MainSettings &s)
-{
+void writeCloseSettings(SettingsRegistry &reg, const MainSettings &s) {
     reg.openKey(Key::Main);
     writeCommon(reg, s, false);
     reg.sync();
 }
 
-QString storedCallName(const SettingsRegistry &reg)
-{
+QString storedCallName(const SettingsRegistry &reg) {
     // The stored file-name form is used as it is only when it could have come
     // from a valid call; anything else would put odd characters into paths.
     const QString stored = reg.readString(Key::Main, QStringLiteral("OwnCall"));
     QString name;
-    if (!setup::callNameFromCall(QString(stored).replace(QLatin1Char('_'), QLatin1Char('/')), &name))
+    if (!setup::callNameFromCall(QString(stored).replace(QLatin1Char('_'), QLatin1Char('/')),
+                                 &name))
         return {};
     return name;
 }

@@ -7,17 +7,16 @@
 
 namespace app {
 
-MainUnit &mainUnit()
-{
+MainUnit &mainUnit() {
     static MainUnit unit;
     return unit;
 }
 
 void MainUnitInit(const QString &startDir, std::unique_ptr<platform::SettingsRegistry> settings,
-                  std::unique_ptr<platform::TLptPortConnection> lpt)
-{
+                  std::unique_ptr<platform::TLptPortConnection> lpt) {
     MainUnit &u = mainUnit();
-    u.SettingsRegistry = settings ? std::move(settings) : std::make_unique<platform::SettingsRegistry>();
+    u.SettingsRegistry =
+        settings ? std::move(settings) : std::make_unique<platform::SettingsRegistry>();
     u.StartDir = QDir(startDir).absolutePath();
     u.OwnCallName.clear();
     u.OwnCallText.clear();
@@ -26,8 +25,7 @@ void MainUnitInit(const QString &startDir, std::unique_ptr<platform::SettingsReg
     u.Station = std::make_unique<keyer::Station>(u.CwTiming, u.SettingsRegistry.get());
 }
 
-void MainUnitExit()
-{
+void MainUnitExit() {
     MainUnit &u = mainUnit();
     u.Station.reset();
     u.OwnCallName.clear();
@@ -36,8 +34,7 @@ void MainUnitExit()
     u.StartDir.clear();
 }
 
-QString startPath(const QString &relative)
-{
+QString startPath(const QString &relative) {
     return QDir(mainUnit().StartDir).filePath(relative);
 }
 

@@ -23,13 +23,20 @@ struct Band {
 };
 
 inline constexpr std::array<Band, 7> kBands{{
-    {"50", "RadioButton1", "50", "50", "50", "50 MHz", 1, " 50MHz    ", " 50MHz ", false, " 50   MHz"},
-    {"144", "RadioButton2", "144", "144", "144", "144 MHz", 1, " 144MHz    ", " 144MHz ", true, " 144 MHz"},
-    {"432", "RadioButton3", "432", "432", "432", "432 MHz", 4, " 432MHz    ", " 432MHz ", true, " 432 MHz"},
-    {"1.2", "RadioButton4", "1296", "1296", "1g3", "1296 MHz", 10, " 1.3GHz    ", " 1.3GHz ", true, " 1.3  GHz"},
-    {"2.3", "RadioButton5", "2300", "2400", "2g3", "2350 MHz", 1, " 2.4GHz    ", " 2.3GHz ", true, " 2.3  GHz"},
-    {"5.6", "RadioButton6", "5650", "5650", "5g6", "5650 MHz", 1, " 5.6GHz    ", " 5.6GHz ", true, " 5.6  GHz"},
-    {"10", "RadioButton12", "10000", "10000", "10g", "10000 MHz", 1, " 10GHz    ", " 10GHz ", true, " 10   GHz"},
+    {"50", "RadioButton1", "50", "50", "50", "50 MHz", 1, " 50MHz    ", " 50MHz ", false,
+     " 50   MHz"},
+    {"144", "RadioButton2", "144", "144", "144", "144 MHz", 1, " 144MHz    ", " 144MHz ", true,
+     " 144 MHz"},
+    {"432", "RadioButton3", "432", "432", "432", "432 MHz", 4, " 432MHz    ", " 432MHz ", true,
+     " 432 MHz"},
+    {"1.2", "RadioButton4", "1296", "1296", "1g3", "1296 MHz", 10, " 1.3GHz    ", " 1.3GHz ", true,
+     " 1.3  GHz"},
+    {"2.3", "RadioButton5", "2300", "2400", "2g3", "2350 MHz", 1, " 2.4GHz    ", " 2.3GHz ", true,
+     " 2.3  GHz"},
+    {"5.6", "RadioButton6", "5650", "5650", "5g6", "5650 MHz", 1, " 5.6GHz    ", " 5.6GHz ", true,
+     " 5.6  GHz"},
+    {"10", "RadioButton12", "10000", "10000", "10g", "10000 MHz", 1, " 10GHz    ", " 10GHz ", true,
+     " 10   GHz"},
 }};
 
 inline constexpr int kStartBandIndex = 1; // 144 MHz

@@ -7,8 +7,7 @@
 namespace quill {
 
 // "  12", "-3" → the number; empty or anything else → nullopt.
-inline std::optional<qint64> wholeNumber(const QString &text)
-{
+inline std::optional<qint64> wholeNumber(const QString &text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;

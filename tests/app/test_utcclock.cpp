@@ -4,29 +4,32 @@
 class TestUtcClock : public QObject {
     Q_OBJECT
 private slots:
-    void corrected_data()
-    {
+    void corrected_data() {
         QTest::addColumn<QDateTime>("local");
         QTest::addColumn<int>("offset");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
         const QDate d(2026, 12, 13);
-        QTest::newRow("no offset") << QDateTime(d, QTime(23, 59, 59)) << 0 << "13.12.26" << "23:59:59";
-        QTest::newRow("into tomorrow") << QDateTime(d, QTime(23, 30)) << 2 << "14.12.26" << "01:30:00";
-        QTest::newRow("into yesterday") << QDateTime(d, QTime(5, 0)) << -12 << "12.12.26" << "17:00:00";
-        QTest::newRow("new year") << QDateTime(QDate(2026, 12, 31), QTime(23, 0)) << 12 << "01.01.27" << "11:00:00";
-        QTest::newRow("clamped") << QDateTime(d, QTime(12, 0)) << 20 << "14.12.26" << "00:00:00";
+        QTest::newRow("no offset") << QDateTime(d, QTime(23, 59, 59)) << 0 << "13.12.26"
+                                   << "23:59:59";
+        QTest::newRow("into tomorrow") << QDateTime(d, QTime(23, 30)) << 2 << "14.12.26"
+                                       << "01:30:00";
+        QTest::newRow("into yesterday") << QDateTime(d, QTime(5, 0)) << -12 << "12.12.26"
+                                        << "17:00:00";
+        QTest::newRow("new year") << QDateTime(QDate(2026, 12, 31), QTime(23, 0)) << 12
+                                  << "01.01.27"
+                                  << "11:00:00";
+        QTest::newRow("clamped") << QDateTime(d, QTime(12, 0)) << 20 << "14.12.26"
+                                 << "00:00:00";
     }
-    void corrected()
-    {
+    void corrected() {
         QFETCH(QDateTime, local);
         QFETCH(int, offset);
         const QDateTime t = app::correctedTime(local, offset);
         QTEST(app::clockDateText(t), "date");
         QTEST(app::clockTimeText(t), "time");
     }
-    void offsetTexts_data()
-    {
+    void offsetTexts_data() {
         QTest::addColumn<int>("hours");
         QTest::addColumn<QString>("text");
         QTest::newRow("-12") << -12 << "-12:00";
@@ -35,8 +38,7 @@ private slots:
         QTest::newRow("2") << 2 << "02:00";
         QTest::newRow("11") << 11 << "11:00";
     }
-    void offsetTexts()
-    {
+    void offsetTexts() {
         QFETCH(int, hours);
         QTEST(app::offsetText(hours), "text");
     }

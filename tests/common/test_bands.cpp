@@ -6,8 +6,7 @@ using namespace quill;
 class TestBands : public QObject {
     Q_OBJECT
 private slots:
-    void lookups_data()
-    {
+    void lookups_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("index");
         QTest::newRow("50") << "50" << 0;
@@ -16,14 +15,12 @@ private slots:
         QTest::newRow("10000") << "10000" << 6;
         QTest::newRow("unknown") << "2400" << -1;
     }
-    void lookups()
-    {
+    void lookups() {
         QFETCH(QString, value);
         QFETCH(int, index);
         QCOMPARE(bandIndexByValue(value.toStdString()), index);
     }
-    void tableInvariants()
-    {
+    void tableInvariants() {
         // Every label of line 2 ends in four blanks; the own call starts right behind it.
         for (const auto &b : kBands)
             QVERIFY(b.logLabel.ends_with("    "));

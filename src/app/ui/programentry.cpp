@@ -20,8 +20,7 @@
 
 namespace {
 
-std::vector<QPointer<QWidget>> &created()
-{
+std::vector<QPointer<QWidget>> &created() {
     static std::vector<QPointer<QWidget>> windows;
     return windows;
 }
@@ -29,16 +28,14 @@ std::vector<QPointer<QWidget>> &created()
 // Each window is stored in its instance pointer as it is made; an error in a
 // window's own creation is shown by the error boundary inside it and the
 // next window is made all the same.
-template <typename T, typename... Args> void make(QPointer<T> &instance, Args &&...args)
-{
+template <typename T, typename... Args> void make(QPointer<T> &instance, Args &&...args) {
     instance = new T(std::forward<Args>(args)...);
     created().push_back(instance.data());
 }
 
 } // namespace
 
-void CreateWindows()
-{
+void CreateWindows() {
     make(FMain);
     make(FLoad, TFMain::splashMs);
     make(FPorts);
@@ -71,8 +68,7 @@ void CreateWindows()
     make(FLOMap);
 }
 
-void DestroyWindows()
-{
+void DestroyWindows() {
     auto &w = created();
     while (!w.empty()) {
         delete w.back().data();
@@ -80,8 +76,7 @@ void DestroyWindows()
     }
 }
 
-int ProgramEntry(int &argc, char **argv, const QString &startDir)
-{
+int ProgramEntry(int &argc, char **argv, const QString &startDir) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillborovance"));
     QApplication::setOrganizationName(QStringLiteral("N0CALL"));

@@ -31,15 +31,13 @@ namespace {
 
 const QColor kInfoBk(0xFF, 0xFF, 0xE1); // the info-tip background of the edit boxes
 
-template <typename W> W *named(W *w, const char *name)
-{
+template <typename W> W *named(W *w, const char *name) {
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
 
 QLabel *panel(QWidget *parent, const char *name, const QString &caption, QRect r,
-              bool bordered = true)
-{
+              bool bordered = true) {
     auto *l = named(new QLabel(caption, parent), name);
     l->setGeometry(r);
     l->setAlignment(Qt::AlignCenter);
@@ -50,8 +48,7 @@ QLabel *panel(QWidget *parent, const char *name, const QString &caption, QRect r
 
 // A panel whose text must be read whole takes a font small enough for the
 // widest text it will hold.
-void fitFont(QLabel *l, const QString &widest)
-{
+void fitFont(QLabel *l, const QString &widest) {
     QFont f = l->font();
     while (f.pointSizeF() > 6 &&
            QFontMetrics(f).horizontalAdvance(widest) > l->contentsRect().width() - 2)
@@ -59,8 +56,7 @@ void fitFont(QLabel *l, const QString &widest)
     l->setFont(f);
 }
 
-QLineEdit *edit(QWidget *parent, const char *name, QRect r, bool upper = false)
-{
+QLineEdit *edit(QWidget *parent, const char *name, QRect r, bool upper = false) {
     auto *e = named(new QLineEdit(parent), name);
     e->setGeometry(r);
     QPalette p = e->palette();
@@ -80,8 +76,7 @@ QLineEdit *edit(QWidget *parent, const char *name, QRect r, bool upper = false)
     return e;
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &text, QPoint at)
-{
+QLabel *label(QWidget *parent, const char *name, const QString &text, QPoint at) {
     auto *l = named(new QLabel(text, parent), name);
     l->move(at);
     l->adjustSize();
@@ -92,8 +87,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QPoint at)
 
 // ---------------------------------------------------------------------------
 
-TStatusBar::TStatusBar(QWidget *parent) : QWidget(parent)
-{
+TStatusBar::TStatusBar(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("StatusBar1"));
     static constexpr std::array<int, kPanels> widths{70, 50, 50, 45, 70, 45, 0};
     static const std::array<const char *, kPanels> design{"Date", "", "", "CW", "", "", ""};
@@ -111,16 +105,21 @@ TStatusBar::TStatusBar(QWidget *parent) : QWidget(parent)
     setFixedHeight(20);
 }
 
-QString TStatusBar::panel(int i) const { return panels_.at(i)->text(); }
-void TStatusBar::setPanel(int i, const QString &text) { panels_.at(i)->setText(text); }
-QLabel *TStatusBar::panelLabel(int i) const { return panels_.at(i); }
+QString TStatusBar::panel(int i) const {
+    return panels_.at(i)->text();
+}
+void TStatusBar::setPanel(int i, const QString &text) {
+    panels_.at(i)->setText(text);
+}
+QLabel *TStatusBar::panelLabel(int i) const {
+    return panels_.at(i);
+}
 
 // ---------------------------------------------------------------------------
 
 int TFMain::splashMs = 3000;
 
-TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
-{
+TFMain::TFMain(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral(" Quillborovance V1.13 b1.2(NB)"));
     events_ = new platform::FormEvents(this);
@@ -130,14 +129,12 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
     platform::guarded(this, [this] { FormCreate(); });
 }
 
-TFMain::~TFMain()
-{
+TFMain::~TFMain() {
     if (!destroyed_)
         platform::guarded(nullptr, [this] { FormDestroy(); });
 }
 
-void TFMain::setVclCaption(QWidget *w, const QString &caption)
-{
+void TFMain::setVclCaption(QWidget *w, const QString &caption) {
     // Qt turns "&" into a mnemonic that would toggle a checkable button on
     // Alt+letter; the window's own key handling owns those letters, so the
     // caption is kept with its "&" as a property and shown without it.
@@ -150,10 +147,11 @@ void TFMain::setVclCaption(QWidget *w, const QString &caption)
         g->setTitle(shown);
 }
 
-QString TFMain::vclCaption(const QWidget *w) const { return w->property("vclCaption").toString(); }
+QString TFMain::vclCaption(const QWidget *w) const {
+    return w->property("vclCaption").toString();
+}
 
-void TFMain::setFontColor(QWidget *w, const QColor &c)
-{
+void TFMain::setFontColor(QWidget *w, const QColor &c) {
     QPalette p = w->palette();
     p.setColor(QPalette::Text, c);
     p.setColor(QPalette::WindowText, c);
@@ -161,8 +159,7 @@ void TFMain::setFontColor(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
-QColor TFMain::fontColor(const QWidget *w)
-{
+QColor TFMain::fontColor(const QWidget *w) {
     if (qobject_cast<const QLineEdit *>(w))
         return w->palette().color(QPalette::Text);
     if (qobject_cast<const QAbstractButton *>(w))
@@ -170,8 +167,7 @@ QColor TFMain::fontColor(const QWidget *w)
     return w->palette().color(QPalette::WindowText);
 }
 
-void TFMain::buildControls()
-{
+void TFMain::buildControls() {
     auto *c = new QWidget(this);
     c->setObjectName(QStringLiteral("Client"));
     setCentralWidget(c);
@@ -376,7 +372,7 @@ void TFMain::buildControls()
         b->setFocusPolicy(Qt::NoFocus);
         BtnF[i] = b;
     }
-        Edit18 = edit(c, "Edit18", {8, 264, 40, 22});
+    Edit18 = edit(c, "Edit18", {8, 264, 40, 22});
     Edit19 = edit(c, "Edit19", {52, 264, 330, 22}, true);
     Edel = edit(c, "Edel", {386, 264, 30, 22});
     Edel->setText(QStringLiteral("10.0"));
@@ -403,8 +399,7 @@ void TFMain::buildControls()
     fitFont(Panel11, QStringLiteral("14.12.26  10:17  10000  SSB  Sent: 1234  Rcvd: 1234  KO61AB"));
 }
 
-void TFMain::buildMenu()
-{
+void TFMain::buildMenu() {
     auto *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     auto menu = [&](const char *name, const QString &title) {
@@ -413,8 +408,8 @@ void TFMain::buildMenu()
         m->menuAction()->setObjectName(QString::fromLatin1(name));
         return m;
     };
-    auto item = [&](QMenu *m, const char *name, const QString &text,
-                    const QKeySequence &key = {}, bool checkable = false) {
+    auto item = [&](QMenu *m, const char *name, const QString &text, const QKeySequence &key = {},
+                    bool checkable = false) {
         auto *a = m->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) {
@@ -425,9 +420,12 @@ void TFMain::buildMenu()
         return a;
     };
     MFile = menu("MFile", QStringLiteral("Файл"));
-    MOpLog = item(MFile, "MOpLog", QStringLiteral("Відкрити лог(звіт)"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    MOpBase = item(MFile, "MOpBase", QStringLiteral("Відкрити базу"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    MReBase = item(MFile, "MReBase", QStringLiteral("Відтворити базу"), QKeySequence(Qt::CTRL | Qt::Key_F5));
+    MOpLog = item(MFile, "MOpLog", QStringLiteral("Відкрити лог(звіт)"),
+                  QKeySequence(Qt::CTRL | Qt::Key_E));
+    MOpBase =
+        item(MFile, "MOpBase", QStringLiteral("Відкрити базу"), QKeySequence(Qt::CTRL | Qt::Key_B));
+    MReBase = item(MFile, "MReBase", QStringLiteral("Відтворити базу"),
+                   QKeySequence(Qt::CTRL | Qt::Key_F5));
     MDelRecs = item(MFile, "MDelRecs", QStringLiteral("Очистити базу QSO"));
     MDelQra = item(MFile, "MDelQra", QStringLiteral("Очистити базу QRA"));
     MImp = item(MFile, "MImp", QStringLiteral("Імпорт локаторів"));
@@ -437,7 +435,8 @@ void TFMain::buildMenu()
 
     MConfig = menu("MConfig", QStringLiteral("Конфіг"));
     MPos = item(MConfig, "MPos", QStringLiteral("Позиція  (Alt+H)"), {}, true);
-    MMacros = item(MConfig, "MMacros", QStringLiteral("Макрос"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    MMacros =
+        item(MConfig, "MMacros", QStringLiteral("Макрос"), QKeySequence(Qt::CTRL | Qt::Key_M));
     MPort = item(MConfig, "MPort", QStringLiteral("Порт"), QKeySequence(Qt::CTRL | Qt::Key_P));
     MLpt = item(MConfig, "MLpt", QStringLiteral("Стан LPT"));
     MTos = item(MConfig, "MTos", QStringLiteral("Коректор часу  (Alt+O/Ctrl+O)"), {}, true);
@@ -465,8 +464,7 @@ void TFMain::buildMenu()
         events_->claimShortcut(a->shortcut());
 }
 
-void TFMain::wireHandlers()
-{
+void TFMain::wireHandlers() {
     using platform::guarded;
     Timer1 = new platform::FormTimer(this);
     Timer2 = new platform::FormTimer(this);
@@ -479,8 +477,10 @@ void TFMain::wireHandlers()
     Timer1->setInterval(0);
     Timer3->setInterval(0);
     Timer4->setInterval(0);
-    connect(Timer2, &platform::FormTimer::timeout, this, [this] { guarded(this, [this] { Timer2Timer(); }); });
-    connect(Timer3, &platform::FormTimer::timeout, this, [this] { guarded(this, [this] { Timer3Timer(); }); });
+    connect(Timer2, &platform::FormTimer::timeout, this,
+            [this] { guarded(this, [this] { Timer2Timer(); }); });
+    connect(Timer3, &platform::FormTimer::timeout, this,
+            [this] { guarded(this, [this] { Timer3Timer(); }); });
     Timer2->setInterval(500);
     Timer2->setEnabled(true);
 
@@ -508,16 +508,16 @@ void TFMain::wireHandlers()
     wireKeyer();
 }
 
-void TFMain::UpDown1Changed() { Edit20->setText(QString::number(UpDown1->value())); }
+void TFMain::UpDown1Changed() {
+    Edit20->setText(QString::number(UpDown1->value()));
+}
 
-QString TFMain::ownLocatorText() const
-{
+QString TFMain::ownLocatorText() const {
     return Edit2->text() + Edit12->text() + Edit13->text() + Edit14->text() + Edit15->text() +
            Edit16->text();
 }
 
-void TFMain::resetStationMarks()
-{
+void TFMain::resetStationMarks() {
     setFontColor(Edit3, clNavy);
     Edit5->clear();
     setFontColor(Edit5, clNavy);
@@ -528,18 +528,20 @@ void TFMain::resetStationMarks()
     Panel11->clear();
 }
 
-int TFMain::currentBandIndex() const
-{
+int TFMain::currentBandIndex() const {
     const int id = bandGroup_->checkedId();
     return id >= 0 ? id : quill::kStartBandIndex;
 }
 
-void TFMain::MExitClick() { close(); }
+void TFMain::MExitClick() {
+    close();
+}
 
-platform::Clock &TFMain::clock() const { return clock_ ? *clock_ : platform::defaultClock(); }
+platform::Clock &TFMain::clock() const {
+    return clock_ ? *clock_ : platform::defaultClock();
+}
 
-void TFMain::closeEvent(QCloseEvent *e)
-{
+void TFMain::closeEvent(QCloseEvent *e) {
     // Closing the main window ends the program; the windows are destroyed
     // after the event loop has stopped, the main window last.
     e->accept();

@@ -84,10 +84,10 @@ public:
     QGroupBox *GroupBox4 = nullptr;
     QPushButton *BtnDel = nullptr;
     QLabel *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
-    QLineEdit *Edit3 = nullptr;  // call
-    QLineEdit *Edit4 = nullptr;  // report
-    QLineEdit *Edit5 = nullptr;  // serial received
-    QLineEdit *Edit6 = nullptr;  // locator characters 1..6: Edit6..Edit11
+    QLineEdit *Edit3 = nullptr; // call
+    QLineEdit *Edit4 = nullptr; // report
+    QLineEdit *Edit5 = nullptr; // serial received
+    QLineEdit *Edit6 = nullptr; // locator characters 1..6: Edit6..Edit11
     QLineEdit *Edit7 = nullptr;
     QLineEdit *Edit8 = nullptr;
     QLineEdit *Edit9 = nullptr;
@@ -114,20 +114,20 @@ public:
                 *SpAC = nullptr;
     // Keyer.
     std::array<QPushButton *, 12> BtnF{}; // BtnF1..BtnF12
-    QLineEdit *Edit18 = nullptr; // CW speed, characters per minute
-    QLineEdit *Edit19 = nullptr; // CW line
-    QLineEdit *Edel = nullptr;   // auto-CQ pause, seconds
-    QCheckBox *CheckBox5 = nullptr; // "Спікер"
-    QLabel *Panel12 = nullptr;      // CW input mode
+    QLineEdit *Edit18 = nullptr;          // CW speed, characters per minute
+    QLineEdit *Edit19 = nullptr;          // CW line
+    QLineEdit *Edel = nullptr;            // auto-CQ pause, seconds
+    QCheckBox *CheckBox5 = nullptr;       // "Спікер"
+    QLabel *Panel12 = nullptr;            // CW input mode
     // Figures and notices.
     QLabel *Panel1 = nullptr, *Panel2 = nullptr; // LogTotals (hidden)
     QLabel *Panel3 = nullptr, *Panel4 = nullptr; // own position texts (hidden)
-    QLabel *Panel9 = nullptr;   // band points
-    QLabel *Panel10 = nullptr;  // band squares
-    QLabel *PanelDUP = nullptr; // band dupes
-    QLabel *Panel11 = nullptr;  // previous QSO with the call
-    QLabel *Panel13 = nullptr;  // clock hh:mm:ss
-    QLabel *Panel14 = nullptr;  // new-square notice
+    QLabel *Panel9 = nullptr;                    // band points
+    QLabel *Panel10 = nullptr;                   // band squares
+    QLabel *PanelDUP = nullptr;                  // band dupes
+    QLabel *Panel11 = nullptr;                   // previous QSO with the call
+    QLabel *Panel13 = nullptr;                   // clock hh:mm:ss
+    QLabel *Panel14 = nullptr;                   // new-square notice
     QLabel *Panel17 = nullptr, *Panel18 = nullptr, *Panel19 = nullptr; // BestDx (hidden)
     // Time corrector (hidden at start).
     QLabel *Panel15 = nullptr;
@@ -137,12 +137,11 @@ public:
     QTableView *DBGrid1 = nullptr;
     TStatusBar *StatusBar1 = nullptr;
     // Menu.
-    QMenu *MFile = nullptr, *MConfig = nullptr, *MWind = nullptr, *MLog = nullptr,
-          *MHelp = nullptr;
+    QMenu *MFile = nullptr, *MConfig = nullptr, *MWind = nullptr, *MLog = nullptr, *MHelp = nullptr;
     QAction *MOpLog = nullptr, *MOpBase = nullptr, *MReBase = nullptr, *MDelRecs = nullptr,
             *MDelQra = nullptr, *MImp = nullptr, *MNew = nullptr, *MExit = nullptr;
-    QAction *MPos = nullptr, *MMacros = nullptr, *MPort = nullptr, *MLpt = nullptr,
-            *MTos = nullptr, *MGrid = nullptr;
+    QAction *MPos = nullptr, *MMacros = nullptr, *MPort = nullptr, *MLpt = nullptr, *MTos = nullptr,
+            *MGrid = nullptr;
     QAction *MInfo = nullptr, *MLoc = nullptr, *MClust = nullptr;
     QAction *MTitle = nullptr, *MEdi = nullptr;
     QAction *MTutor = nullptr, *MHistory = nullptr, *MAbout = nullptr;
@@ -324,8 +323,8 @@ public:
     // update calls it after every post.
     void refreshGridWindows();
     // ---- bands section: helpers and state ----
-    void setBandView(int bandIndex);   // the log view of the band (SpFlt down) or of all bands
-    void recountBand(int bandIndex);   // BandTotals, NextSerial, BestDx from the view
+    void setBandView(int bandIndex);       // the log view of the band (SpFlt down) or of all bands
+    void recountBand(int bandIndex);       // BandTotals, NextSerial, BestDx from the view
     void fillGridWindows(bool bandSwitch); // the worked-square windows of the current band
     // A report of the grid refresh, shown once the running handler (a post,
     // a switch) has finished, and once however often it was noted meanwhile.
@@ -349,12 +348,12 @@ public:
     // ---- end keyer section ----
 
     // ---- helpers other windows and tests use ----
-    QString ownLocatorText() const;     // Edit2, Edit12..Edit16 joined
+    QString ownLocatorText() const; // Edit2, Edit12..Edit16 joined
     // The dupe marks and the correspondent panels back at rest (start-up and
     // band switch): call and serial box navy, serial box empty, QTF "0°",
     // QRB "1", position texts and previous-QSO line empty.
     void resetStationMarks();
-    int currentBandIndex() const;       // index into quill::kBands
+    int currentBandIndex() const;               // index into quill::kBands
     QString vclCaption(const QWidget *w) const; // caption with its "&"
     // Font colour of a box or panel (navy, red, blue, black), kept in the palette.
     static void setFontColor(QWidget *w, const QColor &c);

@@ -172,7 +172,6 @@ void TFMain::wireCommands() {
         return QFileDialog::getOpenFileName(this, QString(), app::startPath(QStringLiteral("Log")),
                                             kLogFileFilter);
     };
-
 }
 
 void TFMain::wireTableHooks() {

@@ -16,17 +16,16 @@
 
 namespace {
 
-keyer::Keyer *stationKeyer()
-{
+keyer::Keyer *stationKeyer() {
     auto *s = app::mainUnit().Station.get();
     return s ? &s->keyer() : nullptr;
 }
 
 } // namespace
 
-void TFMain::wireKeyer()
-{
-    events_->onKeyDown(Edit18, [this](int key, Qt::KeyboardModifiers mods) { Edit18KeyDown(key, mods); });
+void TFMain::wireKeyer() {
+    events_->onKeyDown(Edit18,
+                       [this](int key, Qt::KeyboardModifiers mods) { Edit18KeyDown(key, mods); });
     connect(CheckBox5, &QCheckBox::toggled, this, [](bool on) {
         if (auto *k = stationKeyer())
             k->setSpeaker(on);
@@ -40,8 +39,7 @@ void TFMain::wireKeyer()
     }
 }
 
-void TFMain::Edit18KeyDown(int key, Qt::KeyboardModifiers)
-{
+void TFMain::Edit18KeyDown(int key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
     const auto applied = app::mainUnit().CwTiming.recomputeFromSpeedText(Edit18->text());
@@ -49,8 +47,7 @@ void TFMain::Edit18KeyDown(int key, Qt::KeyboardModifiers)
         Edit18->setText(applied.replacementText);
 }
 
-bool TFMain::PTT(bool on)
-{
+bool TFMain::PTT(bool on) {
     auto *k = stationKeyer();
     if (!k)
         return false;

@@ -11,19 +11,20 @@
 #include "common/bands.h"
 #include "common/qsofields.h"
 #include "common/qtext.h"
+#include "keyer/cwtiming.h"
 #include "platform/clock.h"
-#include "platform/dataset.h"
 #include "platform/database.h"
+#include "platform/dataset.h"
 #include "platform/settings.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
 #include "platform/ui/formtimer.h"
 #include "platform/ui/messages.h"
 #include "setup/logfileset.h"
-#include "keyer/cwtiming.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -31,28 +32,23 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
-#include <QEvent>
 #include <QTimer>
 
-#include <sqlite3.h>
 #include <algorithm>
+#include <sqlite3.h>
 
 using Key = platform::SettingsRegistry::Key;
 
-
 namespace {
 
-bands::Rows rowsOf(const platform::DataSet *t)
-{
-    return {[t] { return t->viewRowCount(); },
-            [t](int r, int f) { return t->viewText(r, f); },
+bands::Rows rowsOf(const platform::DataSet *t) {
+    return {[t] { return t->viewRowCount(); }, [t](int r, int f) { return t->viewText(r, f); },
             [t](int r) { return t->viewRowId(r); }};
 }
 
 } // namespace
 
-void TFMain::openTables()
-{
+void TFMain::openTables() {
     db_ = platform::Database::openDataLink(app::startPath(QStringLiteral("contest.udl")));
     ADOTable1 = new platform::DataSet(*db_, quill::qs(quill::kQsoTable), this);
     ADOTable2 = new platform::DataSet(*db_, quill::qs(quill::kWkdlocTable), this);
@@ -68,8 +64,7 @@ namespace {
 // The first record's fields, in table order, straight from the database (an
 // empty list for an empty table), so start-up does not read a whole table
 // to look at one record.
-QStringList firstRecord(platform::Database &db, const char *sql)
-{
+QStringList firstRecord(platform::Database &db, const char *sql) {
     platform::Statement st(db, sql);
     QStringList r;
     if (st.step())
@@ -78,15 +73,13 @@ QStringList firstRecord(platform::Database &db, const char *sql)
     return r;
 }
 
-bool allEmpty(const QStringList &fields)
-{
+bool allEmpty(const QStringList &fields) {
     return std::all_of(fields.begin(), fields.end(), [](const QString &f) { return f.isEmpty(); });
 }
 
 } // namespace
 
-void TFMain::FormCreate()
-{
+void TFMain::FormCreate() {
     while (ADOTable1 && ADOTable1->controlsDisabled())
         ADOTable1->enableControls();
 
@@ -130,9 +123,11 @@ void TFMain::FormCreate()
     QStringList errors;
     QString error;
     const setup::OwnStation own{Edit1->text(), callNameForFiles(), ownLocatorText()};
-    if (!setup::makeSumLog(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing, &error))
+    if (!setup::makeSumLog(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
+                           &error))
         errors << error;
-    if (!setup::makeBandFiles(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing, &error))
+    if (!setup::makeBandFiles(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
+                              &error))
         errors << error;
 
     startupView();
@@ -152,8 +147,7 @@ void TFMain::FormCreate()
 // and the grid shows the record the table moves to (the QSO just saved).
 // While the grid's updates are held back it does not follow the table; the
 // release brings it to the table's record.
-void TFMain::linkLogGrid()
-{
+void TFMain::linkLogGrid() {
     platform::DataSet *t = ADOTable1;
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [t](const QModelIndex &now) {
@@ -177,8 +171,7 @@ void TFMain::linkLogGrid()
     connect(t->model(), &QAbstractItemModel::modelReset, DBGrid1, follow);
 }
 
-void TFMain::finishStartup()
-{
+void TFMain::finishStartup() {
     bands::FigureWarnings warnings;
     const auto records = bands::loadAllRecords(*db_);
     const auto totals = bands::logTotals(bands::rowsOf(records), &warnings);
@@ -192,16 +185,14 @@ void TFMain::finishStartup()
                                        startupWarnings_.join(QLatin1Char('\n')));
 }
 
-bool TFMain::ediFileMissing(const QString &callName) const
-{
+bool TFMain::ediFileMissing(const QString &callName) const {
     for (int i = 0; i < int(quill::kBands.size()); ++i)
         if (!QFileInfo::exists(setup::bandPaths(app::mainUnit().StartDir, i, callName).edi))
             return true;
     return false;
 }
 
-void TFMain::applySettings(const app::MainSettings &s)
-{
+void TFMain::applySettings(const app::MainSettings &s) {
     move(s.left, s.top);
     Edit19->setText(s.terminal);
     Edit18->setText(s.cwSpeed);
@@ -219,8 +210,7 @@ void TFMain::applySettings(const app::MainSettings &s)
     Panel19->setText(s.dsQrb);
 }
 
-app::MainSettings TFMain::settingsFromControls() const
-{
+app::MainSettings TFMain::settingsFromControls() const {
     app::MainSettings s;
     s.left = x();
     s.top = y();
@@ -240,8 +230,7 @@ app::MainSettings TFMain::settingsFromControls() const
     return s;
 }
 
-QString TFMain::callNameForFiles() const
-{
+QString TFMain::callNameForFiles() const {
     // The stored file-name form names the files; where it is missing or
     // unusable, the one made from the own call box does.
     QString name = app::storedCallName(*app::mainUnit().SettingsRegistry);
@@ -250,20 +239,19 @@ QString TFMain::callNameForFiles() const
     return name;
 }
 
-QStringList TFMain::bandPointsTexts()
-{
+QStringList TFMain::bandPointsTexts() {
     // Each band's EDI file starts with that band's own points, whatever the
     // log view shows.
     QStringList points;
     for (const auto &b : quill::kBands) {
         const auto records = bands::loadBandRecords(*db_, quill::qs(b.value));
-        points << QString::number(bands::bandFigures(bands::rowsOf(records), quill::qs(b.value), nullptr).points);
+        points << QString::number(
+            bands::bandFigures(bands::rowsOf(records), quill::qs(b.value), nullptr).points);
     }
     return points;
 }
 
-void TFMain::startupView()
-{
+void TFMain::startupView() {
     const auto &band = quill::kBands[quill::kStartBandIndex];
     const QString value = quill::qs(band.value);
     ADOTable1->setFilter(QStringLiteral("BAND"), value);
@@ -283,21 +271,20 @@ void TFMain::startupView()
     PanelDUP->setText(QString::number(f.dupes));
 }
 
-bool TFMain::event(QEvent *e)
-{
+bool TFMain::event(QEvent *e) {
     // The whole-log totals live in hidden panels that nothing reads while
     // the window opens: they are computed, with the worked-locator table's
     // first read, once the window has painted, so a large log does not
     // delay it.
     if (e->type() == QEvent::Paint && !finishQueued_) {
         finishQueued_ = true;
-        QTimer::singleShot(0, this, [this] { platform::guarded(this, [this] { finishStartup(); }); });
+        QTimer::singleShot(0, this,
+                           [this] { platform::guarded(this, [this] { finishStartup(); }); });
     }
     return QMainWindow::event(e);
 }
 
-void TFMain::showEvent(QShowEvent *e)
-{
+void TFMain::showEvent(QShowEvent *e) {
     QMainWindow::showEvent(e);
     if (shown_)
         return;
@@ -306,8 +293,7 @@ void TFMain::showEvent(QShowEvent *e)
     QTimer::singleShot(0, this, [this] { platform::guarded(this, [this] { FormShow(); }); });
 }
 
-void TFMain::FormDestroy()
-{
+void TFMain::FormDestroy() {
     destroyed_ = true;
     if (ADOTable1)
         ADOTable1->close();
@@ -323,8 +309,7 @@ void TFMain::FormDestroy()
 
 // ---- own station --------------------------------------------------------
 
-void TFMain::Edit1Exit()
-{
+void TFMain::Edit1Exit() {
     auto &u = app::mainUnit();
     const QString call = Edit1->text();
     QString name;
@@ -351,10 +336,11 @@ void TFMain::Edit1Exit()
     Edit2->setFocus(Qt::OtherFocusReason);
 }
 
-void TFMain::OwnLocatorBoxEnter(QLineEdit *box) { box->clear(); }
+void TFMain::OwnLocatorBoxEnter(QLineEdit *box) {
+    box->clear();
+}
 
-void TFMain::Edit16Exit()
-{
+void TFMain::Edit16Exit() {
     auto &u = app::mainUnit();
     auto &reg = *u.SettingsRegistry;
     reg.openKey(Key::Main);
@@ -391,8 +377,7 @@ void TFMain::Edit16Exit()
 
 // ---- CW speed -----------------------------------------------------------
 
-void TFMain::Edit18Change()
-{
+void TFMain::Edit18Change() {
     // A text that is not a number becomes "150", which runs this handler again.
     const auto applied = app::mainUnit().CwTiming.recomputeFromSpeedText(Edit18->text());
     if (!applied.replacementText.isEmpty())
@@ -401,15 +386,13 @@ void TFMain::Edit18Change()
 
 // ---- clock, points timer, time corrector --------------------------------
 
-void TFMain::Timer2Timer()
-{
+void TFMain::Timer2Timer() {
     const QDateTime t = app::correctedTime(clock().localNow(), UpDown1->value());
     StatusBar1->setPanel(0, app::clockDateText(t));
     Panel13->setText(app::clockTimeText(t));
 }
 
-void TFMain::Timer3Timer()
-{
+void TFMain::Timer3Timer() {
     Timer3->setInterval(0);
     bands::FigureWarnings warnings;
     const auto totals = bands::logTotals(rowsOf(ADOTable1), &warnings);
@@ -421,8 +404,7 @@ void TFMain::Timer3Timer()
                                        warnings.messages.join(QLatin1Char('\n')));
 }
 
-void TFMain::MTosClick()
-{
+void TFMain::MTosClick() {
     const bool on = MTos->isChecked();
     Panel15->setVisible(on);
     Edit20->setVisible(on);

@@ -2,8 +2,7 @@
 
 QPointer<TFClust> FClust;
 
-TFClust::TFClust(QWidget *parent) : QWidget(parent)
-{
+TFClust::TFClust(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FClust"));
     setWindowTitle(QStringLiteral(" DX Кластер"));
 }

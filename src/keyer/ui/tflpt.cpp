@@ -4,8 +4,7 @@
 
 QPointer<TFLpt> FLpt;
 
-TFLpt::TFLpt(bool portReady, QWidget *parent) : QWidget(parent)
-{
+TFLpt::TFLpt(bool portReady, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FLpt"));
     setWindowTitle(QStringLiteral(" Стан LPT"));
     if (!portReady)

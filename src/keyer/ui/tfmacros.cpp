@@ -4,8 +4,7 @@
 
 QPointer<TFMacros> FMacros;
 
-TFMacros::TFMacros(QWidget *parent) : QDialog(parent)
-{
+TFMacros::TFMacros(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FMacros"));
     setWindowTitle(QStringLiteral(" Налаштування макросів"));
     for (int i = 0; i < int(edits_.size()); ++i) {

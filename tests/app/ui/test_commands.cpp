@@ -520,7 +520,6 @@ private slots:
         w->MReBase->trigger();
         QCOMPARE(platform::MessageBoxes::shown().size(), 1);
         QCOMPARE(w->ADOTable1->recordCount(), 4);
-
     }
 
     void exitWritesTheSettings() {

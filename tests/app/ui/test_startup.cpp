@@ -24,8 +24,7 @@ namespace {
 
 using Key = platform::SettingsRegistry::Key;
 
-QMap<QString, QByteArray> snapshot(const QString &dir)
-{
+QMap<QString, QByteArray> snapshot(const QString &dir) {
     QMap<QString, QByteArray> files;
     QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -52,14 +51,12 @@ class TestStartup : public QObject {
     QString dir() const { return tmp_->path() + QStringLiteral("/contest"); }
     QString ini() const { return tmp_->path() + QStringLiteral("/settings.conf"); }
 
-    std::unique_ptr<TFMain> start()
-    {
+    std::unique_ptr<TFMain> start() {
         app::MainUnitInit(dir(), std::make_unique<platform::SettingsRegistry>(ini()));
         return std::make_unique<TFMain>();
     }
 
-    void addQsos(const QList<Qso> &qsos)
-    {
+    void addQsos(const QList<Qso> &qsos) {
         QDir().mkpath(dir());
         auto db = platform::Database::openDataLink(dir() + QStringLiteral("/contest.udl"));
         platform::DataSet t(*db, QStringLiteral("CONTEST"));
@@ -82,25 +79,21 @@ class TestStartup : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         TFMain::splashMs = 0;
         platform::MessageBoxes::setTestMode(true);
     }
-    void init()
-    {
+    void init() {
         tmp_ = new QTemporaryDir;
         QVERIFY(tmp_->isValid());
         platform::MessageBoxes::clearShown();
     }
-    void cleanup()
-    {
+    void cleanup() {
         delete tmp_;
         tmp_ = nullptr;
     }
 
-    void firstRunMakesTheFileSet()
-    {
+    void firstRunMakesTheFileSet() {
         QDir().mkpath(dir());
         {
             auto w = start();
@@ -154,7 +147,8 @@ private slots:
         QCOMPARE(reg.readString(Key::Main, "Own_Call"), QStringLiteral("URCALL"));
         QCOMPARE(reg.readString(Key::Main, "GMToffset"), QStringLiteral("2"));
         QCOMPARE(reg.readString(Key::Main, "CWSpeed"), QStringLiteral("99"));
-        QCOMPARE(reg.readString(Key::Main, "Terminal"), QStringLiteral("CQ CQ DE N0CALL N0CALL PSE K"));
+        QCOMPARE(reg.readString(Key::Main, "Terminal"),
+                 QStringLiteral("CQ CQ DE N0CALL N0CALL PSE K"));
         QCOMPARE(reg.readString(Key::Main, "CL_QRB"), QStringLiteral("CALL"));
         QCOMPARE(reg.readString(Key::Main, "WL_QRB"), QStringLiteral("WWL"));
         QCOMPARE(reg.readString(Key::Main, "DS_QRB"), QStringLiteral("000"));
@@ -166,8 +160,7 @@ private slots:
         QVERIFY(reg.valueExists(Key::Main, "Top"));
     }
 
-    void secondStartChangesNothing()
-    {
+    void secondStartChangesNothing() {
         QDir().mkpath(dir());
         start().reset();
         const auto before = snapshot(dir());
@@ -185,21 +178,23 @@ private slots:
         QCOMPARE(snapshot(dir()), before);
     }
 
-    void figuresOfAnExistingLog_data()
-    {
+    void figuresOfAnExistingLog_data() {
         QTest::addColumn<int>("on144");
         QTest::addColumn<QString>("next");
         QTest::newRow("8") << 8 << "009";
         QTest::newRow("9") << 9 << "010";
         QTest::newRow("99") << 99 << "100";
     }
-    void figuresOfAnExistingLog()
-    {
+    void figuresOfAnExistingLog() {
         QFETCH(int, on144);
         QList<Qso> qsos;
         for (int i = 1; i <= on144; ++i)
-            qsos << Qso{"144", QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
-                        QStringLiteral("KO%1AA").arg(50 + i % 3), "100", "100", ""};
+            qsos << Qso{"144",
+                        QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
+                        QStringLiteral("KO%1AA").arg(50 + i % 3),
+                        "100",
+                        "100",
+                        ""};
         qsos << Qso{"432", "001", "KN09AA", "700", "2800", ""};
         addQsos(qsos);
         auto w = start();
@@ -219,20 +214,24 @@ private slots:
 
     // Texts the operator reads whole: the longest previous-QSO line and the
     // longest position texts fit their panels, and the panels their window.
-    void panelsShowTheirLongestTexts_data()
-    {
+    void panelsShowTheirLongestTexts_data() {
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("text");
         QTest::newRow("previous QSO")
-            << "Panel11" << "14.12.26  10:17  10000  SSB  Sent: 1234  Rcvd: 1234  KO61AB";
-        QTest::newRow("latitude") << "Panel7" << "89°59'59'' S";
-        QTest::newRow("longitude") << "Panel8" << "179°59'59'' W";
-        QTest::newRow("band points") << "Panel9" << "9999999";
-        QTest::newRow("band squares") << "Panel10" << "9999";
-        QTest::newRow("dupes") << "PanelDUP" << "9999";
+            << "Panel11"
+            << "14.12.26  10:17  10000  SSB  Sent: 1234  Rcvd: 1234  KO61AB";
+        QTest::newRow("latitude") << "Panel7"
+                                  << "89°59'59'' S";
+        QTest::newRow("longitude") << "Panel8"
+                                   << "179°59'59'' W";
+        QTest::newRow("band points") << "Panel9"
+                                     << "9999999";
+        QTest::newRow("band squares") << "Panel10"
+                                      << "9999";
+        QTest::newRow("dupes") << "PanelDUP"
+                               << "9999";
     }
-    void panelsShowTheirLongestTexts()
-    {
+    void panelsShowTheirLongestTexts() {
         QFETCH(QString, panel);
         QFETCH(QString, text);
         QDir().mkpath(dir());
@@ -242,15 +241,15 @@ private slots:
         QVERIFY(l);
         l->setText(text);
         QVERIFY2(l->fontMetrics().horizontalAdvance(text) <= l->contentsRect().width(),
-                 qPrintable(QStringLiteral("%1 of %2 px").arg(l->fontMetrics().horizontalAdvance(text))
+                 qPrintable(QStringLiteral("%1 of %2 px")
+                                .arg(l->fontMetrics().horizontalAdvance(text))
                                 .arg(l->contentsRect().width())));
         const QRect inWindow(l->mapTo(w.get(), QPoint(0, 0)), l->size());
         QVERIFY(w->rect().contains(inWindow));
         QVERIFY(l->parentWidget()->rect().contains(l->geometry()));
     }
 
-    void otherBandsOnlyAndBadNumbers()
-    {
+    void otherBandsOnlyAndBadNumbers() {
         addQsos({Qso{"432", "005", "KN09AA", "700", "2800", ""},
                  Qso{"144", "006", "KO50AA", "1x0", "", ""},
                  Qso{"144", "007", "KO50AB", "100", "0", "DUPE"}});
@@ -265,8 +264,7 @@ private slots:
         QVERIFY(QFile::exists(dir() + "/Log/10000/URCALL.10g"));
     }
 
-    void mistypedSettingsTakeDefaults()
-    {
+    void mistypedSettingsTakeDefaults() {
         {
             platform::SettingsRegistry reg(ini());
             reg.openKey(Key::Main);
@@ -288,8 +286,7 @@ private slots:
         QVERIFY(QFile::exists(dir() + "/Log/144/UT1ABC.144"));
     }
 
-    void ownCallCommit()
-    {
+    void ownCallCommit() {
         QDir().mkpath(dir());
         auto w = start();
         w->show();
@@ -315,8 +312,7 @@ private slots:
         QCOMPARE(reg.readString(Key::Main, "OwnCall"), QStringLiteral("DL_UR5ABC"));
     }
 
-    void ownLocatorCommitPatchesThePlaceholder()
-    {
+    void ownLocatorCommitPatchesThePlaceholder() {
         QDir().mkpath(dir());
         auto w = start();
         w->show();
@@ -328,7 +324,8 @@ private slots:
         w->Edit1->setText("UR5ABC");
         w->Edit16->setFocus(); // commits the call; the focus ends in Edit2
         const QString loc = "KO50HK";
-        std::array<QLineEdit *, 6> own{w->Edit2, w->Edit12, w->Edit13, w->Edit14, w->Edit15, w->Edit16};
+        std::array<QLineEdit *, 6> own{w->Edit2,  w->Edit12, w->Edit13,
+                                       w->Edit14, w->Edit15, w->Edit16};
         for (int i = 0; i < 6; ++i) {
             own[i]->setFocus();
             own[i]->setText(loc.mid(i, 1));
@@ -347,8 +344,7 @@ private slots:
         QVERIFY(!QFile::exists(dir() + "/Log/144/URCALL144.qra"));
     }
 
-    void closeWritesSettingsBack()
-    {
+    void closeWritesSettingsBack() {
         QDir().mkpath(dir());
         {
             auto w = start();
