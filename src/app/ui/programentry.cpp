@@ -49,23 +49,8 @@ void CreateWindows() {
     make(FClust);
     const auto *lpt = app::mainUnit().LptPort.get();
     make(FLpt, lpt && lpt->Ready());
-    make(FStat);
-    make(FGrid);
-    make(FMap);
-    make(FEur);
-    make(FEumap);
-    make(FKNGrid);
-    make(FKNMap);
-    make(FKOGrid);
-    make(FKOMap);
-    make(FJNGrid);
-    make(FJNMap);
-    make(FJOGrid);
-    make(FJOMap);
-    make(FLNGrid);
-    make(FLNMap);
-    make(FLOGrid);
-    make(FLOMap);
+    for (QWidget *w : CreateStatWindows())
+        created().push_back(w);
 }
 
 void DestroyWindows() {

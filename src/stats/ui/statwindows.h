@@ -61,3 +61,8 @@ extern QPointer<TFLNGrid> FLNGrid;
 extern QPointer<TFLNMap> FLNMap;
 extern QPointer<TFLOGrid> FLOGrid;
 extern QPointer<TFLOMap> FLOMap;
+
+// Creates the band-locator dialog and the sixteen grid and map windows in
+// their fixed order (each stored in its instance pointer as it is made) and
+// returns them in that order, for their owner to destroy newest first.
+QList<QWidget *> CreateStatWindows();

@@ -127,26 +127,7 @@ class TestBands : public QObject {
         app::MainUnitInit(dir(), std::make_unique<platform::SettingsRegistry>(
                                      tmp_->path() + QStringLiteral("/settings.conf")));
         w_ = std::make_unique<TFMain>();
-        FStat = new TFStat;
-        FGrid = new TFGrid;
-        FMap = new TFMap;
-        FEur = new TFEur;
-        FEumap = new TFEumap;
-        FKNGrid = new TFKNGrid;
-        FKNMap = new TFKNMap;
-        FKOGrid = new TFKOGrid;
-        FKOMap = new TFKOMap;
-        FJNGrid = new TFJNGrid;
-        FJNMap = new TFJNMap;
-        FJOGrid = new TFJOGrid;
-        FJOMap = new TFJOMap;
-        FLNGrid = new TFLNGrid;
-        FLNMap = new TFLNMap;
-        FLOGrid = new TFLOGrid;
-        FLOMap = new TFLOMap;
-        statWindows_ = {FStat,  FGrid,   FMap,   FEur,    FEumap, FKNGrid,
-                        FKNMap, FKOGrid, FKOMap, FJNGrid, FJNMap, FJOGrid,
-                        FJOMap, FLNGrid, FLNMap, FLOGrid, FLOMap};
+        statWindows_ = CreateStatWindows();
         w_->show();
         QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
         Boxes::clearShown();

@@ -56,6 +56,19 @@ class TestStartup : public QObject {
         return std::make_unique<TFMain>();
     }
 
+    // A first-run window, active, with the own-position group shown.
+    std::unique_ptr<TFMain> startWithOwnPosition() {
+        QDir().mkpath(dir());
+        auto w = start();
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            QTest::qFail("the main window did not become active", __FILE__, __LINE__);
+        w->GroupBox3->hide();
+        w->GroupBox2->show();
+        return w;
+    }
+
     void addQsos(const QList<Qso> &qsos) {
         QDir().mkpath(dir());
         auto db = platform::Database::openDataLink(dir() + QStringLiteral("/contest.udl"));
@@ -287,13 +300,9 @@ private slots:
     }
 
     void ownCallCommit() {
-        QDir().mkpath(dir());
-        auto w = start();
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->GroupBox3->hide();
-        w->GroupBox2->show();
+        auto w = startWithOwnPosition();
+        if (QTest::currentTestFailed())
+            return;
         w->Edit1->setFocus();
         w->Edit1->setText("DL/UR5ABC");
         w->Edit3->setFocus(); // leaving the own call commits it and moves on to Edit2
@@ -313,13 +322,9 @@ private slots:
     }
 
     void ownLocatorCommitPatchesThePlaceholder() {
-        QDir().mkpath(dir());
-        auto w = start();
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->GroupBox3->hide();
-        w->GroupBox2->show();
+        auto w = startWithOwnPosition();
+        if (QTest::currentTestFailed())
+            return;
         w->Edit1->setFocus();
         w->Edit1->setText("UR5ABC");
         w->Edit16->setFocus(); // commits the call; the focus ends in Edit2

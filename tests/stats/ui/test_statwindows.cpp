@@ -49,27 +49,7 @@ class TestStatWindows : public QObject {
 
     QString dir() const { return tmp_->path(); }
 
-    void make() {
-        FStat = new TFStat;
-        FGrid = new TFGrid;
-        FMap = new TFMap;
-        FEur = new TFEur;
-        FEumap = new TFEumap;
-        FKNGrid = new TFKNGrid;
-        FKNMap = new TFKNMap;
-        FKOGrid = new TFKOGrid;
-        FKOMap = new TFKOMap;
-        FJNGrid = new TFJNGrid;
-        FJNMap = new TFJNMap;
-        FJOGrid = new TFJOGrid;
-        FJOMap = new TFJOMap;
-        FLNGrid = new TFLNGrid;
-        FLNMap = new TFLNMap;
-        FLOGrid = new TFLOGrid;
-        FLOMap = new TFLOMap;
-        windows_ = {FStat,   FGrid,  FMap,    FEur,   FEumap,  FKNGrid, FKNMap,  FKOGrid, FKOMap,
-                    FJNGrid, FJNMap, FJOGrid, FJOMap, FLNGrid, FLNMap,  FLOGrid, FLOMap};
-    }
+    void make() { windows_ = CreateStatWindows(); }
 
     void writeList(const QStringList &rows) {
         QString error;
