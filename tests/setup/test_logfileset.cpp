@@ -17,6 +17,13 @@ const QString kGolden = QStringLiteral(QUILL_TEST_DATA "/setup");
 const OwnStation kFirstRun{"URCALL", "URCALL", "URGRID"};
 const QDate kNewYearsEve(2024, 12, 31);
 
+// The three create-if-missing passes of start-up and the own-locator commit.
+bool makeFileSet(const QString &dir, const setup::OwnStation &station, QString *error) {
+    return setup::makeSumLog(dir, station, FileSetMode::CreateIfMissing, error) &&
+           setup::makeBandFiles(dir, station, FileSetMode::CreateIfMissing, error) &&
+           setup::makeEdiFiles(dir, station, {}, kNewYearsEve, FileSetMode::CreateIfMissing, error);
+}
+
 QByteArray bytes(const QString &path) {
     return golden::readAll(path);
 }
@@ -118,10 +125,7 @@ void TestLogFileSet::firstRunMakesTheWholeSet() {
     QTemporaryDir dir;
     const QString s = dir.path();
     QString error;
-    QVERIFY(setup::makeSumLog(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(setup::makeBandFiles(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(
-        setup::makeEdiFiles(s, kFirstRun, {}, kNewYearsEve, FileSetMode::CreateIfMissing, &error));
+    QVERIFY2(makeFileSet(s, kFirstRun, &error), qPrintable(error));
     QVERIFY(QFileInfo(s + "/Data").isDir());
     for (int i = 0; i < int(quill::kBands.size()); ++i) {
         const auto p = setup::bandPaths(s, i, "URCALL");
@@ -142,10 +146,7 @@ void TestLogFileSet::createIfMissingKeepsExistingFiles() {
     QTemporaryDir dir;
     const QString s = dir.path();
     QString error;
-    QVERIFY(setup::makeSumLog(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(setup::makeBandFiles(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(
-        setup::makeEdiFiles(s, kFirstRun, {}, kNewYearsEve, FileSetMode::CreateIfMissing, &error));
+    QVERIFY2(makeFileSet(s, kFirstRun, &error), qPrintable(error));
     const auto p432 = setup::bandPaths(s, bandIndex("432"), "URCALL");
     writeBytes(s + "/Log/sum.log", "kept\r\n");
     writeBytes(p432.bandLog, "");
@@ -153,9 +154,7 @@ void TestLogFileSet::createIfMissingKeepsExistingFiles() {
     QVERIFY(QFile::remove(p432.summary));
 
     const OwnStation other{"UT5ZZ", "URCALL", "KN29AA"};
-    QVERIFY(setup::makeSumLog(s, other, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(setup::makeBandFiles(s, other, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(setup::makeEdiFiles(s, other, {}, kNewYearsEve, FileSetMode::CreateIfMissing, &error));
+    QVERIFY2(makeFileSet(s, other, &error), qPrintable(error));
 
     QCOMPARE(bytes(s + "/Log/sum.log"), QByteArray("kept\r\n"));
     QCOMPARE(bytes(p432.bandLog), QByteArray()); // an empty file counts as existing
@@ -274,16 +273,11 @@ void TestLogFileSet::placeholderReplacement() {
     QTemporaryDir dir;
     const QString s = dir.path();
     QString error;
-    QVERIFY(setup::makeSumLog(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(setup::makeBandFiles(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(
-        setup::makeEdiFiles(s, kFirstRun, {}, kNewYearsEve, FileSetMode::CreateIfMissing, &error));
+    QVERIFY2(makeFileSet(s, kFirstRun, &error), qPrintable(error));
 
     // The first own-locator commit with a real call.
     const OwnStation real{"UT5ZZ/P", "UT5ZZ_P", "KN29AA"};
-    QVERIFY(setup::makeSumLog(s, real, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(setup::makeBandFiles(s, real, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(setup::makeEdiFiles(s, real, {}, kNewYearsEve, FileSetMode::CreateIfMissing, &error));
+    QVERIFY2(makeFileSet(s, real, &error), qPrintable(error));
     QVERIFY2(setup::replacePlaceholder(s, real, &error), qPrintable(error));
 
     QVERIFY(bytes(s + "/Log/sum.log").startsWith("\r\n UT5ZZ/P    KN29AA\r\n \r\n"));
@@ -310,10 +304,7 @@ void TestLogFileSet::placeholderKeptWhileOwnCallIsPlaceholder() {
     QTemporaryDir dir;
     const QString s = dir.path();
     QString error;
-    QVERIFY(setup::makeSumLog(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(setup::makeBandFiles(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(
-        setup::makeEdiFiles(s, kFirstRun, {}, kNewYearsEve, FileSetMode::CreateIfMissing, &error));
+    QVERIFY2(makeFileSet(s, kFirstRun, &error), qPrintable(error));
     const OwnStation located{"URCALL", "URCALL", "KN29AA"};
     QVERIFY(setup::replacePlaceholder(s, located, &error));
     const auto p = setup::bandPaths(s, bandIndex("144"), "URCALL");
