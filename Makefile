@@ -6,6 +6,10 @@ ROOT      := $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
 BUILD     ?= $(ROOT)/build
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CONTEST   ?= $(CURDIR)
+# Rebuilds reuse earlier objects when ccache is there; paths below the source
+# folder are hashed relative to it, so two checkouts share the cache.
+CCACHE    := $(shell command -v ccache 2>/dev/null)
+export CCACHE_BASEDIR := $(ROOT)
 
 .PHONY: deps build run test bench clean
 
@@ -13,7 +17,8 @@ deps:
 	@bash $(ROOT)/scripts/setup-deps.sh
 
 build: deps
-	@cmake -S $(ROOT) -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S $(ROOT) -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
