@@ -575,6 +575,11 @@ void TFMain::MLocClick() {
     showWindow(FStat);
 }
 void TFMain::MClustClick() {
+    if (FClust) {
+        QPointer<TFMain> self(this);
+        FClust->setContext({[] { return app::mainUnit().StartDir; },
+                            [self] { return self ? self->Edit1->text() : QString(); }});
+    }
     showWindow(FClust);
 }
 void TFMain::MTitleClick() {

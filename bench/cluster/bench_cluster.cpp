@@ -1,0 +1,138 @@
+// The cluster window under a stream of spots: 10,000 spot lines arrive in
+// bursts (as a node sends them after a band opening or a "sh/dx"), each
+// burst going the whole way from the telnet layer to a painted display. The
+// window must stay responsive (each burst handled in under 5 ms, median)
+// and its memory bounded (the display keeps only its last lines).
+
+#include "cluster/ui/terminalview.h"
+#include "cluster/ui/tfclust.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kSpots = 10000;
+constexpr double kMedianTargetMs = 5.0;
+constexpr double kGrowthLimitMb = 16.0;
+
+// Resident memory in MB, from the kernel's view of this process.
+double residentMb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+QByteArray spotLine(int i) {
+    static const char *calls[] = {"DL0XX", "OK1KIR", "UR5EAW", "SP6JLW", "OE5VRL", "9A1CAL"};
+    static const char *squares[] = {"JO50", "JN79", "KN29", "JO70", "JN78", "JN75"};
+    const double qrg = 144000.0 + (i * 37) % 400 + 0.1 * (i % 10);
+    return QStringLiteral("DX de UT7%1:    %2  %3  %4<ES>%5 tnx QSO          %6Z\a\a\r\n")
+        .arg(QChar(u'A' + i % 26))
+        .arg(qrg, 8, 'f', 1)
+        .arg(QString::fromLatin1(calls[i % 6]), -12)
+        .arg(QString::fromLatin1(squares[i % 6]))
+        .arg(QString::fromLatin1(squares[(i + 1) % 6]))
+        .arg(i % 2400, 4, 10, QLatin1Char('0'))
+        .toLatin1();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    TFClust w;
+    w.setShippedDirs({});
+    w.setContext({[] { return QString(); }, [] { return QStringLiteral("N0CALL"); }});
+    w.show();
+
+    // A real connection to a node on this machine, so the window is in its
+    // working state; the bursts are then handed to the telnet layer as the
+    // socket hands them over.
+    QTcpServer node;
+    if (!node.listen(QHostAddress::LocalHost, 0)) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    w.ComboBox1->setEditText(QStringLiteral("127.0.0.1:%1").arg(node.serverPort()));
+    w.Button2->click();
+    if (!node.waitForNewConnection(5000) ||
+        !QTest::qWaitFor([&] { return w.session().isOpen(); }, 5000)) {
+        std::fprintf(stderr, "no connection to the local node\n");
+        return 1;
+    }
+    QTcpSocket *peer = node.nextPendingConnection();
+
+    // Bursts of 5, 20 and 50 lines in turn.
+    const int sizes[] = {5, 20, 50};
+    std::vector<QByteArray> bursts;
+    for (int i = 0, k = 0; i < kSpots; ++k) {
+        QByteArray b;
+        for (int n = 0; n < sizes[k % 3] && i < kSpots; ++n)
+            b += spotLine(i++);
+        bursts.push_back(b);
+    }
+
+    std::vector<double> ms;
+    ms.reserve(bursts.size());
+    double fullMb = 0;
+    int lines = 0;
+    for (const QByteArray &b : bursts) {
+        QElapsedTimer t;
+        t.start();
+        w.session().client().receive(b);
+        w.RichEdit1->viewport()->repaint();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        lines += int(b.count('\n'));
+        // Memory once the display holds its full history.
+        if (fullMb == 0 && lines >= cluster::ui::TerminalView::kHistoryLines + 500)
+            fullMb = residentMb();
+    }
+    const double endMb = residentMb();
+
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const double p95 = sorted[sorted.size() * 95 / 100];
+    const int blocks = w.RichEdit1->document()->blockCount();
+    const double growth = endMb - fullMb;
+    std::printf("cluster spots: %d lines in %zu bursts; per burst median %.3f ms, 95%% %.3f ms, "
+                "max %.3f ms (target median < %.1f ms)\n",
+                kSpots, bursts.size(), median, p95, sorted.back(), kMedianTargetMs);
+    std::printf("display lines kept: %d (limit %d); resident memory %.1f MB when full, %.1f MB at "
+                "end, growth %.1f MB (limit %.1f MB)\n",
+                blocks, cluster::ui::TerminalView::kHistoryLines, fullMb, endMb, growth,
+                kGrowthLimitMb);
+
+    bool ok = true;
+    if (median >= kMedianTargetMs) {
+        std::printf("MISS: median burst time\n");
+        ok = false;
+    }
+    if (blocks > cluster::ui::TerminalView::kHistoryLines) {
+        std::printf("MISS: display history not bounded\n");
+        ok = false;
+    }
+    if (growth > kGrowthLimitMb) {
+        std::printf("MISS: memory grows with the spots\n");
+        ok = false;
+    }
+    delete peer;
+    return ok ? 0 : 1;
+}

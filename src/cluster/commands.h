@@ -1,0 +1,34 @@
+#pragma once
+// The commands the cluster window sends by button, in DX-cluster command
+// syntax (PacketCluster / DXSpider / AR-Cluster all understand them).
+
+#include <QString>
+#include <array>
+#include <string_view>
+
+namespace cluster {
+
+struct CannedCommand {
+    std::string_view caption;
+    std::string_view command;
+};
+
+// The six command buttons, left to right.
+inline constexpr std::array<CannedCommand, 6> kCannedCommands{{
+    {"USERS", "sh/u"},                    // who is connected to the node
+    {"WWV", "sh/wwv"},                    // solar flux and geomagnetic indices
+    {"50", "sh/fdx/20 6"},                // last 20 spots on 6 m
+    {"144", "sh/fdx/20 2"},               // last 20 spots on 2 m
+    {"432", "sh/dx/20 70"},               // last 20 spots on 70 cm
+    {"UHF", "set/filter dxbm/reject hf"}, // keep HF spots off the display
+}};
+
+// Ends the session on the node before the connection is closed.
+inline constexpr std::string_view kByeCommand = "bye";
+
+// The display line that records a command sent.
+inline QString commandEcho(const QString &command) {
+    return QStringLiteral("Command: ") + command;
+}
+
+} // namespace cluster

@@ -1,0 +1,262 @@
+#include "cluster/node.h"
+#include "cluster/ui/terminalview.h"
+#include "cluster/ui/tfclust.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+#include <memory>
+
+using namespace testnode;
+using cluster::ui::TerminalView;
+
+namespace {
+
+const QString kConnectedTo = QStringLiteral(" DX Кластер:      З'єднанo із ");
+const QString kClosedFrom = QStringLiteral(" DX Кластер:      Роз'єднано - ");
+
+} // namespace
+
+class TestTFClust : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TFClust> w;
+    QString call;
+
+    void writeHostList(const QByteArray &bytes) {
+        QFile f(dir->filePath("host.lst"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // Connects the window to the node through the host box, as the operator
+    // types it, and reads the login.
+    bool connectTo(ScriptedNode &node) {
+        w->ComboBox1->setEditText(QStringLiteral("127.0.0.1:%1").arg(node.port()));
+        w->Button2->click();
+        return node.accept() && node.expect(call.toLatin1() + "\r\n") &&
+               QTest::qWaitFor([&] { return w->windowTitle() == kConnectedTo + "127.0.0.1"; },
+                               kWaitMs);
+    }
+    QString display() const { return w->RichEdit1->toPlainText(); }
+    bool displayShows(const QString &text) {
+        return QTest::qWaitFor([&] { return display().contains(text); }, kWaitMs);
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        call = QStringLiteral("UR5XYZ");
+        w = std::make_unique<TFClust>();
+        w->setShippedDirs({});
+        w->setContext({[this] { return dir->path(); }, [this] { return call; }});
+    }
+    void cleanup() {
+        w.reset();
+        dir.reset();
+    }
+
+    void startsClosedWithTheButtonsOfThatState() {
+        QCOMPARE(w->windowTitle(), QString(" DX Кластер"));
+        QVERIFY(w->Button2->isEnabled());
+        QVERIFY(w->BtnSent->isEnabled());
+        QVERIFY(w->Button10->isEnabled());
+        QVERIFY(!w->Button1->isEnabled());
+        for (QPushButton *b :
+             {w->Button3, w->Button4, w->Button5, w->Button6, w->Button7, w->Button8})
+            QVERIFY(!b->isEnabled());
+        QCOMPARE(w->Edit2->text(), QString("23"));
+    }
+
+    void hostListFillsTheDropDownAndAChoiceSetsHostAndPort() {
+        writeHostList("Club node             dx.example.net:7300 the club\r\n"
+                      "short\r\n"
+                      "IPv6 node             [2001:db8::1]:8000\r\n"
+                      "Plain node            a.example.net\r\n");
+        w->show();
+        QCOMPARE(w->ComboBox1->count(), 3);
+        QCOMPARE(w->ComboBox1->itemText(0), QString("[2001:db8::1]:8000"));
+        QCOMPARE(w->ComboBox1->currentText(), QString(TFClust::kDefaultHost));
+        QVERIFY(display().isEmpty());
+        w->ComboBox1Select(w->ComboBox1->itemText(2));
+        QCOMPARE(w->Edit1->text(), QString("dx.example.net"));
+        QCOMPARE(w->Edit2->text(), QString("7300"));
+        w->ComboBox1Select(w->ComboBox1->itemText(0));
+        QCOMPARE(w->Edit1->text(), QString("2001:db8::1"));
+        QCOMPARE(w->Edit2->text(), QString("8000"));
+        w->ComboBox1Select(w->ComboBox1->itemText(1));
+        QCOMPARE(w->Edit2->text(), QString("23"));
+    }
+
+    void missingHostListGivesOneNotice() {
+        w->show();
+        w->hide();
+        w->show();
+        QCOMPARE(w->ComboBox1->count(), 0);
+        QCOMPARE(display().count("host.lst"), 1);
+    }
+
+    void wholeSessionSendsExactlyWhatTheButtonsSay() {
+        ScriptedNode node;
+        QVERIFY(node.listening);
+        w->show();
+        QVERIFY(connectTo(node));
+        QVERIFY(!w->Button2->isEnabled());
+        QVERIFY(w->Button1->isEnabled());
+        QVERIFY(w->Button3->isEnabled());
+
+        node.write("Hello UR5XYZ\r\nDX de OK1ABC:    144300.0  DL0XX  JO50 CW\a\a\r\n");
+        QVERIFY(displayShows("DX de OK1ABC:    144300.0  DL0XX  JO50 CW\n"));
+        node.write("Callsign : ");
+        QVERIFY(node.expect("UR5XYZ\r\n"));
+        node.write("\r\n<CR> Continue, <A> Abort");
+        QVERIFY(node.expect("C\r\n"));
+
+        const QList<std::pair<QPushButton *, QByteArray>> canned{
+            {w->Button3, "sh/u"},        {w->Button4, "sh/wwv"},
+            {w->Button5, "sh/fdx/20 6"}, {w->Button6, "sh/fdx/20 2"},
+            {w->Button7, "sh/dx/20 70"}, {w->Button8, "set/filter dxbm/reject hf"}};
+        for (const auto &[button, command] : canned) {
+            button->click();
+            QVERIFY(node.expect(command + "\r\n"));
+            QVERIFY(display().endsWith("Command: " + QString::fromLatin1(command) + "\n"));
+        }
+
+        // Typed: Enter in the command line, then "SENT" once it is enabled again.
+        w->activateWindow();
+        w->Edit3->setFocus();
+        QTRY_VERIFY(w->Edit3->hasFocus());
+        QTest::keyClicks(static_cast<QWidget *>(nullptr), "sh/dx 5");
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+        QVERIFY(node.expect("sh/dx 5\r\n"));
+        QCOMPARE(w->Edit3->text(), QString("sh/dx 5"));
+        QTRY_VERIFY(w->BtnSent->isEnabled());
+        w->BtnSent->click();
+        QVERIFY(node.expect("sh/dx 5\r\n"));
+        QVERIFY(display().endsWith("Command: sh/dx 5\nCommand: sh/dx 5\n"));
+
+        w->Button1->click();
+        QVERIFY(node.expect("bye\r\n"));
+        QVERIFY(node.waitClosed());
+        QTRY_COMPARE(w->windowTitle(), kClosedFrom + "127.0.0.1");
+        QVERIFY(w->Button2->isEnabled());
+        QVERIFY(!w->Button1->isEnabled());
+        QVERIFY(!w->Button8->isEnabled());
+        QVERIFY(w->isVisible());
+    }
+
+    void receivedTextIsPlainNeverMarkup() {
+        ScriptedNode node;
+        w->show();
+        QVERIFY(connectTo(node));
+        node.write(cp1251("<b>Увага</b> &amp; <img src=x>\r\n"));
+        QVERIFY(displayShows("<b>Увага</b> &amp; <img src=x>\n"));
+    }
+
+    void exitSaysByeAndClosesTheWindow() {
+        ScriptedNode node;
+        w->show();
+        QVERIFY(connectTo(node));
+        w->Button10->click();
+        QVERIFY(!w->isVisible());
+        QVERIFY(node.expect("bye\r\n"));
+        QVERIFY(node.waitClosed());
+        // Closed already: it closes the window all the same, sending nothing.
+        w->show();
+        QTRY_VERIFY(w->Button2->isEnabled());
+        w->Button10->click();
+        QVERIFY(!w->isVisible());
+    }
+
+    void refusedConnectionShowsClosedWithTheReason() {
+        w->show();
+        w->ComboBox1->setEditText(QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+        w->Button2->click();
+        QTRY_COMPARE(w->windowTitle(), kClosedFrom + "127.0.0.1");
+        QTRY_VERIFY(display().contains("Помилка з'єднання: "));
+        QVERIFY(w->Button2->isEnabled());
+        QVERIFY(!w->Button1->isEnabled());
+    }
+
+    void nodeHangingUpShowsClosed() {
+        ScriptedNode node;
+        w->show();
+        QVERIFY(connectTo(node));
+        node.hangUp();
+        QTRY_COMPARE(w->windowTitle(), kClosedFrom + "127.0.0.1");
+        QVERIFY(w->Button2->isEnabled());
+    }
+
+    void sendWhileClosedDoesNothingAndSaysSo() {
+        w->show();
+        w->Edit3->setText("sh/u");
+        w->BtnSent->click();
+        QVERIFY(display().contains("Немає з'єднання"));
+        QVERIFY(!display().contains("Command: sh/u"));
+        QVERIFY(w->isVisible());
+    }
+
+    void altCMovesTheFocusToTheCommandLine() {
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->ComboBox1->setFocus();
+        QTRY_VERIFY(w->ComboBox1->hasFocus());
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(w->Edit3->hasFocus());
+    }
+
+    void displayKeepsTheLastLinesOnly() {
+        TerminalView view;
+        view.resize(400, 300);
+        view.show();
+        const int n = TerminalView::kHistoryLines + 1500;
+        QString burst;
+        for (int i = 1; i <= n; ++i) {
+            burst += QStringLiteral("line %1\n").arg(i);
+            if (i % 100 == 0) {
+                view.appendText(burst);
+                burst.clear();
+            }
+        }
+        view.appendText(burst);
+        QVERIFY(view.document()->blockCount() <= TerminalView::kHistoryLines);
+        QVERIFY(!view.toPlainText().contains("line 1\n"));
+        QVERIFY(view.toPlainText().endsWith(QStringLiteral("line %1\n").arg(n)));
+        QScrollBar *bar = view.verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void viewFollowsUnlessScrolledUp() {
+        TerminalView view;
+        view.resize(400, 200);
+        view.show();
+        for (int i = 0; i < 200; ++i)
+            view.appendText(QStringLiteral("spot %1\n").arg(i));
+        QScrollBar *bar = view.verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        // The operator scrolls up to read: new text leaves the view there.
+        bar->setValue(50);
+        const QString top = view.cursorForPosition(QPoint(2, 2)).block().text();
+        for (int i = 200; i < 300; ++i)
+            view.appendText(QStringLiteral("spot %1\n").arg(i));
+        QCOMPARE(view.cursorForPosition(QPoint(2, 2)).block().text(), top);
+        // Back at the bottom, it follows again.
+        bar->setValue(bar->maximum());
+        view.appendText("last\n");
+        QCOMPARE(bar->value(), bar->maximum());
+        // An echo line starts on a line of its own.
+        view.appendText("partial");
+        view.appendLine("Command: sh/u");
+        QVERIFY(view.toPlainText().endsWith("last\npartial\nCommand: sh/u\n"));
+    }
+};
+
+QTEST_MAIN(TestTFClust)
+#include "test_tfclust.moc"
