@@ -15,13 +15,22 @@
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
+
+// Runs the event loop until done() holds or the time is up.
+bool waitFor(const std::function<bool()> &done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
 
 constexpr int kSpots = 10000;
 constexpr double kMedianTargetMs = 5.0;
@@ -72,8 +81,7 @@ int main(int argc, char **argv) {
     }
     w.ComboBox1->setEditText(QStringLiteral("127.0.0.1:%1").arg(node.serverPort()));
     w.Button2->click();
-    if (!node.waitForNewConnection(5000) ||
-        !QTest::qWaitFor([&] { return w.session().isOpen(); }, 5000)) {
+    if (!waitFor([&] { return node.hasPendingConnections() && w.session().isOpen(); }, 5000)) {
         std::fprintf(stderr, "no connection to the local node\n");
         return 1;
     }

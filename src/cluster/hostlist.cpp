@@ -91,6 +91,10 @@ QString hostListPath(const QString &startDir, const QStringList &shippedDirs) {
 
 HostList readHostList(const QString &path) {
     HostList list;
+    if (path.isEmpty()) {
+        list.notice = QStringLiteral("No folder holds \"host.lst\".");
+        return list;
+    }
     QStringList lines;
     if (!platform::readLines(path, &lines, &list.notice))
         return list;

@@ -38,21 +38,21 @@ void TerminalView::appendLine(const QString &line) {
 void TerminalView::insertAtEnd(const QString &text) {
     QScrollBar *bar = verticalScrollBar();
     const bool follow = bar->value() >= bar->maximum();
-    const int before = bar->value();
-    const int blocksBefore = document()->blockCount();
+    // Where the operator is reading: the top line's block and the line
+    // within it (the bar counts visual lines, wrapped ones included).
+    const QTextBlock top = firstVisibleBlock();
+    const int offset = bar->value() - top.firstLineNumber();
     // A cursor of its own: the operator's selection in the view stays.
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);
-    if (follow) {
+    if (follow)
         bar->setValue(bar->maximum());
-    } else {
-        // Lines that fell off the top move the text up; keep the lines the
-        // operator is reading in view.
-        const int added = int(text.count(u'\n'));
-        const int dropped = std::max(0, blocksBefore + added - document()->blockCount());
-        bar->setValue(std::max(0, before - dropped));
-    }
+    else if (top.isValid() && top.blockNumber() >= 0)
+        // Lines that fell off the top moved the text up; keep it in view.
+        bar->setValue(top.firstLineNumber() + offset);
+    else
+        bar->setValue(0);
 }
 
 } // namespace cluster::ui

@@ -237,15 +237,28 @@ private slots:
         TerminalView view;
         view.resize(400, 200);
         view.show();
-        for (int i = 0; i < 200; ++i)
-            view.appendText(QStringLiteral("spot %1\n").arg(i));
+        // Every third line is long enough to wrap.
+        const auto spot = [](int i) {
+            return QStringLiteral("spot %1 %2\n").arg(i).arg(QString(i % 3 * 40, u'x'));
+        };
+        for (int i = 0; i < 1000; ++i)
+            view.appendText(spot(i));
         QScrollBar *bar = view.verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
         // The operator scrolls up to read: new text leaves the view there.
-        bar->setValue(50);
+        bar->setValue(500);
         const QString top = view.cursorForPosition(QPoint(2, 2)).block().text();
-        for (int i = 200; i < 300; ++i)
-            view.appendText(QStringLiteral("spot %1\n").arg(i));
+        for (int i = 1000; i < 1100; ++i)
+            view.appendText(spot(i));
+        QCOMPARE(view.cursorForPosition(QPoint(2, 2)).block().text(), top);
+        // Lines falling off the top of a full history do not move it either.
+        for (int i = 1100; i < TerminalView::kHistoryLines + 200; i += 50) {
+            QString burst;
+            for (int k = i; k < i + 50; ++k)
+                burst += spot(k);
+            view.appendText(burst);
+        }
+        QCOMPARE(view.document()->blockCount(), TerminalView::kHistoryLines);
         QCOMPARE(view.cursorForPosition(QPoint(2, 2)).block().text(), top);
         // Back at the bottom, it follows again.
         bar->setValue(bar->maximum());
