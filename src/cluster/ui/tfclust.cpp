@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,7 +20,7 @@ namespace {
 
 const QString kCaption = QStringLiteral(" DX Кластер");
 const QString kConnecting = QStringLiteral(" DX Кластер:      З'єднується.... із ");
-// The last letter of "З'єднанo" is the Latin o, as operators know the caption.
+// The last letter of "З'єднанo" is a Latin o: the caption is kept letter for letter.
 const QString kConnected = QStringLiteral(" DX Кластер:      З'єднанo із ");
 const QString kDisconnected = QStringLiteral(" DX Кластер:      Роз'єднано - ");
 
