@@ -17,7 +17,8 @@ bool fits(const QRect &r, const QList<QRect> &taken, const QRect &screen) {
 
 } // namespace
 
-QPoint freePlace(QSize frame, QPoint wanted, const QList<QRect> &taken, const QRect &screen) {
+std::optional<QPoint> freePlace(QSize frame, QPoint wanted, const QList<QRect> &taken,
+                                const QRect &screen) {
     if (fits(QRect(wanted, frame), taken, screen))
         return wanted;
     // A nearest free place touches an edge of something taken or of the
@@ -45,8 +46,10 @@ QPoint freePlace(QSize frame, QPoint wanted, const QList<QRect> &taken, const QR
             }
         }
     }
-    if (best)
-        return *best;
+    return best;
+}
+
+QPoint placeOnScreen(QSize frame, QPoint wanted, const QRect &screen) {
     const int x = std::max(screen.left(), std::min(wanted.x(), screen.right() + 1 - frame.width()));
     const int y =
         std::max(screen.top(), std::min(wanted.y(), screen.bottom() + 1 - frame.height()));

@@ -43,10 +43,10 @@ private slots:
             << QPoint(200, 30) << QList<QRect>{QRect(100, 0, 110, 200)} << QPoint(210, 30);
         QTest::newRow("off the right edge: moved in")
             << QPoint(1550, 30) << QList<QRect>{} << QPoint(1500, 30);
+        QTest::newRow("beside a window in the middle")
+            << QPoint(500, 300) << QList<QRect>{QRect(478, 205, 644, 590)} << QPoint(378, 300);
         QTest::newRow("of two as near, the upper")
             << QPoint(500, 500) << QList<QRect>{QRect(450, 475, 200, 100)} << QPoint(500, 425);
-        QTest::newRow("no room at all: the wanted place, inside the screen")
-            << QPoint(-20, 10) << QList<QRect>{kScreen} << QPoint(0, 10);
     }
     void freePlace() {
         QFETCH(QPoint, wanted);
@@ -55,17 +55,27 @@ private slots:
         QCOMPARE(stats::freePlace(QSize(100, 50), wanted, taken, kScreen), place);
     }
 
+    void noFreePlace() {
+        QCOMPARE(
+            stats::freePlace(QSize(100, 50), QPoint(10, 10), {QRect(0, 0, 1600, 960)}, kScreen),
+            std::nullopt);
+        QCOMPARE(stats::placeOnScreen(QSize(100, 50), QPoint(-20, 990), kScreen), QPoint(0, 950));
+    }
+
     // Opened one after another at their given places under Openbox's
-    // frames, the windows overlap nowhere and stay on the screen, and none
-    // covers the main window's title and menu bar.
+    // frames beside a main window in the middle of the screen, the windows
+    // overlap nowhere and stay on the screen; the field windows keep clear
+    // of the main window, and the Europe window, which has no room beside
+    // it, of its title and menu bar.
     void givenPlacesUnderFrames_data() {
         QTest::addColumn<int>("width"); // the field windows' client width
         QTest::newRow("as given") << 205;
-        QTest::newRow("wide for the title") << 341;
+        QTest::newRow("wide for the title") << 366;
     }
     void givenPlacesUnderFrames() {
         QFETCH(int, width);
-        // A 640 x 560 main window in the middle: its title and menu bar.
+        // A 640 x 560 main window in the middle, and its title and menu bar.
+        const QRect main(478, 205, 644, 20 + 25 + 560 + 1);
         const QRect menu(478, 205, 644, 20 + 25);
         QList<QRect> placed;
         for (const Given &g : kGiven) {
@@ -73,15 +83,18 @@ private slots:
             if (client.width() == 205)
                 client.setWidth(width);
             const QSize frame = stats::frameSize(client, kOpenbox);
-            const QPoint at = stats::freePlace(frame, g.at, QList<QRect>(placed) << menu, kScreen);
-            const QRect r(at, frame);
+            auto at = stats::freePlace(frame, g.at, QList<QRect>(placed) << main, kScreen);
+            if (!at)
+                at = stats::freePlace(frame, g.at, QList<QRect>(placed) << menu, kScreen);
+            QVERIFY2(at, g.name);
+            const QRect r(*at, frame);
+            QVERIFY2(!r.intersects(QString(g.name) == "Eur" ? menu : main), g.name);
             QVERIFY2(kScreen.contains(r), g.name);
-            QVERIFY2(!r.intersects(menu), g.name);
             for (const QRect &other : placed)
                 QVERIFY2(!r.intersects(other), g.name);
             placed << r;
         }
-        // The first window keeps its given place; the rest stay near theirs.
+        // The first window keeps its given place.
         QCOMPARE(placed[0].topLeft(), QPoint(401, 1));
     }
 

@@ -77,10 +77,14 @@ QMargins knownFrameMargins(const QWidget *w) {
     return {};
 }
 
-// The title bar and menu bar of every window of the program that has one:
-// no grid window opens over them.
-QList<QRect> menuStrips() {
-    QList<QRect> strips;
+// The windows of the program that have a menu bar (the main window): each
+// with its frame and the strip of its title and menu bar.
+struct MenuWindow {
+    QRect frame;
+    QRect menuStrip;
+};
+QList<MenuWindow> menuWindows() {
+    QList<MenuWindow> found;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible())
             continue;
@@ -89,9 +93,10 @@ QList<QRect> menuStrips() {
             continue;
         const QRect frame = w->frameGeometry();
         const int bottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
-        strips << QRect(frame.left(), frame.top(), frame.width(), bottom - frame.top());
+        found.append(
+            {frame, QRect(frame.left(), frame.top(), frame.width(), bottom - frame.top())});
     }
-    return strips;
+    return found;
 }
 
 } // namespace
@@ -181,8 +186,10 @@ void TFGridBase::placeOnFirstShow() {
     placed_ = true;
     const QMargins margins = knownFrameMargins(this);
     if (kind_ != Kind::Europe) {
-        // The longest caption this window shows: its field and the highest band.
-        QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        // The longest caption this window shows: its field and the highest
+        // band. The window manager's title font is its own; the program's
+        // font in bold is at least as wide as the usual ones.
+        QFont title = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         title.setBold(true);
         const QString longest = stats::fieldPaintCaption(
             kind_ == Kind::ChosenField ? QStringLiteral("WW") : fixedField_,
@@ -195,23 +202,42 @@ void TFGridBase::placeOnFirstShow() {
         if (auto *m = mapWindow(); m && !m->isFloating())
             m->move(cellsRect().topLeft());
     }
-    QList<QRect> taken = menuStrips();
+    QList<QRect> others;
     for (const TFGridBase *g : grids())
         if (g && g != this && (g->isVisible() || g->placed_) && !sharesPlaceWith(g))
-            taken << g->frameGeometry();
+            others << g->frameGeometry();
+    QList<QRect> mainWindows = others, menuStrips = others;
+    for (const MenuWindow &m : menuWindows()) {
+        mainWindows << m.frame;
+        menuStrips << m.menuStrip;
+    }
     const QScreen *screen = QGuiApplication::screenAt(designPos_);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     if (area.isEmpty())
         return;
-    move(stats::freePlace(stats::frameSize(size(), margins), designPos_, taken, area));
+    // Clear of the main window where the screen has room, else at least of
+    // its menu bar; with no room at all, where it was given.
+    const QSize frame = stats::frameSize(size(), margins);
+    std::optional<QPoint> free = stats::freePlace(frame, designPos_, mainWindows, area);
+    if (!free)
+        free = stats::freePlace(frame, designPos_, menuStrips, area);
+    QPoint at = free ? *free : stats::placeOnScreen(frame, designPos_, area);
+    // A window made already but never framed is placed by its client area.
+    if (testAttribute(Qt::WA_WState_Created) && frameGeometry().topLeft() == geometry().topLeft())
+        at += QPoint(margins.left(), margins.top());
+    move(at);
+}
+
+void TFGridBase::setVisible(bool visible) {
+    // Placed before the window system frames it, so it never jumps.
+    if (visible && !placed_ && isHidden())
+        placeOnFirstShow();
+    QWidget::setVisible(visible);
 }
 
 void TFGridBase::showEvent(QShowEvent *e) {
-    // Placed before the window system maps it, so it never jumps.
-    if (!placed_ && !e->spontaneous())
-        placeOnFirstShow();
     QWidget::showEvent(e);
     // The grid repaints itself, not the window under it: the window's own
     // paint comes when it is shown.
@@ -412,14 +438,19 @@ void TFMapBase::mouseMoveEvent(QMouseEvent *e) {
         dragging_ = true;
         floatAt(pressPos_);
     }
-    if (dragging_)
+    if (dragging_) {
         move(pressPos_ + delta);
+        // What lies under it changes as it goes.
+        offset_ = pressPos_ + delta - cellsOrigin();
+        update();
+    }
 }
 
 void TFMapBase::mouseReleaseEvent(QMouseEvent *) {
     if (dragging_) {
         offset_ = pos() - cellsOrigin();
         releaseMouse();
+        update();
     }
     dragArmed_ = dragging_ = false;
 }

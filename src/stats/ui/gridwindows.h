@@ -59,6 +59,8 @@ public:
 
     static TFGridBase *byName(const QString &objectName);
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

@@ -83,6 +83,7 @@ TFStat::TFStat(QWidget *parent)
     wideBox_ = std::max(
         kWideBox, Edit1->fontMetrics().horizontalAdvance(quill::qs(stats::kEuropeFieldText)) + 10);
     Edit1->setGeometry(boxLeft, 86, wideBox_, 21);
+    Label2->hide();
     Edit1->setToolTip(QStringLiteral("Перші дві літери локатора"));
     Edit1->raise();
     // Letters are upper-cased as they are typed.
@@ -132,12 +133,18 @@ void TFStat::showGrid(TFGridBase *w) {
         w->show();
 }
 
+void TFStat::setBoxWide(bool wide) {
+    Edit1->resize(wide ? wideBox_ : kNarrowBox, Edit1->height());
+    // The wide box covers the note: no end of it shows beside the box.
+    Label2->setVisible(!wide);
+}
+
 void TFStat::fitWidth(int titleBarHeight) {
     int right = 223;
     for (const QWidget *w : std::initializer_list<const QWidget *>{Label2, GroupBox1, Button1})
         right = std::max(right, w->geometry().right() + 5);
     right = std::max(right, Edit1->x() + wideBox_ + 4);
-    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    QFont title = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     title.setBold(true);
     setFixedSize(stats::widthForTitle(QFontMetrics(title).horizontalAdvance(windowTitle()),
                                       titleBarHeight, right),
@@ -169,14 +176,14 @@ void TFStat::BtnEuClick() {
     Edit1->setText(QString::fromUtf8(stats::kEuropeFieldText.data(),
                                      qsizetype(stats::kEuropeFieldText.size())));
     Edit1->setCursorPosition(0);
-    Edit1->resize(wideBox_, Edit1->height());
+    setBoxWide(true);
     Edit1->setEnabled(false);
 }
 
 void TFStat::BtnSingleClick() {
     Edit1->setEnabled(true);
     Edit1->clear();
-    Edit1->resize(kNarrowBox, Edit1->height());
+    setBoxWide(false);
     for (TFGridBase *w : fixedGrids())
         if (w && w->isVisible())
             w->close();
@@ -186,7 +193,7 @@ void TFStat::BtnSingleClick() {
 void TFStat::BtnNextClick() {
     Edit1->setEnabled(true);
     Edit1->clear();
-    Edit1->resize(kNarrowBox, Edit1->height());
+    setBoxWide(false);
     if (FGrid && FGrid->isVisible())
         FGrid->close();
     Edit1->setFocus(Qt::OtherFocusReason);

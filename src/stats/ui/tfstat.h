@@ -47,6 +47,8 @@ private:
     // Wide enough for every control and for the whole title beside the
     // window manager's buttons (title bars `titleBarHeight` high).
     void fitWidth(int titleBarHeight);
+    // The field box wide (no view yet, or Europe) or narrow (one field).
+    void setBoxWide(bool wide);
     // The current band's worked-square list, read for one press.
     QStringList squareRows();
     void showMapMissing(const QString &text);

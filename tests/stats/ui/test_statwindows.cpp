@@ -545,9 +545,13 @@ private slots:
             const QRect r(w->mapTo(FStat, QPoint(0, 0)), w->size());
             QVERIFY2(inside.contains(r), qPrintable(w->objectName() + " leaves the dialog"));
         }
+        // Wide, the box covers the note whole; narrow, the note stands beside it.
+        QVERIFY(!FStat->Label2->isVisible());
         FStat->BtnSingle->click();
+        QVERIFY(FStat->Label2->isVisible());
         QVERIFY(!FStat->Edit1->geometry().intersects(FStat->Label2->geometry()));
         FStat->BtnEu->click();
+        QVERIFY(!FStat->Label2->isVisible());
         QVERIFY(FStat->Edit1->fontMetrics().horizontalAdvance(FStat->Edit1->text()) + 8 <=
                 FStat->Edit1->width());
     }
