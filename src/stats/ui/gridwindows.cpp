@@ -46,12 +46,6 @@ void link(TFGridBase *grid, TFMapBase *map) {
 // A drag of the map starts once the pointer has moved this far.
 constexpr int kDragDistance = 5;
 
-} // namespace
-
-// ---- grid windows ------------------------------------------------------
-
-namespace {
-
 constexpr QSize kFieldCells(205, 105);
 constexpr QSize kEuropeCells(801, 405);
 
@@ -100,6 +94,8 @@ QList<MenuWindow> menuWindows() {
 }
 
 } // namespace
+
+// ---- grid windows ------------------------------------------------------
 
 TFGridBase::TFGridBase(const QString &objectName, Kind kind, const QString &fixedField,
                        QPoint designPos, QWidget *parent)
