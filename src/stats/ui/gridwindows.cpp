@@ -6,13 +6,20 @@
 #include "stats/mapfiles.h"
 #include "stats/ui/gridcontext.h"
 #include "stats/ui/tfstat.h"
+#include "stats/windowplaces.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -39,25 +46,68 @@ void link(TFGridBase *grid, TFMapBase *map) {
 // A drag of the map starts once the pointer has moved this far.
 constexpr int kDragDistance = 5;
 
+constexpr QSize kFieldCells(205, 105);
+constexpr QSize kEuropeCells(801, 405);
+
+// Ordinary windows: the main window comes above them when the operator
+// works in it, so nothing of these stays over its menu bar.
+Qt::WindowFlags gridFlags(TFGridBase::Kind kind) {
+    Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (kind == TFGridBase::Kind::Europe)
+        f |= Qt::WindowMinimizeButtonHint;
+    return f;
+}
+
+// The frames the window manager draws, as far as they are known yet: a
+// window not shown before has none, so those of a window on screen (the main
+// window) stand in for them.
+QMargins knownFrameMargins(const QWidget *w) {
+    if (const QWindow *h = w->windowHandle(); h && !h->frameMargins().isNull())
+        return h->frameMargins();
+    for (const QWindow *other : QGuiApplication::topLevelWindows())
+        if (other->isVisible() && !other->frameMargins().isNull())
+            return other->frameMargins();
+    return {};
+}
+
+// The windows of the program that have a menu bar (the main window): each
+// with its frame and the strip of its title and menu bar.
+struct MenuWindow {
+    QRect frame;
+    QRect menuStrip;
+};
+QList<MenuWindow> menuWindows() {
+    QList<MenuWindow> found;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        const auto *bar = w->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!bar || !bar->isVisible())
+            continue;
+        const QRect frame = w->frameGeometry();
+        const int bottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+        found.append(
+            {frame, QRect(frame.left(), frame.top(), frame.width(), bottom - frame.top())});
+    }
+    return found;
+}
+
 } // namespace
 
 // ---- grid windows ------------------------------------------------------
 
 TFGridBase::TFGridBase(const QString &objectName, Kind kind, const QString &fixedField,
                        QPoint designPos, QWidget *parent)
-    : QWidget(parent, kind == Kind::Europe
-                          ? Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                          : Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowCloseButtonHint),
-      kind_(kind), fixedField_(fixedField) {
+    : QWidget(parent, gridFlags(kind)), kind_(kind), fixedField_(fixedField),
+      designPos_(designPos) {
     setObjectName(objectName);
     // Shown beside the main window, they leave the focus in the entry row.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
     const bool europe = kind == Kind::Europe;
     const int cells = europe ? stats::kEuropeGridSize : stats::kFieldGridSize;
-    setFixedSize(europe ? QSize(801, 405) : QSize(205, 105));
+    setFixedSize(europe ? kEuropeCells : kFieldCells);
     StringGrid1 = new TStringGrid(cells, cells, !europe, this);
     StringGrid1->setGeometry(rect());
     move(designPos);
@@ -68,6 +118,10 @@ TFGridBase::TFGridBase(const QString &objectName, Kind kind, const QString &fixe
 }
 
 TFGridBase::~TFGridBase() {
+    // The map is a part of this window but has an owner of its own, which
+    // frees it after or before this window.
+    if (auto *m = mapWindow(); m && m->parent() == this)
+        m->setParent(nullptr);
     if (grids().value(objectName()) == this)
         grids().remove(objectName());
 }
@@ -84,9 +138,16 @@ TFMapBase *TFGridBase::mapWindow() const {
     return TFMapBase::ofGrid(objectName());
 }
 
+QRect TFGridBase::cellsRect() const {
+    return StringGrid1->geometry();
+}
+
 void TFGridBase::FormShow() {
-    if (auto *m = mapWindow())
+    if (auto *m = mapWindow()) {
+        m->FormShow();
         m->show();
+        m->raise();
+    }
 }
 
 void TFGridBase::FormClose() {
@@ -103,25 +164,77 @@ void TFGridBase::FormPaint() {
 }
 
 void TFGridBase::StringGrid1MouseDown() {
-    if (auto *m = mapWindow()) {
-        m->show();
-        m->raise();
+    auto *m = mapWindow();
+    if (!m)
+        return;
+    if (m->isHidden())
+        m->FormShow();
+    m->show();
+    m->raise();
+}
+
+bool TFGridBase::sharesPlaceWith(const TFGridBase *other) const {
+    const auto fieldKind = [](Kind k) { return k == Kind::ChosenField || k == Kind::FixedField; };
+    return fieldKind(kind_) && fieldKind(other->kind_) && kind_ != other->kind_;
+}
+
+void TFGridBase::placeOnFirstShow() {
+    placed_ = true;
+    const QMargins margins = knownFrameMargins(this);
+    if (kind_ != Kind::Europe) {
+        // The longest caption this window shows: its field and the highest
+        // band. The window manager's title font is its own; the program's
+        // font in bold is at least as wide as the usual ones.
+        QFont title = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        title.setBold(true);
+        const QString longest = stats::fieldPaintCaption(
+            kind_ == Kind::ChosenField ? QStringLiteral("WW") : fixedField_,
+            QStringLiteral("10000"));
+        const int width = stats::widthForTitle(QFontMetrics(title).horizontalAdvance(longest),
+                                               margins.top(), kFieldCells.width());
+        setFixedSize(width, kFieldCells.height());
+        // The cells and their map keep their size, in the middle.
+        StringGrid1->setGeometry(QRect(QPoint((width - kFieldCells.width()) / 2, 0), kFieldCells));
+        if (auto *m = mapWindow(); m && !m->isFloating())
+            m->move(cellsRect().topLeft());
     }
+    QList<QRect> others;
+    for (const TFGridBase *g : grids())
+        if (g && g != this && (g->isVisible() || g->placed_) && !sharesPlaceWith(g))
+            others << g->frameGeometry();
+    QList<QRect> mainWindows = others, menuStrips = others;
+    for (const MenuWindow &m : menuWindows()) {
+        mainWindows << m.frame;
+        menuStrips << m.menuStrip;
+    }
+    const QScreen *screen = QGuiApplication::screenAt(designPos_);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (area.isEmpty())
+        return;
+    // Clear of the main window where the screen has room, else at least of
+    // its menu bar; with no room at all, where it was given.
+    const QSize frame = stats::frameSize(size(), margins);
+    std::optional<QPoint> free = stats::freePlace(frame, designPos_, mainWindows, area);
+    if (!free)
+        free = stats::freePlace(frame, designPos_, menuStrips, area);
+    QPoint at = free ? *free : stats::placeOnScreen(frame, designPos_, area);
+    // A window made already but never framed is placed by its client area.
+    if (testAttribute(Qt::WA_WState_Created) && frameGeometry().topLeft() == geometry().topLeft())
+        at += QPoint(margins.left(), margins.top());
+    move(at);
+}
+
+void TFGridBase::setVisible(bool visible) {
+    // Placed before the window system frames it, so it never jumps.
+    if (visible && !placed_ && isHidden())
+        placeOnFirstShow();
+    QWidget::setVisible(visible);
 }
 
 void TFGridBase::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
-    // The window system may place the cells only after the show (a frame
-    // added around them): the map follows that move as any other.
-    if (QWindow *h = windowHandle(); h && h != followed_) {
-        followed_ = h;
-        const auto follow = [this] {
-            if (auto *m = mapWindow(); m && m->isVisible())
-                m->followGrid();
-        };
-        connect(h, &QWindow::xChanged, this, follow);
-        connect(h, &QWindow::yChanged, this, follow);
-    }
     // The grid repaints itself, not the window under it: the window's own
     // paint comes when it is shown.
     platform::guarded(this, [this] { FormPaint(); });
@@ -141,7 +254,7 @@ void TFGridBase::paintEvent(QPaintEvent *e) {
 
 void TFGridBase::moveEvent(QMoveEvent *e) {
     QWidget::moveEvent(e);
-    if (auto *m = mapWindow(); m && m->isVisible())
+    if (auto *m = mapWindow(); m && m->isFloating() && m->isVisible())
         m->followGrid();
 }
 
@@ -149,16 +262,21 @@ void TFGridBase::moveEvent(QMoveEvent *e) {
 
 TFMapBase::TFMapBase(const QString &objectName, const QString &gridName, TFGridBase::Kind kind,
                      const QString &fixedField, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                          (kind == TFGridBase::Kind::Europe ? Qt::WindowFlags()
-                                                            : Qt::WindowStaysOnTopHint)),
-      gridName_(gridName), kind_(kind), fixedField_(fixedField) {
+    : QWidget(parent), gridName_(gridName), kind_(kind), fixedField_(fixedField),
+      size_(kind == TFGridBase::Kind::Europe ? QSize(798, 404) : QSize(204, 103)) {
     setObjectName(objectName);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(kind == TFGridBase::Kind::Europe ? QSize(798, 404) : QSize(204, 103));
     maps().insert(gridName, this);
-    link(gridWindow(), this);
+    if (auto *g = gridWindow()) {
+        setParent(g);
+        setGeometry(QRect(g->cellsRect().topLeft(), size_));
+        link(g, this);
+    } else {
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        resize(size_);
+    }
+    hide();
 }
 
 TFMapBase::~TFMapBase() {
@@ -230,12 +348,33 @@ QPoint TFMapBase::cellsOrigin() const {
 }
 
 void TFMapBase::FormShow() {
-    offset_ = QPoint(0, 0);
-    move(cellsOrigin());
+    auto *g = gridWindow();
+    if (!g)
+        return;
+    offset_ = QPoint();
+    if (isFloating())
+        setParent(g, Qt::Widget); // back into its grid window, hidden
+    setGeometry(QRect(g->cellsRect().topLeft(), size_));
+    raise();
+}
+
+void TFMapBase::floatAt(QPoint global) {
+    auto *g = gridWindow();
+    if (!g || isFloating())
+        return;
+    // A window of its own, kept above its grid only (transient for it).
+    setParent(g, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(size_);
+    move(global);
+    offset_ = global - cellsOrigin();
+    show();
+    // The drag goes on in the new window.
+    grabMouse();
 }
 
 void TFMapBase::followGrid() {
-    if (!dragging_)
+    if (isFloating() && !dragging_)
         move(cellsOrigin() + offset_);
 }
 
@@ -245,33 +384,29 @@ void TFMapBase::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modi
         dragArmed_ = true;
         dragging_ = false;
         pressGlobal_ = global;
-        pressPos_ = pos();
+        pressPos_ = mapToGlobal(QPoint(0, 0));
         return;
     }
     hide();
 }
 
-void TFMapBase::showEvent(QShowEvent *e) {
-    QWidget::showEvent(e);
-    if (!e->spontaneous())
-        platform::guarded(this, [this] { FormShow(); });
-}
-
 void TFMapBase::paintEvent(QPaintEvent *) {
-    // A constant-alpha blend of the window (its colour with the picture on
-    // it) over what lies beneath, drawn here so that it shows the same with
-    // or without a compositing window manager: beneath is its grid's cells.
+    // A constant-alpha blend of the map (its colour with the picture on it)
+    // over its grid's cells. Over them, the cells beneath are the grid
+    // window's own; floating, the map draws the cells that lie under it from
+    // its offset, as no window system blends one window over another
+    // without a compositor.
     QPainter p(this);
     const QColor face = palette().color(QPalette::Window);
-    p.fillRect(rect(), face);
-    if (auto *g = gridWindow(); g && g->isVisible()) {
-        QWidget *cells = g->StringGrid1->viewport();
-        const QRect cellsRect(cells->mapToGlobal(QPoint(0, 0)), cells->size());
-        const QRect mine(mapToGlobal(QPoint(0, 0)), size());
-        const QRect under = cellsRect & mine;
-        if (!under.isEmpty())
-            p.drawPixmap(under.topLeft() - mine.topLeft(),
-                         cells->grab(under.translated(-cellsRect.topLeft())));
+    if (isFloating()) {
+        p.fillRect(rect(), face);
+        if (auto *g = gridWindow(); g && g->isVisible()) {
+            QWidget *cells = g->StringGrid1->viewport();
+            const QRect cellsHere(-offset_, cells->size());
+            const QRect under = cellsHere & rect();
+            if (!under.isEmpty())
+                p.drawPixmap(under.topLeft(), cells->grab(under.translated(offset_)));
+        }
     }
     QImage content(size(), QImage::Format_RGB32);
     content.fill(face);
@@ -295,15 +430,24 @@ void TFMapBase::mouseMoveEvent(QMouseEvent *e) {
     if (!dragArmed_)
         return;
     const QPoint delta = e->globalPosition().toPoint() - pressGlobal_;
-    if (!dragging_ && delta.manhattanLength() >= kDragDistance)
+    if (!dragging_ && delta.manhattanLength() >= kDragDistance) {
         dragging_ = true;
-    if (dragging_)
+        floatAt(pressPos_);
+    }
+    if (dragging_) {
         move(pressPos_ + delta);
+        // What lies under it changes as it goes.
+        offset_ = pressPos_ + delta - cellsOrigin();
+        update();
+    }
 }
 
 void TFMapBase::mouseReleaseEvent(QMouseEvent *) {
-    if (dragging_)
+    if (dragging_) {
         offset_ = pos() - cellsOrigin();
+        releaseMouse();
+        update();
+    }
     dragArmed_ = dragging_ = false;
 }
 

@@ -5,6 +5,13 @@
 // chosen field (its field is the band-locator dialog's field text), Europe
 // (fields IM to LP), and the six fixed fields JN, JO, KN, KO, LN, LO.
 //
+// A map and its grid are one unit: lying over the cells, the map is a part
+// of its grid window, so its marks stay in their squares and it stacks with
+// the grid whatever the window manager does. Dragged aside (Ctrl and the
+// left button) it floats as a window of its own, kept above its grid only,
+// and follows the grid's moves; a press on the cells lays a hidden map over
+// them again.
+//
 // The windows are views: the band switch, the after-post update and the
 // band-locator dialog write their cells, line buffers and captions. Grid
 // and map windows never take the focus from the entry row when shown.
@@ -18,7 +25,6 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
-#include <QWindow>
 
 class TFMapBase;
 
@@ -40,14 +46,20 @@ public:
     // window the dialog's field text as it reads now (SelectedField).
     QString field() const;
     TFMapBase *mapWindow() const;
+    // The given place of the window's frame (screen pixels).
+    QPoint designPos() const { return designPos_; }
+    // The cells, in the window's coordinates.
+    QRect cellsRect() const;
 
     // Handlers, under the names of the window's events.
-    void FormShow();             // shows the map, which places itself over the cells
+    void FormShow();             // lays the map over the cells and shows it
     void FormClose();            // hides the map, then the window
     void FormPaint();            // rebuilds the caption from the band value
-    void StringGrid1MouseDown(); // shows the map (placing it when it was hidden)
+    void StringGrid1MouseDown(); // shows the map (laying it over the cells when it was hidden)
 
     static TFGridBase *byName(const QString &objectName);
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -56,15 +68,24 @@ protected:
     void moveEvent(QMoveEvent *e) override;
 
 private:
+    // At the first show: a field window widens to show its whole caption,
+    // and every grid window takes the free place nearest its given one.
+    void placeOnFirstShow();
+    // Two windows that are never on screen together (the chosen-field
+    // window and a fixed field window) may share a place.
+    bool sharesPlaceWith(const TFGridBase *other) const;
+
     Kind kind_;
     QString fixedField_;
-    QPointer<QWindow> followed_; // the window-system window whose moves the map follows
+    QPoint designPos_;
+    bool placed_ = false;
 };
 
 class TFMapBase : public QWidget {
     Q_OBJECT
 public:
-    // The Europe map and the chosen-field map are given no field.
+    // The Europe map and the chosen-field map are given no field. The grid
+    // window named `gridName` must exist: the map is made a part of it.
     TFMapBase(const QString &objectName, const QString &gridName, TFGridBase::Kind kind,
               const QString &fixedField, QWidget *parent = nullptr);
     ~TFMapBase() override;
@@ -78,13 +99,15 @@ public:
     // or unreadable (an unreadable file is reported once).
     QImage picture();
 
-    // Its place relative to the grid's cells: (0, 0) once placed, or where
+    // True while dragged aside as a window of its own.
+    bool isFloating() const { return isWindow(); }
+    // Its place relative to the grid's cells: (0, 0) over them, or where
     // the operator dragged it.
-    QPoint offsetFromGrid() const { return offset_; }
+    QPoint offsetFromGrid() const { return isFloating() ? offset_ : QPoint(); }
 
-    void FormShow(); // places itself over its grid's cells
+    void FormShow(); // lays itself over its grid's cells (call before showing)
     void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint global);
-    // Keeps its offset from the grid's cells when the grid window moves.
+    // Floating, keeps its offset from the grid's cells when the grid moves.
     void followGrid();
 
     static TFMapBase *ofGrid(const QString &gridName);
@@ -93,7 +116,6 @@ public:
     static constexpr int kAlpha = 96;
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
@@ -101,9 +123,11 @@ protected:
 
 private:
     QPoint cellsOrigin() const; // the grid's cells, global
+    void floatAt(QPoint global);
     QString gridName_;
     TFGridBase::Kind kind_;
     QString fixedField_;
+    QSize size_;
     QPoint offset_;
     bool dragArmed_ = false;
     bool dragging_ = false;

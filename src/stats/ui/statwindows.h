@@ -8,7 +8,8 @@
 
 #include <QPointer>
 
-// Grid windows open where they were designed (screen pixels).
+// Each grid window has its given place (screen pixels); it opens at the free
+// place nearest to it (see stats/windowplaces.h).
 #define QUILL_GRID_WINDOW(Class, Name, K, Field, X, Y)                                             \
     class Class : public TFGridBase {                                                              \
         Q_OBJECT                                                                                   \
@@ -18,7 +19,7 @@
         }                                                                                          \
     };
 
-// Each map window lies over the grid window named `Grid`.
+// Each map window is a part of the grid window named `Grid`, made before it.
 #define QUILL_MAP_WINDOW(Class, Name, Grid, K, Field)                                              \
     class Class : public TFMapBase {                                                               \
         Q_OBJECT                                                                                   \

@@ -60,19 +60,25 @@ public:
 };
 
 // Draws the text alone, centred, with no margins: the cells are smaller than
-// a styled item allows for.
+// a styled item allows for. A selected or current cell looks like any other,
+// so nothing but a worked square's digits ever shows in a cell. The digits
+// are bold on a light outline, so they stay legible under the map laid
+// translucently over them.
 class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override {
-        if (o.state & QStyle::State_Selected)
-            p->fillRect(o.rect, o.palette.highlight());
         const QString t = i.data().toString();
         if (t.isEmpty())
             return;
         p->save();
         p->setFont(o.font);
-        p->setPen((o.state & QStyle::State_Selected) ? o.palette.highlightedText().color() : kNavy);
+        p->setPen(o.palette.color(QPalette::Window));
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (dx != 0 || dy != 0)
+                    p->drawText(o.rect.translated(dx, dy), Qt::AlignCenter, t);
+        p->setPen(kNavy);
         p->drawText(o.rect, Qt::AlignCenter, t);
         p->restore();
     }
@@ -102,9 +108,13 @@ TStringGrid::TStringGrid(int columns, int rows, bool editable, QWidget *parent)
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::Monospace);
     f.setPixelSize(8);
+    f.setBold(true);
     setFont(f);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+    // The view fills a selected cell with the highlight before the delegate
+    // draws it: a clear highlight leaves a selected cell as it was.
+    pal.setColor(QPalette::Highlight, Qt::transparent);
     setPalette(pal);
     if (editable) {
         setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -115,8 +125,6 @@ TStringGrid::TStringGrid(int columns, int rows, bool editable, QWidget *parent)
         setSelectionMode(QAbstractItemView::ContiguousSelection);
     }
     connect(m, &QAbstractItemModel::dataChanged, this, &TStringGrid::cellsChanged);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TStringGrid::cellsChanged);
 }
 
 int TStringGrid::colCount() const {

@@ -28,7 +28,7 @@ public:
 
 signals:
     void pressed();      // a mouse button went down on the cells
-    void cellsChanged(); // what the grid shows changed (text or selection)
+    void cellsChanged(); // the text of a cell changed
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;

@@ -1,5 +1,6 @@
 #include "stats/ui/tfstat.h"
 
+#include "common/qtext.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
 #include "platform/ui/messages.h"
@@ -8,12 +9,18 @@
 #include "stats/squarefill.h"
 #include "stats/ui/gridcontext.h"
 #include "stats/ui/statwindows.h"
+#include "stats/windowplaces.h"
 
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
+#include <algorithm>
 
 QPointer<TFStat> FStat;
 
@@ -53,22 +60,30 @@ TFStat::TFStat(QWidget *parent)
     const auto radio = [this](const char *name, const QString &text, int y) {
         auto *r = new QRadioButton(text, GroupBox1);
         r->setObjectName(QString::fromLatin1(name));
-        r->setGeometry(8, y, 88, 18);
+        r->setGeometry(8, y, std::max(88, r->sizeHint().width()), 18);
         return r;
     };
     BtnEu = radio("BtnEu", QStringLiteral("Європа"), 16);
     BtnSingle = radio("BtnSingle", QStringLiteral("Один"), 35);
     BtnNext = radio("BtnNext", QStringLiteral("Наступний"), 54);
 
+    // The labels take the width of their text in the font in use, the
+    // field box stands right after the first and the note right after the
+    // narrow box, so no text is cut.
     Label1 = new QLabel(QStringLiteral("QTH - локатор :"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(4, 88, 90, 18);
+    Label1->setGeometry(4, 88, Label1->sizeHint().width(), 18);
+    const int boxLeft = Label1->geometry().right() + 1;
     Label2 = new QLabel(QStringLiteral(" - дві перші літери"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(120, 88, 103, 18);
+    Label2->setGeometry(boxLeft + kNarrowBox + 1, 88, Label2->sizeHint().width(), 18);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(94, 86, kWideBox, 21);
+    // Wide, the box shows the whole Europe text.
+    wideBox_ = std::max(
+        kWideBox, Edit1->fontMetrics().horizontalAdvance(quill::qs(stats::kEuropeFieldText)) + 10);
+    Edit1->setGeometry(boxLeft, 86, wideBox_, 21);
+    Label2->hide();
     Edit1->setToolTip(QStringLiteral("Перші дві літери локатора"));
     Edit1->raise();
     // Letters are upper-cased as they are typed.
@@ -83,6 +98,7 @@ TFStat::TFStat(QWidget *parent)
     Button1 = new QPushButton(QStringLiteral("Дивитись"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(116, 12, 100, 28);
+    fitWidth(0);
 
     using platform::guarded;
     const auto onChosen = [this](QRadioButton *b, void (TFStat::*handler)()) {
@@ -117,23 +133,57 @@ void TFStat::showGrid(TFGridBase *w) {
         w->show();
 }
 
-void TFStat::closeDialog() {
+void TFStat::setBoxWide(bool wide) {
+    Edit1->resize(wide ? wideBox_ : kNarrowBox, Edit1->height());
+    // The wide box covers the note: no end of it shows beside the box.
+    Label2->setVisible(!wide);
+}
+
+void TFStat::fitWidth(int titleBarHeight) {
+    int right = 223;
+    for (const QWidget *w : std::initializer_list<const QWidget *>{Label2, GroupBox1, Button1})
+        right = std::max(right, w->geometry().right() + 5);
+    right = std::max(right, Edit1->x() + wideBox_ + 4);
+    QFont title = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    title.setBold(true);
+    setFixedSize(stats::widthForTitle(QFontMetrics(title).horizontalAdvance(windowTitle()),
+                                      titleBarHeight, right),
+                 117);
+}
+
+void TFStat::showEvent(QShowEvent *e) {
+    // The title bar's height is known once a window of the program is on
+    // screen: the dialog is as wide as its whole title needs.
+    int titleBar = 0;
+    for (const QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->frameMargins().top() > titleBar)
+            titleBar = w->frameMargins().top();
+    if (windowHandle() && windowHandle()->frameMargins().top() > titleBar)
+        titleBar = windowHandle()->frameMargins().top();
+    fitWidth(titleBar);
+    QWidget::showEvent(e);
+}
+
+void TFStat::closeDialog(TFGridBase *shown) {
     hide();
     stats::ui::contextReturnFocus();
+    // The entry row keeps the keyboard, the window asked for comes to the front.
+    if (shown)
+        shown->raise();
 }
 
 void TFStat::BtnEuClick() {
     Edit1->setText(QString::fromUtf8(stats::kEuropeFieldText.data(),
                                      qsizetype(stats::kEuropeFieldText.size())));
     Edit1->setCursorPosition(0);
-    Edit1->resize(kWideBox, Edit1->height());
+    setBoxWide(true);
     Edit1->setEnabled(false);
 }
 
 void TFStat::BtnSingleClick() {
     Edit1->setEnabled(true);
     Edit1->clear();
-    Edit1->resize(kNarrowBox, Edit1->height());
+    setBoxWide(false);
     for (TFGridBase *w : fixedGrids())
         if (w && w->isVisible())
             w->close();
@@ -143,7 +193,7 @@ void TFStat::BtnSingleClick() {
 void TFStat::BtnNextClick() {
     Edit1->setEnabled(true);
     Edit1->clear();
-    Edit1->resize(kNarrowBox, Edit1->height());
+    setBoxWide(false);
     if (FGrid && FGrid->isVisible())
         FGrid->close();
     Edit1->setFocus(Qt::OtherFocusReason);
@@ -178,7 +228,7 @@ void TFStat::Button1Click() {
             showMapMissing(stats::europeMapMissingText());
         FillLocatorGrid(FEur, QString(), rows);
         showGrid(FEur);
-        closeDialog();
+        closeDialog(FEur);
     } else if (BtnSingle->isChecked()) {
         const QString field = Edit1->text();
         if (field.size() == 2) {
@@ -193,7 +243,7 @@ void TFStat::Button1Click() {
             }
             FillLocatorGrid(FGrid, field, rows);
             showGrid(FGrid);
-            closeDialog();
+            closeDialog(FGrid);
         }
     } else if (BtnNext->isChecked()) {
         for (TFGridBase *w : fixedGrids()) {
@@ -201,7 +251,7 @@ void TFStat::Button1Click() {
                 continue;
             FillLocatorGrid(w, w->field(), squareRows());
             showGrid(w);
-            closeDialog();
+            closeDialog(w);
             break;
         }
     }

@@ -40,14 +40,25 @@ public:
 
     platform::FormEvents *events() const { return events_; }
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
+    // Wide enough for every control and for the whole title beside the
+    // window manager's buttons (title bars `titleBarHeight` high).
+    void fitWidth(int titleBarHeight);
+    // The field box wide (no view yet, or Europe) or narrow (one field).
+    void setBoxWide(bool wide);
     // The current band's worked-square list, read for one press.
     QStringList squareRows();
     void showMapMissing(const QString &text);
     void showGrid(TFGridBase *w);
-    void closeDialog();
+    // Hides the dialog, gives the entry row its focus back and brings the
+    // grid window shown to the front.
+    void closeDialog(TFGridBase *shown);
 
     platform::FormEvents *events_ = nullptr;
+    int wideBox_ = 125; // the field box's width while it is wide
 };
 
 extern QPointer<TFStat> FStat;

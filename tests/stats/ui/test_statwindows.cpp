@@ -1,17 +1,21 @@
 // The band-locator dialog and the grid and map windows: the views and the
-// press, the missing-map reports, the map laid over its grid (placing,
-// following, hiding, dragging), what the map draws, and its pictures.
+// press, the missing-map reports, the map laid over its grid (one unit with
+// it, hiding, dragging aside), the marks in their squares as the operator
+// sees them, where the windows open, the focus, and the map pictures.
 
 #include "platform/textfile.h"
 #include "platform/ui/messages.h"
 #include "stats/ui/gridcontext.h"
 #include "stats/ui/statwindows.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,6 +33,21 @@ QStringList cellsOf(const TStringGrid *g) {
                 out << QStringLiteral("%1,%2=%3").arg(c).arg(r).arg(g->cell(c, r));
     out.sort();
     return out;
+}
+
+// Pixels dark enough to be a mark's digit (navy, through the map), not a
+// line of the map picture.
+int darkPixels(const QImage &img, const QRect &r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += qGray(img.pixel(x, y)) < 120;
+    return n;
+}
+
+// A cell of a grid window, in the window's pixels: 20 x 10 each.
+QRect cellOf(const TFGridBase *g, QPoint cell) {
+    return QRect(g->cellsRect().topLeft() + QPoint(cell.x() * 20, cell.y() * 10), QSize(20, 10));
 }
 
 QStringList texts() {
@@ -77,8 +96,9 @@ private slots:
         Boxes::clearShown();
     }
     void cleanup() {
-        for (QWidget *w : windows_)
-            delete w;
+        // Newest first, as the program frees them.
+        for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+            delete *it;
         windows_.clear();
         delete tmp_;
         tmp_ = nullptr;
@@ -93,7 +113,7 @@ private slots:
         FStat->BtnEu->click();
         QCOMPARE(FStat->Edit1->text(), QStringLiteral("IM-P, JM-P, KM-P, LM-P"));
         QVERIFY(!FStat->Edit1->isEnabled());
-        QCOMPARE(FStat->Edit1->width(), 125);
+        QVERIFY(FStat->Edit1->width() >= 125);               // as wide as the text needs
         QVERIFY(FKNGrid->isVisible() && FGrid->isVisible()); // Europe closes nothing
 
         FStat->BtnSingle->click();
@@ -250,36 +270,48 @@ private slots:
         QCOMPARE(cellsOf(FGrid->StringGrid1), QStringList{"5,9=50"});
     }
 
-    void mapLiesOverItsGridAndFollowsIt() {
+    // Lying over the cells, the map is a part of its grid window; dragged
+    // aside it floats above its grid only and follows the grid's moves.
+    void mapIsOneUnitWithItsGrid() {
         FKNGrid->show();
         QVERIFY(QTest::qWaitForWindowExposed(FKNGrid));
         QVERIFY(FKNMap->isVisible());
+        QCOMPARE(FKNMap->window(), FKNGrid.data());
+        QCOMPARE(FKNMap->geometry().topLeft(), FKNGrid->cellsRect().topLeft());
+        QCOMPARE(FKNMap->size(), QSize(204, 103));
+        QCOMPARE(FEumap->size(), QSize(798, 404));
+        // Nothing stays above other windows: the main window comes over the
+        // grids when the operator works in it.
+        for (QWidget *w : windows_) {
+            QVERIFY2(!(w->windowFlags() & Qt::WindowStaysOnTopHint), qPrintable(w->objectName()));
+            QVERIFY(w->windowType() != Qt::Tool);
+        }
         const auto cells = [] {
             return FKNGrid->StringGrid1->viewport()->mapToGlobal(QPoint(0, 0));
         };
-        QCOMPARE(FKNMap->pos(), cells());
-        QVERIFY(FKNMap->windowFlags() & Qt::WindowStaysOnTopHint);
-        QVERIFY(!(FEumap->windowFlags() & Qt::WindowStaysOnTopHint));
-
-        FKNGrid->move(FKNGrid->pos() + QPoint(30, 17));
-        QTRY_COMPARE(FKNMap->pos(), cells());
 
         // Ctrl and the left button drag the map; a smaller move does nothing.
-        const QPoint at = FKNMap->pos();
         QTest::mousePress(FKNMap, Qt::LeftButton, Qt::ControlModifier, QPoint(10, 10));
         QTest::mouseMove(FKNMap, QPoint(12, 11));
         QTest::mouseRelease(FKNMap, Qt::LeftButton, Qt::ControlModifier, QPoint(12, 11));
-        QCOMPARE(FKNMap->pos(), at);
+        QVERIFY(!FKNMap->isFloating());
+        QCOMPARE(FKNMap->geometry().topLeft(), FKNGrid->cellsRect().topLeft());
+        const QPoint at = cells();
         QTest::mousePress(FKNMap, Qt::LeftButton, Qt::ControlModifier, QPoint(10, 10));
-        QMouseEvent move(QEvent::MouseMove, QPointF(50, 30), FKNMap->mapToGlobal(QPointF(50, 30)),
+        QMouseEvent move(QEvent::MouseMove, QPointF(50, 30), QPointF(at + QPoint(50, 30)),
                          Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
         QApplication::sendEvent(FKNMap, &move);
-        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(50, 30),
-                       FKNMap->mapToGlobal(QPointF(50, 30)), Qt::LeftButton, Qt::NoButton,
-                       Qt::ControlModifier);
+        QVERIFY(FKNMap->isFloating());
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(50, 30), QPointF(at + QPoint(50, 30)),
+                       Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
         QApplication::sendEvent(FKNMap, &up);
+        QVERIFY(FKNMap->isVisible());
         QCOMPARE(FKNMap->pos(), at + QPoint(40, 20));
         QCOMPARE(FKNMap->offsetFromGrid(), QPoint(40, 20));
+        // Floating, it is kept above its own grid window only.
+        QVERIFY(FKNMap->windowHandle());
+        QCOMPARE(FKNMap->windowHandle()->transientParent(), FKNGrid->windowHandle());
+        QVERIFY(!(FKNMap->windowFlags() & Qt::WindowStaysOnTopHint));
         // Moved aside, it keeps its place relative to the grid.
         FKNGrid->move(FKNGrid->pos() + QPoint(-10, 5));
         QTRY_COMPARE(FKNMap->pos(), cells() + QPoint(40, 20));
@@ -292,35 +324,127 @@ private slots:
         QVERIFY(!FKNMap->isVisible() && FKNGrid->isVisible());
         QTest::mousePress(FKNGrid->StringGrid1->viewport(), Qt::RightButton, {}, QPoint(5, 5));
         QVERIFY(FKNMap->isVisible());
-        QCOMPARE(FKNMap->pos(), cells());
+        QVERIFY(!FKNMap->isFloating());
+        QCOMPARE(FKNMap->window(), FKNGrid.data());
+        QCOMPARE(FKNMap->geometry().topLeft(), FKNGrid->cellsRect().topLeft());
 
         FKNGrid->close();
         QVERIFY(!FKNGrid->isVisible() && !FKNMap->isVisible());
     }
 
-    // The map shows the cells beneath it through the picture.
-    void mapShowsTheMarksThroughThePicture() {
-        stats::ui::setShippedMapDirs({});
-        FKNGrid->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FKNMap));
-        const QRect cell56(5 * 20, 3 * 10, 20, 10);
-        const auto darkPixels = [](const QImage &img, QRect r) {
-            int n = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    n += qGray(img.pixel(x, y)) < 150;
-            return n;
+    // What the operator sees of a grid and its map: the marks in the cells of
+    // their squares, through the picture, after the first show and after the
+    // window moved; nothing where no square was worked.
+    void marksInTheirSquares_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QList<QPoint>>("marked");
+        QTest::addColumn<QList<QPoint>>("empty");
+        // KN88, KN79, KN41 and JN18, JN45 as in the field windows and Europe.
+        QTest::newRow("KN") << "FKNGrid" << QList<QPoint>{{8, 1}, {7, 0}, {4, 8}}
+                            << QList<QPoint>{{8, 3}, {7, 2}, {4, 9}, {0, 0}, {5, 5}};
+        QTest::newRow("JN") << "FJNGrid" << QList<QPoint>{{1, 1}, {4, 4}}
+                            << QList<QPoint>{{1, 3}, {4, 6}, {9, 9}};
+        QTest::newRow("Europe") << "FEur"
+                                << QList<QPoint>{{28, 21}, {27, 20}, {24, 28}, {11, 21}, {14, 24}}
+                                << QList<QPoint>{{28, 23}, {27, 22}, {24, 29}, {11, 23}, {0, 0}};
+    }
+    void marksInTheirSquares() {
+        QFETCH(QString, grid);
+        QFETCH(QList<QPoint>, marked);
+        QFETCH(QList<QPoint>, empty);
+        auto *g = TFGridBase::byName(grid);
+        FillLocatorGrid(g, g->field(), {" KN88", " KN79", " KN41", " JN18", " JN45"});
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g));
+        QVERIFY(!g->mapWindow()->picture().isNull()); // seen through the picture
+        const auto check = [&](const char *when) {
+            const QImage img = g->grab().toImage();
+            for (const QPoint &c : marked)
+                QVERIFY2(
+                    darkPixels(img, cellOf(g, c)) > 3,
+                    qPrintable(
+                        QStringLiteral("%1: no mark at %2,%3").arg(when).arg(c.x()).arg(c.y())));
+            for (const QPoint &c : empty)
+                QVERIFY2(
+                    darkPixels(img, cellOf(g, c)) == 0,
+                    qPrintable(
+                        QStringLiteral("%1: a mark at %2,%3").arg(when).arg(c.x()).arg(c.y())));
         };
-        QCOMPARE(darkPixels(FKNMap->grab().toImage(), cell56), 0);
-        FillLocatorGrid(FKNGrid, "KN", {" KN56"});
-        QVERIFY(darkPixels(FKNMap->grab().toImage(), cell56) > 3);
+        check("first show");
+        const QPoint before = g->pos();
+        g->move(before + QPoint(37, 23));
+        QTRY_COMPARE(g->pos(), before + QPoint(37, 23));
+        check("after a move");
+    }
 
-        // With its picture: the Black Sea is white water, the land is not.
-        stats::ui::setShippedMapDirs({kShippedMaps});
+    // The digits stay legible under the map: dark against the picture.
+    void marksStandOutUnderTheMap() {
+        FillLocatorGrid(FKNGrid, "KN", {" KN41"});
+        FKNGrid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FKNGrid));
+        const QImage img = FKNGrid->grab().toImage();
+        const QRect cell = cellOf(FKNGrid, {4, 8});
+        int darkest = 255;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                darkest = std::min(darkest, qGray(img.pixel(x, y)));
+        QVERIFY2(darkest < 100, qPrintable(QString::number(darkest)));
+        // ... while the map is still seen through around them.
+        QVERIFY(qGray(img.pixel(cellOf(FKNGrid, {7, 8}).center())) < 240);
+    }
+
+    // Floating aside, the map shows the cells under it where they lie.
+    void floatingMapShowsTheCellsUnderIt() {
+        stats::ui::setShippedMapDirs({});
+        FillLocatorGrid(FKNGrid, "KN", {" KN56"});
+        FKNGrid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FKNGrid));
+        const QPoint at = FKNMap->mapToGlobal(QPoint(0, 0));
+        QTest::mousePress(FKNMap, Qt::LeftButton, Qt::ControlModifier, QPoint(10, 10));
+        QMouseEvent move(QEvent::MouseMove, QPointF(50, 30), QPointF(at + QPoint(50, 30)),
+                         Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(FKNMap, &move);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(50, 30), QPointF(at + QPoint(50, 30)),
+                       Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+        QApplication::sendEvent(FKNMap, &up);
+        QCOMPARE(FKNMap->offsetFromGrid(), QPoint(40, 20));
         const QImage img = FKNMap->grab().toImage();
-        const QPoint sea((34 - 20) * 10, (50 - 43.5) * 10);
-        const QPoint land((25 - 20) * 10, (50 - 46.5) * 10);
-        QVERIFY(qGray(img.pixel(sea)) > qGray(img.pixel(land)) + 10);
+        QVERIFY(darkPixels(img, QRect(5 * 20 - 40, 3 * 10 - 20, 20, 10)) > 3);
+        QCOMPARE(darkPixels(img, QRect(5 * 20 - 40, 5 * 10 - 20, 20, 10)), 0);
+    }
+
+    // A click on a cell selects it, as the operator may type into it, but
+    // paints nothing there: a selected cell never looks like a worked one.
+    void selectingACellPaintsNoMark_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("field") << "FKNGrid";
+        QTest::newRow("Europe") << "FEur";
+    }
+    void selectingACellPaintsNoMark() {
+        QFETCH(QString, grid);
+        auto *g = TFGridBase::byName(grid);
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g));
+        const QRect cell = cellOf(g, {3, 4});
+        const QRect cell2 = cellOf(g, {4, 4});
+        const auto shot = [g](const QRect &r) { return g->grab().toImage().copy(r); };
+        const QImage before = shot(cell), before2 = shot(cell2);
+        g->mapWindow()->hide();
+        const QImage bare = shot(cell);
+        // The press selects the cell and lays the map over the cells again.
+        QTest::mouseClick(g->StringGrid1->viewport(), Qt::LeftButton, {},
+                          cell.center() - g->cellsRect().topLeft());
+        QVERIFY(g->StringGrid1->selectionModel()->isSelected(g->StringGrid1->model()->index(4, 3)));
+        QVERIFY(g->mapWindow()->isVisible());
+        QCOMPARE(shot(cell), before);
+        // A range dragged over the cells shows nothing either.
+        g->StringGrid1->selectionModel()->select(
+            QItemSelection(g->StringGrid1->model()->index(4, 3),
+                           g->StringGrid1->model()->index(4, 4)),
+            QItemSelectionModel::Select);
+        QCOMPARE(shot(cell2), before2);
+        g->mapWindow()->hide();
+        QCOMPARE(shot(cell), bare);
     }
 
     void unreadablePictureIsReportedOnce() {
@@ -357,18 +481,79 @@ private slots:
                  QStringLiteral("Зв'язки з локатором IM-P, JM-P, KM-P, LM-P 144МГц"));
     }
 
+    // Shown from the dialog, a grid and its map leave the keyboard in the
+    // entry row: the dialog gives it back, and neither window asks for it.
     void showingAGridLeavesTheFocusAlone() {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            QSKIP("the offscreen platform activates every window it shows; run on xcb");
         QLineEdit entry;
+        stats::ui::setGridContext({[this] { return dir(); }, [this] { return band_; },
+                                   [this] { return dir() + "/Data/loc144.qth"; },
+                                   [&entry] {
+                                       entry.activateWindow();
+                                       entry.setFocus();
+                                   }});
+        writeList({" KN56"});
         entry.show();
         entry.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&entry));
-        FKNGrid->show();
-        FEur->show();
-        QVERIFY(QTest::qWaitForWindowExposed(FEur));
-        QCOMPARE(QApplication::activeWindow(), &entry);
-        QCOMPARE(QApplication::focusWidget(), &entry);
+        for (auto *view : {FStat->BtnEu, FStat->BtnNext}) {
+            FStat->show();
+            FStat->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(FStat));
+            choose(view, view == FStat->BtnNext ? QStringLiteral("KN") : QString());
+            FStat->Button1->click();
+            QTRY_COMPARE(QApplication::focusWidget(), &entry);
+        }
+        QVERIFY(FEur->isVisible() && FKNGrid->isVisible());
+        for (QWidget *w : windows_)
+            if (w != FStat)
+                QVERIFY2(w->testAttribute(Qt::WA_ShowWithoutActivating),
+                         qPrintable(w->objectName()));
+    }
+
+    // Opened together, the grid windows overlap nowhere, so no title bar is
+    // hidden under another window.
+    void gridWindowsOpenApart() {
+        const QList<TFGridBase *> grids{FJOGrid, FKOGrid, FLOGrid, FJNGrid, FKNGrid, FLNGrid};
+        for (TFGridBase *g : grids) {
+            g->show();
+            QVERIFY(QTest::qWaitForWindowExposed(g));
+        }
+        const QRect screen = FKNGrid->screen()->availableGeometry();
+        for (TFGridBase *g : grids) {
+            QVERIFY2(screen.contains(g->frameGeometry()), qPrintable(g->objectName()));
+            for (TFGridBase *other : grids)
+                QVERIFY2(g == other || !g->frameGeometry().intersects(other->frameGeometry()),
+                         qPrintable(g->objectName() + " overlaps " + other->objectName()));
+        }
+        // The window of the upper row nearest its given place keeps it.
+        QCOMPARE(FJOGrid->pos(), FJOGrid->designPos());
+    }
+
+    // The dialog shows every text whole: each label and button is as wide
+    // as its text, the note stands beside the narrow field box, and the
+    // Europe text fits the wide one.
+    void dialogTextsAreWhole() {
+        FStat->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FStat));
+        const QRect inside = FStat->rect();
+        for (QWidget *w : FStat->findChildren<QWidget *>()) {
+            if (!qobject_cast<QLabel *>(w) && !qobject_cast<QAbstractButton *>(w) &&
+                !qobject_cast<QGroupBox *>(w))
+                continue;
+            QVERIFY2(w->sizeHint().width() <= w->width(),
+                     qPrintable(w->objectName() + " cuts its text"));
+            const QRect r(w->mapTo(FStat, QPoint(0, 0)), w->size());
+            QVERIFY2(inside.contains(r), qPrintable(w->objectName() + " leaves the dialog"));
+        }
+        // Wide, the box covers the note whole; narrow, the note stands beside it.
+        QVERIFY(!FStat->Label2->isVisible());
+        FStat->BtnSingle->click();
+        QVERIFY(FStat->Label2->isVisible());
+        QVERIFY(!FStat->Edit1->geometry().intersects(FStat->Label2->geometry()));
+        FStat->BtnEu->click();
+        QVERIFY(!FStat->Label2->isVisible());
+        QVERIFY(FStat->Edit1->fontMetrics().horizontalAdvance(FStat->Edit1->text()) + 8 <=
+                FStat->Edit1->width());
     }
 };
 
