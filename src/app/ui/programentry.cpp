@@ -35,8 +35,10 @@ template <typename T, typename... Args> void make(QPointer<T> &instance, Args &&
 
 } // namespace
 
-void CreateWindows() {
+bool CreateWindows() {
     make(FMain);
+    if (!FMain->logOpen())
+        return false;
     make(FLoad, TFMain::splashMs);
     make(FPorts);
     make(FMacros);
@@ -51,6 +53,7 @@ void CreateWindows() {
     make(FLpt, lpt && lpt->Ready());
     for (QWidget *w : CreateStatWindows())
         created().push_back(w);
+    return true;
 }
 
 void DestroyWindows() {
@@ -61,16 +64,16 @@ void DestroyWindows() {
     }
 }
 
-int ProgramEntry(int &argc, char **argv, const QString &startDir) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillborovance"));
-    QApplication::setOrganizationName(QStringLiteral("N0CALL"));
-    app::MainUnitInit(startDir.isEmpty() ? QDir::currentPath() : startDir);
+int RunProgram(const QString &startDir, std::unique_ptr<platform::SettingsRegistry> settings) {
+    app::MainUnitInit(startDir.isEmpty() ? QDir::currentPath() : startDir, std::move(settings));
     int rc = 0;
     try {
-        CreateWindows();
-        FMain->show();
-        rc = QApplication::exec();
+        if (CreateWindows()) {
+            FMain->show();
+            rc = QApplication::exec();
+        } else {
+            rc = 1;
+        }
     } catch (const std::exception &e) {
         platform::MessageBoxes::error(nullptr, QStringLiteral("Quillborovance"),
                                       QString::fromLocal8Bit(e.what()));
@@ -78,4 +81,11 @@ int ProgramEntry(int &argc, char **argv, const QString &startDir) {
     DestroyWindows();
     app::MainUnitExit();
     return rc;
+}
+
+int ProgramEntry(int &argc, char **argv, const QString &startDir) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillborovance"));
+    QApplication::setOrganizationName(QStringLiteral("N0CALL"));
+    return RunProgram(startDir);
 }

@@ -3,6 +3,7 @@
 // commits.
 
 #include "app/mainunit.h"
+#include "app/ui/programentry.h"
 #include "app/ui/tfmain.h"
 #include "common/bands.h"
 #include "common/qtext.h"
@@ -347,6 +348,68 @@ private slots:
         QVERIFY(QFile::exists(dir() + "/Log/144/UR5ABC.144"));
         QVERIFY(!QFile::exists(dir() + "/Log/144/URCALL.144"));
         QVERIFY(!QFile::exists(dir() + "/Log/144/URCALL144.qra"));
+    }
+
+    // A log database that cannot be opened ends the program after one
+    // message naming the file and the reason: no other window, no settings,
+    // no file of the log file set, nothing written at all.
+    void unopenableLogEndsTheProgram_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("random bytes") << "random"
+                                      << "contest.db"
+                                      << "not a SQLite database";
+        QTest::newRow("a folder") << "folder"
+                                  << "contest.db"
+                                  << "it is a folder";
+        QTest::newRow("data link to a missing folder") << "udl"
+                                                       << "gone/log.db"
+                                                       << "does not exist";
+        QTest::newRow("a table short of columns") << "columns"
+                                                  << "contest.db"
+                                                  << "lacks the column";
+    }
+    void unopenableLogEndsTheProgram() {
+        QFETCH(QString, kind);
+        QFETCH(QString, named);
+        QFETCH(QString, reason);
+        QDir().mkpath(dir());
+        const QString db = dir() + QStringLiteral("/contest.db");
+        if (kind == "random") {
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, '\x5a'));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(db));
+        } else if (kind == "udl") {
+            QFile f(dir() + QStringLiteral("/contest.udl"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[oledb]\r\nProvider=SQLite;Data Source=gone/log.db\r\n");
+        } else {
+            auto log = platform::Database::openFile(db);
+            log->exec("ALTER TABLE CONTEST DROP COLUMN NOTES");
+        }
+        QStringList before = QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const auto bytes = snapshot(dir());
+        const QByteArray dbBytes = [&] {
+            QFile f(db);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        QCOMPARE(RunProgram(dir(), std::make_unique<platform::SettingsRegistry>(ini())), 1);
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        const auto box = platform::MessageBoxes::shown().first();
+        QCOMPARE(box.icon, platform::MessageBoxes::Icon::Error);
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(dir() + u'/' + named)),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+        QVERIFY(FMain.isNull());
+        QCOMPARE(QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(snapshot(dir()), bytes);
+        QFile f(db);
+        QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), dbBytes);
+        QVERIFY(!QFile::exists(ini()));
     }
 
     void closeWritesSettingsBack() {
