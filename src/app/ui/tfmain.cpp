@@ -182,7 +182,8 @@ void TFMain::buildControls() {
     bold.setBold(true);
     BtnDel->setFont(bold);
     Label7 = label(GroupBox4, "Label7", QStringLiteral("CALL"), {34, 27});
-    Edit3 = edit(GroupBox4, "Edit3", {66, 22, 100, 24}, true);
+    // The call box upper-cases through its own filter (tfmain_entry.cpp).
+    Edit3 = edit(GroupBox4, "Edit3", {66, 22, 100, 24});
     Label8 = label(GroupBox4, "Label8", QStringLiteral("NR"), {170, 27});
     Edit4 = edit(GroupBox4, "Edit4", {188, 22, 34, 24});
     Edit4->setText(QStringLiteral("599"));
