@@ -1,6 +1,7 @@
 #include "app/ui/programentry.h"
 
 #include "app/mainunit.h"
+#include "app/shippeddata.h"
 #include "app/ui/smallwindows.h"
 #include "app/ui/tfmain.h"
 #include "cluster/ui/tfclust.h"
@@ -12,9 +13,11 @@
 #include "platform/ui/messages.h"
 #include "setup/ui/setupwindows.h"
 #include "setup/ui/tfinfo.h"
+#include "stats/ui/gridcontext.h"
 #include "stats/ui/statwindows.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <vector>
 
@@ -66,6 +69,7 @@ void DestroyWindows() {
 
 int RunProgram(const QString &startDir, std::unique_ptr<platform::SettingsRegistry> settings) {
     app::MainUnitInit(startDir.isEmpty() ? QDir::currentPath() : startDir, std::move(settings));
+    stats::ui::setShippedMapDirs(app::shippedMapDirs(QCoreApplication::applicationDirPath()));
     int rc = 0;
     try {
         if (CreateWindows()) {
