@@ -237,7 +237,9 @@ void TFMain::buildControls() {
 
     // Entry row.
     GroupBox4 = named(new QGroupBox(QStringLiteral(" QSO No           "), c), "GroupBox4");
-    GroupBox4->setGeometry(8, 16, 424, 54);
+    // The entry row reaches past the band group, so the call box shows the
+    // CALL field's twelve characters whole.
+    GroupBox4->setGeometry(8, 16, 464, 54);
     BtnDel = named(new QPushButton(QStringLiteral("X"), GroupBox4), "BtnDel");
     BtnDel->setGeometry(8, 22, 22, 24);
     QFont bold = BtnDel->font();
@@ -280,20 +282,20 @@ void TFMain::buildControls() {
     Edit17 = edit(GroupBox4, "Edit17", {62, 0, 40, 18});
     Edit17->setText(QStringLiteral("999"));
     Edit17->setFrame(false);
-    Panel14 = panel(c, "Panel14", QString(), {300, 0, 124, 16}, false);
+    Panel14 = panel(c, "Panel14", QString(), {348, 0, 124, 16}, false);
     setFontColor(Panel14, clBlue);
 
     setFontColor(Edit3, clNavy);
     setFontColor(Edit5, clNavy);
 
     BtnSave = named(new QPushButton(QStringLiteral("Зберегти"), c), "BtnSave");
-    BtnSave->setGeometry(440, 38, 84, 28);
+    BtnSave->setGeometry(480, 38, 84, 28);
     BtnTU = named(new QPushButton(QStringLiteral("TU"), c), "BtnTU");
     BtnTU->hide();
     BtnB4 = named(new QPushButton(QStringLiteral("B4"), c), "BtnB4");
     BtnB4->hide();
     BtnDelRec = named(new QPushButton(QStringLiteral("-"), c), "BtnDelRec");
-    BtnDelRec->setGeometry(528, 38, 24, 28);
+    BtnDelRec->setGeometry(568, 38, 24, 28);
     BtnDelRec->setToolTip(QStringLiteral("Вилучити запис"));
 
     // Bands.
@@ -362,7 +364,7 @@ void TFMain::buildControls() {
     SpFlt->setGeometry(144, 12, 74, 26);
     SpFlt->setChecked(true);
     SpAC = tool("SpAC", QStringLiteral("&TxCQ"), 0, c);
-    SpAC->setGeometry(440, 72, 84, 26);
+    SpAC->setGeometry(480, 72, 84, 26);
 
     // Correspondent and own position share one place.
     GroupBox3 = named(new QGroupBox(QStringLiteral(" Кореспондент "), c), "GroupBox3");

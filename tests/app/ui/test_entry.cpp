@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QGroupBox>
+#include <QStyle>
 
 using namespace entrytest;
 
@@ -311,6 +312,13 @@ private slots:
         QCOMPARE(w.Edit3->text(), shown);
         QCOMPARE(changed.count(), changes);
         QCOMPARE(changed.last().at(0).toString(), shown);
+        // The longest call is seen whole in the box.
+        const int frame = w.Edit3->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        QVERIFY2(w.Edit3->fontMetrics().horizontalAdvance(shown) <=
+                     w.Edit3->width() - 2 * frame - 4,
+                 qPrintable(QStringLiteral("%1 in %2")
+                                .arg(w.Edit3->fontMetrics().horizontalAdvance(shown))
+                                .arg(w.Edit3->width())));
     }
 
     // Enter in the serial box with the row incomplete goes to the first
