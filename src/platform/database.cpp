@@ -90,9 +90,11 @@ QString fileProblem(const QString &path) {
     const qint64 pageSize = rawPage == 1 ? 65536 : rawPage;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
         return QStringLiteral("the database is damaged (its header names no valid page size)");
-    // A write-ahead log beside the file may still hold pages the file has
-    // not received yet; SQLite replays it, so the size says nothing then.
-    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0)
+    // A write-ahead log or a rollback journal beside the file may still hold
+    // pages the file has not received yet; SQLite replays it, so the size
+    // says nothing then.
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0 ||
+        QFileInfo(path + QStringLiteral("-journal")).size() > 0)
         return {};
     const bool countValid = bigEndian(head, 92, 4) == bigEndian(head, 24, 4);
     const qint64 pages = bigEndian(head, 28, 4);

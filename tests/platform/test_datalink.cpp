@@ -80,6 +80,23 @@ void realLog(const QString &path) {
     });
 }
 
+// A log whose last commits are still only in its write-ahead log, as a
+// power cut leaves it: the database file alone is shorter than its pages.
+void walLeftBehind(const QString &path) {
+    Database::openFile(path); // our tables, in WAL mode
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    QCOMPARE(sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr), SQLITE_OK);
+    const char *sql =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO CONTEST (CALL, NOTES) SELECT 'DL' || i || 'AA', "
+        "printf('%.40c', 'x') FROM n";
+    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QVERIFY(QFileInfo(path + "-wal").size() > 0);
+}
+
 } // namespace
 
 class TestDataLink : public QObject {
@@ -340,6 +357,7 @@ private slots:
         QTest::newRow("empty file") << "empty";
         QTest::newRow("SQLite database without tables") << "bare";
         QTest::newRow("extra columns at the end") << "extra";
+        QTest::newRow("a log left with its write-ahead log (power cut)") << "wal";
     }
     void databasesThatOpen() {
         QFETCH(QString, kind);
@@ -353,9 +371,13 @@ private slots:
             rawDatabase(path, "CREATE TABLE CONTEST (DATE, TIME, BAND, MODE, CALL, RSTS, NR_S, "
                               "RSTR, NR_R, QRA, QRB, PTS, NOTES, REMARK); CREATE TABLE WKDLOC "
                               "(CALL, L1, L2, L3, L4, L5, L6);");
+        else if (kind == "wal")
+            walLeftBehind(path);
         auto db = Database::openFile(path);
         DataSet t(*db, "CONTEST");
         t.open();
+        if (kind == "wal")
+            QCOMPARE(t.recordCount(), 400);
         QCOMPARE(t.fieldNames().mid(0, 13),
                  (QStringList{"DATE", "TIME", "BAND", "MODE", "CALL", "RSTS", "NR_S", "RSTR",
                               "NR_R", "QRA", "QRB", "PTS", "NOTES"}));
