@@ -27,10 +27,17 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
 
+# Every benchmark runs, also after one has missed its target (exit code not
+# 0, a crash included); the target fails at the end naming those that missed.
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@for b in $$(find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort); do \
-	  echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+	@missed=""; \
+	for b in $$(find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort); do \
+	  echo "== $$(basename $$b)"; \
+	  QT_QPA_PLATFORM=offscreen $$b || missed="$$missed $$(basename $$b)"; \
+	done; \
+	if [ -n "$$missed" ]; then echo "Benchmarks that missed their target:$$missed"; exit 1; fi; \
+	echo "Every benchmark met its target."
 
 clean:
 	rm -rf $(BUILD)

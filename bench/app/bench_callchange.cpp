@@ -112,6 +112,7 @@ int main(int argc, char **argv) {
 
     QTemporaryDir dir;
     fill(dir.path());
+    bool met = false;
     app::MainUnitInit(dir.path(), std::make_unique<platform::SettingsRegistry>(
                                       dir.path() + QStringLiteral("/s.conf")));
     {
@@ -148,8 +149,9 @@ int main(int argc, char **argv) {
         std::printf("  99th percentile:  %8.3f ms\n", p99);
         std::printf("  target < 2 ms:    %s%s\n", p99 < 2.0 ? "OK" : "OVER",
                     filled ? "" : " (locator or QRB not filled: the figures do not count)");
+        met = p99 < 2.0 && filled;
         delete FInfo.data();
     }
     app::MainUnitExit();
-    return 0;
+    return met ? 0 : 1;
 }

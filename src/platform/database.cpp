@@ -45,41 +45,140 @@ Database::~Database() {
         sqlite3_close_v2(db_);
 }
 
+namespace {
+
+// SQLite's own words for why a file is no usable database, said the way an
+// operator can act on.
+QString sqliteReason(int rc, const QString &sqliteMessage) {
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("it is not a SQLite database");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("the database is damaged");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("it cannot be written (%1)").arg(sqliteMessage);
+    default:
+        return sqliteMessage;
+    }
+}
+
+quint32 bigEndian(const QByteArray &b, int at, int bytes) {
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+// The checks that SQLite leaves to the first read of a table: a file cut
+// short opens and shows its schema, and fails only when a missing page is
+// read, which may be halfway through a save. SQLite file format: a 100-byte
+// header starting "SQLite format 3\0", page size at offset 16 (1 for
+// 65536), page count at 28, valid when the counter at 92 equals the change
+// counter at 24. Returns why the file is unusable, or "" when it looks whole.
+QString fileProblem(const QString &path) {
+    const QFileInfo info(path);
+    if (info.size() == 0)
+        return {}; // SQLite's empty file: a new database
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read (%1)").arg(f.errorString());
+    const QByteArray head = f.read(100);
+    if (head.size() < 100 || !head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return QStringLiteral("it is not a SQLite database");
+    const quint32 rawPage = bigEndian(head, 16, 2);
+    const qint64 pageSize = rawPage == 1 ? 65536 : rawPage;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return QStringLiteral("the database is damaged (its header names no valid page size)");
+    // A write-ahead log or a rollback journal beside the file may still hold
+    // pages the file has not received yet; SQLite replays it, so the size
+    // says nothing then.
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0 ||
+        QFileInfo(path + QStringLiteral("-journal")).size() > 0)
+        return {};
+    const bool countValid = bigEndian(head, 92, 4) == bigEndian(head, 24, 4);
+    const qint64 pages = bigEndian(head, 28, 4);
+    if ((countValid && pages * pageSize > info.size()) || info.size() % pageSize != 0)
+        return QStringLiteral("the file is cut short (%1 bytes; the database needs %2): it is "
+                              "incomplete, perhaps an interrupted copy")
+            .arg(info.size())
+            .arg(countValid ? pages * pageSize : (info.size() / pageSize + 1) * pageSize);
+    return {};
+}
+
+} // namespace
+
 std::unique_ptr<Database> Database::openFile(const QString &dbPath) {
     const QString path = QFileInfo(dbPath).absoluteFilePath();
+    const auto refuse = [&path](const QString &why) {
+        return DataError(
+            msg(QStringLiteral("Cannot open the log database \"%1\": %2.").arg(native(path), why)));
+    };
+    // Everything that can be told before SQLite touches the file is told
+    // first, so a file that is no log is left exactly as it was.
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw refuse(QStringLiteral("it is a folder, not a database file"));
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        throw refuse(
+            QStringLiteral("the folder \"%1\" does not exist").arg(native(info.absolutePath())));
+    const bool exists = info.exists();
+    if (exists) {
+        if (!info.isFile())
+            throw refuse(QStringLiteral("it is not a regular file"));
+        if (!info.isReadable())
+            throw refuse(QStringLiteral("permission denied: the file cannot be read"));
+        if (!info.isWritable())
+            throw refuse(QStringLiteral("the file is read-only"));
+        if (const QString why = fileProblem(path); !why.isEmpty())
+            throw refuse(why);
+    } else if (!folder.isWritable()) {
+        throw refuse(QStringLiteral("the folder \"%1\" is not writable, so the database cannot "
+                                    "be created there")
+                         .arg(native(info.absolutePath())));
+    }
+
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString why =
             raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(raw);
-        throw DataError(
-            msg(QStringLiteral("Cannot open the log database \"%1\": %2").arg(native(path), why)));
+        throw refuse(sqliteReason(rc, why));
     }
     sqlite3_extended_result_codes(raw, 1);
     std::unique_ptr<Database> db(new Database(raw, path));
+    QString lacks;
     try {
         db->setBusyTimeout(2000);
-        // WAL keeps readers (a second window, the snapshot reload) off the
-        // writer's back; FULL syncs every commit, so a logged QSO survives a
-        // power cut in the field.
-        db->exec("PRAGMA journal_mode=WAL");
-        db->exec("PRAGMA synchronous=FULL");
-        db->createSchema();
+        // The tables are checked before anything is written: a database
+        // that is not our log stays untouched.
+        bool fresh = false;
+        lacks = db->checkSchema(&fresh);
+        if (lacks.isEmpty()) {
+            // WAL keeps readers (a second window, the snapshot reload) off
+            // the writer's back; FULL syncs every commit, so a logged QSO
+            // survives a power cut in the field.
+            db->exec("PRAGMA journal_mode=WAL");
+            db->exec("PRAGMA synchronous=FULL");
+            db->createSchema(fresh);
+        }
     } catch (const DataError &e) {
-        throw DataError(msg(QStringLiteral("Cannot open the log database \"%1\": %2")
-                                .arg(native(path), QString::fromUtf8(e.what()))));
+        throw refuse(sqliteReason(sqlite3_extended_errcode(raw), QString::fromUtf8(e.what())));
     }
+    if (!lacks.isEmpty())
+        throw refuse(lacks);
     return db;
 }
 
 std::unique_ptr<Database> Database::openDataLink(const QString &udlPath) {
     DataLink link;
-    if (!QFileInfo::exists(udlPath)) {
+    const bool missing = !QFileInfo::exists(udlPath);
+    if (missing) {
         // Our embedded default: a SQLite file beside the data-link file.
         link = DataLink{QStringLiteral("SQLite"), QStringLiteral("contest.db")};
-        writeDataLink(udlPath, link);
     } else {
         link = readDataLink(udlPath);
     }
@@ -89,7 +188,12 @@ std::unique_ptr<Database> Database::openDataLink(const QString &udlPath) {
                            "keeps its log in SQLite: set Data Source to a SQLite file such as "
                            "contest.db")
                 .arg(native(udlPath), link.dataSource)));
-    return openFile(dataLinkDatabasePath(udlPath, link));
+    // The data-link file is written only once the database it names has
+    // opened: a start that fails leaves the contest folder as it was.
+    auto db = openFile(dataLinkDatabasePath(udlPath, link));
+    if (missing)
+        writeDataLink(udlPath, link);
+    return db;
 }
 
 void Database::setBusyTimeout(int ms) {
@@ -145,10 +249,58 @@ void Database::transaction(const std::function<void()> &fn) {
     }
 }
 
-void Database::createSchema() {
-    transaction([this] {
+QString Database::checkSchema(bool *fresh) {
+    // Reading the schema is the first read of the file: a file that is no
+    // SQLite database fails here.
+    QStringList tables;
+    {
+        Statement s(*this, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                           "LIKE 'sqlite_%'");
+        while (s.step())
+            tables << s.text(0);
+    }
+    *fresh = tables.isEmpty(); // a new database: its tables are made
+    if (*fresh)
+        return {};
+    QStringList problems;
+    for (const TableSchema *t : {&contestSchema(), &wkdlocSchema()}) {
+        const QString name = QString::fromLatin1(t->name);
+        QString found;
+        for (const QString &table : tables)
+            if (table.compare(name, Qt::CaseInsensitive) == 0)
+                found = table;
+        if (found.isEmpty()) {
+            problems << QStringLiteral("the table %1 is missing").arg(name);
+            continue;
+        }
+        QStringList columns;
+        Statement s(*this, "SELECT name FROM pragma_table_info(?1) ORDER BY cid");
+        s.bind(1, found);
+        while (s.step())
+            columns << s.text(0).toUpper();
+        // The program reads a record's fields by their place in the QSO
+        // record, so the columns must come in that order.
+        QStringList lacking;
+        for (const QString &f : t->fields)
+            if (!columns.contains(f))
+                lacking << f;
+        if (!lacking.isEmpty())
+            problems << QStringLiteral("the table %1 lacks the column%2 %3")
+                            .arg(name, lacking.size() > 1 ? QStringLiteral("s") : QString(),
+                                 lacking.join(QStringLiteral(", ")));
+        else if (columns.mid(0, t->fields.size()) != t->fields)
+            problems << QStringLiteral("the columns of the table %1 are not in the order %2")
+                            .arg(name, t->fields.join(QStringLiteral(", ")));
+    }
+    return problems.join(QStringLiteral("; "));
+}
+
+void Database::createSchema(bool tables) {
+    transaction([this, tables] {
         for (const TableSchema *t : {&contestSchema(), &wkdlocSchema()}) {
-            QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (").arg(t->name);
+            if (!tables)
+                break;
+            QString sql = QStringLiteral("CREATE TABLE \"%1\" (").arg(t->name);
             for (qsizetype i = 0; i < t->fields.size(); ++i)
                 sql += (i ? QStringLiteral(", \"") : QStringLiteral("\"")) + t->fields[i] +
                        QStringLiteral("\" TEXT");

@@ -26,8 +26,9 @@ class DataError : public std::runtime_error {
     using runtime_error::runtime_error;
 };
 
-// The schema: table names, their columns in order and the original field
-// lengths (texts are stored whole; the lengths are for display and checks).
+// The schema: table names, their columns in order and the field lengths of
+// the QSO record (texts are stored whole; the lengths are for display and
+// checks).
 struct TableSchema {
     const char *name;
     QStringList fields;
@@ -47,11 +48,16 @@ public:
 
     // Opens the database that the data-link file names. `udlPath` is absolute
     // (StartDir + "/contest.udl"). A missing data-link file is created naming
-    // "contest.db" beside it; a named database that does not exist is created;
-    // both tables and their indexes are created when missing. Journal WAL,
-    // synchronous FULL. Throws DataError with a readable message.
+    // "contest.db" beside it, once that database has opened; a named database
+    // that does not exist is created. Journal WAL, synchronous FULL. Throws
+    // DataError with a message naming the file and the reason.
     static std::unique_ptr<Database> openDataLink(const QString &udlPath);
-    // The same without the data-link file.
+    // The same without the data-link file. A database without tables (a new
+    // one) gets both tables; one that has tables must hold "CONTEST" and
+    // "WKDLOC" with every column of their records, in record order (more
+    // columns may follow), else it is refused with every lack named. A file
+    // that is refused (a folder, no SQLite database, cut short, read-only, a
+    // table or column missing) is not written to.
     static std::unique_ptr<Database> openFile(const QString &dbPath);
 
     QString filePath() const { return path_; }
@@ -77,7 +83,12 @@ public:
 private:
     friend class DataSet;
     Database(sqlite3 *db, const QString &path);
-    void createSchema();
+    // What the log's tables lack, every missing table and column named ("" when
+    // nothing); `fresh` is set for a database without tables. Throws
+    // DataError when the file cannot be read as a database.
+    QString checkSchema(bool *fresh);
+    // The indexes, and with `tables` both tables.
+    void createSchema(bool tables);
 
     std::vector<DataSet *> datasets_;
 

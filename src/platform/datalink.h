@@ -1,7 +1,8 @@
 #pragma once
 // The data-link file "contest.udl": an OLE DB init string naming the log
-// database. The original program pointed it at an Access database; we read
-// the same layout and expect its Data Source to name a SQLite file.
+// database. Such a file commonly names an Access database through a Jet
+// provider; we read the same layout and expect its Data Source to name a
+// SQLite file.
 //
 //   [oledb]
 //   ; Everything after this line is an OLE DB initstring

@@ -63,7 +63,7 @@ public:
     QStringList fieldNames() const { return fields_; }
     int fieldCount() const { return int(fields_.size()); }
     int fieldIndex(const QString &field) const; // case-insensitive; -1 when unknown
-    int fieldSize(const QString &field) const;  // original field length, 0 when unknown
+    int fieldSize(const QString &field) const;  // the record's field length, 0 when unknown
 
     void open();
     void close();
@@ -121,8 +121,8 @@ public:
     // its current order; moves the cursor to the first match and returns
     // true, else leaves the cursor and returns false.
     bool locate(const QString &field, const QString &value, bool partialKey = false);
-    // Several fields at once ("BAND;QRA" in the original): every field must
-    // match; partialKey makes each a prefix test.
+    // Several fields at once (BAND and QRA for the new-square test): every
+    // field must match; partialKey makes each a prefix test.
     bool locate(const QStringList &fields, const QStringList &values, bool partialKey = false);
 
     // Bookmarks: the row id of the current record (-1 when none), and a move

@@ -1,7 +1,7 @@
 #pragma once
-// The program's settings store. The original kept four registry keys under
-// HKEY_CURRENT_USER; here each key is one group of an INI file, so that an
-// operator can read and back up the settings with any text editor.
+// The program's settings store: four keys ("Main", "Contest", "Ports",
+// "Macros"), each one group of an INI file, so that an operator can read and
+// back up the settings with any text editor.
 #include <QString>
 #include <memory>
 #include <optional>

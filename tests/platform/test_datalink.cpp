@@ -3,7 +3,9 @@
 #include "platform/datalink.h"
 #include "platform/dataset.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +29,72 @@ void writeBytes(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// Every file and folder under dir with its bytes: what a refused open must
+// leave as it was.
+QMap<QString, QByteArray> contents(const QString &dir) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        QFile f(p);
+        out.insert(QDir(dir).relativeFilePath(p),
+                   QFileInfo(p).isDir() || !f.open(QIODevice::ReadOnly) ? QByteArray("<dir>")
+                                                                        : f.readAll());
+    }
+    return out;
+}
+
+// A database made with SQLite directly, in its default rollback journal, so
+// that the file alone is the whole database.
+void rawDatabase(const QString &path, const char *sql) {
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    QVERIFY2(rc == SQLITE_OK, err);
+    sqlite3_close(db);
+}
+
+QByteArray randomBytes(int n) {
+    QByteArray b(n, '\0');
+    QRandomGenerator g(13);
+    for (char &c : b)
+        c = char(g.bounded(256));
+    return b;
+}
+
+// A log of ours with enough QSOs to fill several pages.
+void realLog(const QString &path) {
+    auto db = Database::openFile(path);
+    db->transaction([&] {
+        Statement st(*db, "INSERT INTO CONTEST (CALL, BAND, NOTES) VALUES (?1, '144', ?2)");
+        for (int i = 0; i < 400; ++i) {
+            st.bind(1, QStringLiteral("DL%1AA").arg(i));
+            st.bind(2, QString(40, u'x'));
+            st.step();
+            st.reset();
+        }
+    });
+}
+
+// A log whose last commits are still only in its write-ahead log, as a
+// power cut leaves it: the database file alone is shorter than its pages.
+void walLeftBehind(const QString &path) {
+    Database::openFile(path); // our tables, in WAL mode
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    QCOMPARE(sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr), SQLITE_OK);
+    const char *sql =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO CONTEST (CALL, NOTES) SELECT 'DL' || i || 'AA', "
+        "printf('%.40c', 'x') FROM n";
+    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QVERIFY(QFileInfo(path + "-wal").size() > 0);
 }
 
 } // namespace
@@ -150,23 +218,172 @@ private slots:
         }
     }
 
-    void unopenableDatabaseNamesThePath() {
+    // A database that cannot be opened is refused with a message naming the
+    // file and why, and the contest folder is left exactly as it was (the
+    // data-link file is not written either).
+    void brokenDatabaseIsRefusedUntouched_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("named"); // the file the message names, relative
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("contest.db of random bytes") << "random"
+                                                    << "contest.db"
+                                                    << "it is not a SQLite database";
+        QTest::newRow("contest.db a text file") << "text"
+                                                << "contest.db"
+                                                << "it is not a SQLite database";
+        QTest::newRow("contest.db cut short") << "truncated"
+                                              << "contest.db"
+                                              << "cut short";
+        QTest::newRow("contest.db cut inside its header") << "header"
+                                                          << "contest.db"
+                                                          << "it is not a SQLite database";
+        QTest::newRow("contest.db a folder") << "folder"
+                                             << "contest.db"
+                                             << "it is a folder";
+        QTest::newRow("contest.udl naming a missing folder") << "udl-missing-folder"
+                                                             << "gone/contest.db"
+                                                             << "the folder";
+        QTest::newRow("contest.udl naming a folder") << "udl-folder"
+                                                     << "logs"
+                                                     << "it is a folder";
+        QTest::newRow("contest.udl naming a text file") << "udl-text"
+                                                        << "notes.txt"
+                                                        << "it is not a SQLite database";
+        QTest::newRow("contest.udl of random bytes") << "udl-random"
+                                                     << "contest.udl"
+                                                     << "names no Data Source";
+        QTest::newRow("contest.udl a folder") << "udl-is-folder"
+                                              << "contest.udl"
+                                              << "Cannot read";
+    }
+    void brokenDatabaseIsRefusedUntouched() {
+        QFETCH(QString, kind);
+        QFETCH(QString, named);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString udl = dir.filePath("contest.udl");
-        writeDataLink(udl, {"SQLite", "no/such/folder/contest.db"});
+        const QString db = dir.filePath("contest.db");
+        if (kind == "random") {
+            writeBytes(db, randomBytes(8192));
+        } else if (kind == "text") {
+            writeBytes(db, QByteArray(" DATE      TIME    BAND  MODE  CALLSIGN\r\n").repeated(50));
+        } else if (kind == "truncated" || kind == "header") {
+            realLog(db);
+            QFile f(db);
+            QVERIFY(f.size() > 8192);
+            QVERIFY(f.resize(kind == "header" ? 60 : f.size() / 2));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(db));
+        } else if (kind == "udl-missing-folder") {
+            writeDataLink(udl, {"SQLite", "gone/contest.db"});
+        } else if (kind == "udl-folder") {
+            QVERIFY(QDir().mkpath(dir.filePath("logs")));
+            writeDataLink(udl, {"SQLite", "logs"});
+        } else if (kind == "udl-text") {
+            writeBytes(dir.filePath("notes.txt"), "QSO notes\r\n");
+            writeDataLink(udl, {"SQLite", "notes.txt"});
+        } else if (kind == "udl-random") {
+            writeBytes(udl, randomBytes(300));
+        } else if (kind == "udl-is-folder") {
+            QVERIFY(QDir().mkpath(udl));
+        }
+        const auto before = contents(dir.path());
         try {
             Database::openDataLink(udl);
-            QFAIL("no error");
+            QFAIL("the database opened");
         } catch (const DataError &e) {
-            QVERIFY2(QString::fromUtf8(e.what()).contains("no/such/folder"), e.what());
+            const QString text = QString::fromUtf8(e.what());
+            QVERIFY2(text.contains(QDir::toNativeSeparators(dir.filePath(named))), e.what());
+            QVERIFY2(text.contains(reason), e.what());
         }
+        QCOMPARE(contents(dir.path()), before);
     }
 
-    void notADatabaseIsRefused() {
+    // A log whose tables lack what the program reads is refused with every
+    // lack named in one message, and nothing is written to it.
+    void incompleteTablesAreNamed_data() {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("CONTEST without QRA and PTS")
+            << QByteArray("CREATE TABLE CONTEST (DATE, TIME, BAND, MODE, CALL, RSTS, NR_S, RSTR, "
+                          "NR_R, QRB, NOTES); CREATE TABLE WKDLOC (CALL, L1, L2, L3, L4, L5, L6);"
+                          "INSERT INTO CONTEST (CALL) VALUES ('DL1AA');")
+            << "the table CONTEST lacks the columns QRA, PTS.";
+        QTest::newRow("WKDLOC missing")
+            << QByteArray("CREATE TABLE CONTEST (DATE, TIME, BAND, MODE, CALL, RSTS, NR_S, RSTR, "
+                          "NR_R, QRA, QRB, PTS, NOTES);")
+            << "the table WKDLOC is missing.";
+        QTest::newRow("both short, one message")
+            << QByteArray("CREATE TABLE CONTEST (DATE, TIME, BAND, MODE, CALL, RSTS, NR_S, RSTR, "
+                          "NR_R, QRA, QRB, PTS); CREATE TABLE WKDLOC (CALL, L1, L2, L3, L4, L5);")
+            << "the table CONTEST lacks the column NOTES; the table WKDLOC lacks the column L6.";
+        QTest::newRow("columns out of order")
+            << QByteArray("CREATE TABLE CONTEST (TIME, DATE, BAND, MODE, CALL, RSTS, NR_S, RSTR, "
+                          "NR_R, QRA, QRB, PTS, NOTES); CREATE TABLE WKDLOC (CALL, L1, L2, L3, L4, "
+                          "L5, L6);")
+            << "the columns of the table CONTEST are not in the order DATE, TIME, BAND";
+        QTest::newRow("another program's database")
+            << QByteArray("CREATE TABLE stations (name);")
+            << "the table CONTEST is missing; the table WKDLOC is missing.";
+        QTest::newRow("a write-ahead-log database")
+            << QByteArray("PRAGMA journal_mode=WAL; CREATE TABLE CONTEST (DATE, TIME, BAND, MODE, "
+                          "CALL, RSTS, NR_S, RSTR, NR_R, QRA, QRB, PTS); CREATE TABLE WKDLOC "
+                          "(CALL, L1, L2, L3, L4, L5, L6);")
+            << "the table CONTEST lacks the column NOTES.";
+    }
+    void incompleteTablesAreNamed() {
+        QFETCH(QByteArray, sql);
+        QFETCH(QString, message);
         QTemporaryDir dir;
         const QString path = dir.filePath("contest.db");
-        writeBytes(path, QByteArray(4096, 'x'));
-        QVERIFY_THROWS_EXCEPTION(DataError, Database::openFile(path));
+        rawDatabase(path, sql.constData());
+        const auto before = contents(dir.path());
+        try {
+            Database::openFile(path);
+            QFAIL("the database opened");
+        } catch (const DataError &e) {
+            const QString whole = QStringLiteral("Cannot open the log database \"%1\": %2")
+                                      .arg(QDir::toNativeSeparators(path), message);
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(whole), e.what());
+        }
+        QCOMPARE(contents(dir.path()), before);
+    }
+
+    // A database without tables, new or an empty file, gets both; one with
+    // more columns after the record's own opens as it is.
+    void databasesThatOpen_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no file") << "none";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("SQLite database without tables") << "bare";
+        QTest::newRow("extra columns at the end") << "extra";
+        QTest::newRow("a log left with its write-ahead log (power cut)") << "wal";
+    }
+    void databasesThatOpen() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("contest.db");
+        if (kind == "empty")
+            writeBytes(path, {});
+        else if (kind == "bare")
+            rawDatabase(path, "PRAGMA user_version=1;");
+        else if (kind == "extra")
+            rawDatabase(path, "CREATE TABLE CONTEST (DATE, TIME, BAND, MODE, CALL, RSTS, NR_S, "
+                              "RSTR, NR_R, QRA, QRB, PTS, NOTES, REMARK); CREATE TABLE WKDLOC "
+                              "(CALL, L1, L2, L3, L4, L5, L6);");
+        else if (kind == "wal")
+            walLeftBehind(path);
+        auto db = Database::openFile(path);
+        DataSet t(*db, "CONTEST");
+        t.open();
+        if (kind == "wal")
+            QCOMPARE(t.recordCount(), 400);
+        QCOMPARE(t.fieldNames().mid(0, 13),
+                 (QStringList{"DATE", "TIME", "BAND", "MODE", "CALL", "RSTS", "NR_S", "RSTR",
+                              "NR_R", "QRA", "QRB", "PTS", "NOTES"}));
+        DataSet w(*db, "WKDLOC");
+        w.open();
+        QCOMPARE(w.fieldCount(), 7);
     }
 
     void existingTablesAreKept() {

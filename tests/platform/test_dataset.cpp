@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(c.fieldNames(), names);
         for (int i = 0; i < names.size(); ++i)
             QCOMPARE(c.fieldSize(names[i]), quill::kQsoFieldSizes[i]);
-        DataSet w(*db, "wkdloc"); // table names are case-insensitive, as in the original
+        DataSet w(*db, "wkdloc"); // table names are case-insensitive, as in SQL
         QCOMPARE(w.tableName(), QStringLiteral("WKDLOC"));
         QCOMPARE(w.fieldNames().size(), 7);
         QCOMPARE(w.fieldSize("CALL"), 16);

@@ -1,6 +1,7 @@
 #include "app/ui/programentry.h"
 
 #include "app/mainunit.h"
+#include "app/shippeddata.h"
 #include "app/ui/smallwindows.h"
 #include "app/ui/tfmain.h"
 #include "cluster/ui/tfclust.h"
@@ -12,9 +13,11 @@
 #include "platform/ui/messages.h"
 #include "setup/ui/setupwindows.h"
 #include "setup/ui/tfinfo.h"
+#include "stats/ui/gridcontext.h"
 #include "stats/ui/statwindows.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <vector>
 
@@ -35,8 +38,10 @@ template <typename T, typename... Args> void make(QPointer<T> &instance, Args &&
 
 } // namespace
 
-void CreateWindows() {
+bool CreateWindows() {
     make(FMain);
+    if (!FMain->logOpen())
+        return false;
     make(FLoad, TFMain::splashMs);
     make(FPorts);
     make(FMacros);
@@ -51,6 +56,7 @@ void CreateWindows() {
     make(FLpt, lpt && lpt->Ready());
     for (QWidget *w : CreateStatWindows())
         created().push_back(w);
+    return true;
 }
 
 void DestroyWindows() {
@@ -61,16 +67,17 @@ void DestroyWindows() {
     }
 }
 
-int ProgramEntry(int &argc, char **argv, const QString &startDir) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillborovance"));
-    QApplication::setOrganizationName(QStringLiteral("N0CALL"));
-    app::MainUnitInit(startDir.isEmpty() ? QDir::currentPath() : startDir);
+int RunProgram(const QString &startDir, std::unique_ptr<platform::SettingsRegistry> settings) {
+    app::MainUnitInit(startDir.isEmpty() ? QDir::currentPath() : startDir, std::move(settings));
+    stats::ui::setShippedMapDirs(app::shippedMapDirs(QCoreApplication::applicationDirPath()));
     int rc = 0;
     try {
-        CreateWindows();
-        FMain->show();
-        rc = QApplication::exec();
+        if (CreateWindows()) {
+            FMain->show();
+            rc = QApplication::exec();
+        } else {
+            rc = 1;
+        }
     } catch (const std::exception &e) {
         platform::MessageBoxes::error(nullptr, QStringLiteral("Quillborovance"),
                                       QString::fromLocal8Bit(e.what()));
@@ -78,4 +85,11 @@ int ProgramEntry(int &argc, char **argv, const QString &startDir) {
     DestroyWindows();
     app::MainUnitExit();
     return rc;
+}
+
+int ProgramEntry(int &argc, char **argv, const QString &startDir) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillborovance"));
+    QApplication::setOrganizationName(QStringLiteral("N0CALL"));
+    return RunProgram(startDir);
 }

@@ -5,10 +5,24 @@
 // the settings object).
 
 #include <QString>
+#include <memory>
+
+namespace platform {
+class SettingsRegistry;
+}
 
 // `startDir`: the contest folder. Returns the process exit code.
 int ProgramEntry(int &argc, char **argv, const QString &startDir = QString());
 
-// Creates the 29 windows in order (the application must exist); exposed for tests.
-void CreateWindows();
+// The program inside an existing application: start-up, the event loop and
+// shutdown. `settings`: none for the user's settings file. Returns 1 when
+// the log database could not be opened: its message has been shown and
+// the program ends without writing any file.
+int RunProgram(const QString &startDir,
+               std::unique_ptr<platform::SettingsRegistry> settings = nullptr);
+
+// Creates the 29 windows in order (the application must exist); exposed for
+// tests. False when the main window could not open the log: then it is the
+// only window made.
+bool CreateWindows();
 void DestroyWindows();

@@ -22,14 +22,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
+
+#include <vector>
 
 QPointer<TFMain> FMain;
 
 namespace {
 
 const QColor kInfoBk(0xFF, 0xFF, 0xE1); // the info-tip background of the edit boxes
+
+constexpr int kWidth = 720;        // the window's fixed width
+constexpr int kRight = kWidth - 8; // where the right-hand controls end
 
 template <typename W> W *named(W *w, const char *name) {
     w->setObjectName(QString::fromLatin1(name));
@@ -81,6 +87,60 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QPoint at)
     l->move(at);
     l->adjustSize();
     return l;
+}
+
+// A label beside a box of height h at y: as wide as its text, centred on the
+// box's height.
+QLabel *sideLabel(QWidget *parent, const char *name, const QString &text, int x, int y, int h) {
+    auto *l = label(parent, name, text, {x, y});
+    l->setGeometry(x, y, l->sizeHint().width(), h);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return l;
+}
+
+// Room around a label's text before the next control, so no caption touches
+// its box.
+constexpr int kLabelGap = 4;
+
+// The log grid shows a whole QSO row: each column is as wide as its title or
+// the longest text its field takes (a call sign's twelve characters, a
+// seven-digit 1.3 GHz points figure), whichever is wider; the font steps
+// down while the row is wider than the grid, and NOTES takes what is left.
+void fitLogColumns(QTableView *grid) {
+    static constexpr std::array<const char *, 13> widest{
+        "28.12.26", "23:59", "10000",  "SSB",   "OE/DL1ABC/MM", "599", "9999",
+        "599",      "9999",  "KN88MM", "20000", "9999999",      "KN88"};
+    QHeaderView *header = grid->horizontalHeader();
+    const int columns = std::min(header->count(), int(widest.size()));
+    if (columns == 0 || !header->model())
+        return;
+    const int room = grid->width() - 2 * grid->frameWidth() -
+                     grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    const int cellPad = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 4;
+    const int titlePad = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin) + 6;
+    QFont cells = grid->font();
+    QFont titles = header->font();
+    std::vector<int> widths(static_cast<std::size_t>(columns));
+    for (;;) {
+        const QFontMetrics cm(cells), tm(titles);
+        int total = 0;
+        for (int i = 0; i < columns; ++i) {
+            const QString title = header->model()->headerData(i, Qt::Horizontal).toString();
+            widths[std::size_t(i)] = std::max(
+                cm.horizontalAdvance(QString::fromLatin1(widest[std::size_t(i)])) + cellPad,
+                tm.horizontalAdvance(title) + titlePad);
+            total += widths[std::size_t(i)];
+        }
+        if (total <= room || cells.pointSizeF() <= 8)
+            break;
+        cells.setPointSizeF(cells.pointSizeF() - 0.5);
+        titles.setPointSizeF(titles.pointSizeF() - 0.5);
+    }
+    grid->setFont(cells);
+    header->setFont(titles);
+    for (int i = 0; i < columns; ++i)
+        header->resizeSection(i, widths[std::size_t(i)]);
+    header->setStretchLastSection(true);
 }
 
 } // namespace
@@ -171,29 +231,50 @@ void TFMain::buildControls() {
     auto *c = new QWidget(this);
     c->setObjectName(QStringLiteral("Client"));
     setCentralWidget(c);
-    setFixedSize(640, 560); // the menu bar takes the rest above the client area
+    // Wide enough for a whole QSO row in the log grid and the band figures
+    // at the window's font; the menu bar takes the rest above the client area.
+    setFixedSize(kWidth, 560);
 
     // Entry row.
     GroupBox4 = named(new QGroupBox(QStringLiteral(" QSO No           "), c), "GroupBox4");
-    GroupBox4->setGeometry(8, 16, 424, 54);
+    // The entry row reaches past the band group, so the call box shows the
+    // CALL field's twelve characters whole.
+    GroupBox4->setGeometry(8, 16, 464, 54);
     BtnDel = named(new QPushButton(QStringLiteral("X"), GroupBox4), "BtnDel");
     BtnDel->setGeometry(8, 22, 22, 24);
     QFont bold = BtnDel->font();
     bold.setBold(true);
     BtnDel->setFont(bold);
-    Label7 = label(GroupBox4, "Label7", QStringLiteral("CALL"), {34, 27});
-    Edit3 = edit(GroupBox4, "Edit3", {66, 22, 100, 24}, true);
-    Label8 = label(GroupBox4, "Label8", QStringLiteral("NR"), {170, 27});
-    Edit4 = edit(GroupBox4, "Edit4", {188, 22, 34, 24});
+    // Left to right, each caption clear of its box; the locator boxes run
+    // to the group's right edge and the call box takes the room between.
+    int x = 34;
+    Label7 = sideLabel(GroupBox4, "Label7", QStringLiteral("CALL"), x, 22, 24);
+    x += Label7->width() + kLabelGap;
+    const int callX = x;
+    const int locX = GroupBox4->width() - 8 - 6 * 17;
+    Label9 = new QLabel(QStringLiteral("LOC"), GroupBox4);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    const int locLabelX = locX - kLabelGap - Label9->sizeHint().width();
+    Label8 = new QLabel(QStringLiteral("NR"), GroupBox4);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    const int serialsW = 34 + 2 + 42;
+    const int nrX = locLabelX - 8 - serialsW - kLabelGap - Label8->sizeHint().width();
+    // The call box upper-cases through its own filter (tfmain_entry.cpp).
+    Edit3 = edit(GroupBox4, "Edit3", {callX, 22, nrX - 8 - callX, 24});
+    Label8->setGeometry(nrX, 22, Label8->sizeHint().width(), 24);
+    Label8->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    x = nrX + Label8->width() + kLabelGap;
+    Edit4 = edit(GroupBox4, "Edit4", {x, 22, 34, 24});
     Edit4->setText(QStringLiteral("599"));
     Edit4->setEnabled(false);
-    Edit5 = edit(GroupBox4, "Edit5", {224, 22, 42, 24});
-    Label9 = label(GroupBox4, "Label9", QStringLiteral("LOC"), {272, 27});
+    Edit5 = edit(GroupBox4, "Edit5", {x + 36, 22, 42, 24});
+    Label9->setGeometry(locLabelX, 22, Label9->sizeHint().width(), 24);
+    Label9->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     std::array<QLineEdit **, 6> loc{&Edit6, &Edit7, &Edit8, &Edit9, &Edit10, &Edit11};
     for (int i = 0; i < 6; ++i) {
         const bool letter = i != 2 && i != 3;
         *loc[i] = edit(GroupBox4, QStringLiteral("Edit%1").arg(6 + i).toLatin1().constData(),
-                       {300 + 17 * i, 22, 17, 24}, letter);
+                       {locX + 17 * i, 22, 17, 24}, letter);
         (*loc[i])->setAlignment(Qt::AlignCenter);
     }
     // The next serial lies over the right-hand end of the group's caption, so
@@ -201,20 +282,20 @@ void TFMain::buildControls() {
     Edit17 = edit(GroupBox4, "Edit17", {62, 0, 40, 18});
     Edit17->setText(QStringLiteral("999"));
     Edit17->setFrame(false);
-    Panel14 = panel(c, "Panel14", QString(), {300, 0, 124, 16}, false);
+    Panel14 = panel(c, "Panel14", QString(), {348, 0, 124, 16}, false);
     setFontColor(Panel14, clBlue);
 
     setFontColor(Edit3, clNavy);
     setFontColor(Edit5, clNavy);
 
     BtnSave = named(new QPushButton(QStringLiteral("Зберегти"), c), "BtnSave");
-    BtnSave->setGeometry(440, 38, 84, 28);
+    BtnSave->setGeometry(480, 38, 84, 28);
     BtnTU = named(new QPushButton(QStringLiteral("TU"), c), "BtnTU");
     BtnTU->hide();
     BtnB4 = named(new QPushButton(QStringLiteral("B4"), c), "BtnB4");
     BtnB4->hide();
     BtnDelRec = named(new QPushButton(QStringLiteral("-"), c), "BtnDelRec");
-    BtnDelRec->setGeometry(528, 38, 24, 28);
+    BtnDelRec->setGeometry(568, 38, 24, 28);
     BtnDelRec->setToolTip(QStringLiteral("Вилучити запис"));
 
     // Bands.
@@ -283,30 +364,40 @@ void TFMain::buildControls() {
     SpFlt->setGeometry(144, 12, 74, 26);
     SpFlt->setChecked(true);
     SpAC = tool("SpAC", QStringLiteral("&TxCQ"), 0, c);
-    SpAC->setGeometry(440, 72, 84, 26);
+    SpAC->setGeometry(480, 72, 84, 26);
 
     // Correspondent and own position share one place.
     GroupBox3 = named(new QGroupBox(QStringLiteral(" Кореспондент "), c), "GroupBox3");
-    GroupBox3->setGeometry(436, 126, 196, 72);
-    Label3 = label(GroupBox3, "Label3", QStringLiteral("QTF"), {8, 22});
-    Panel5 = panel(GroupBox3, "Panel5", QStringLiteral("0°"), {36, 18, 60, 20});
-    Label4 = label(GroupBox3, "Label4", QStringLiteral("QRB"), {100, 22});
-    Panel6 = panel(GroupBox3, "Panel6", QStringLiteral("1"), {128, 18, 62, 20});
+    GroupBox3->setGeometry(436, 126, kRight - 436, 72);
+    // Two rows of a caption and its panel each; the panels share the width.
+    const int half = (GroupBox3->width() - 8) / 2;
+    Label3 = sideLabel(GroupBox3, "Label3", QStringLiteral("QTF"), 8, 18, 20);
+    Panel5 =
+        panel(GroupBox3, "Panel5", QStringLiteral("0°"),
+              {8 + Label3->width() + kLabelGap, 18, half - 8 - Label3->width() - kLabelGap, 20});
+    Label4 = sideLabel(GroupBox3, "Label4", QStringLiteral("QRB"), 4 + half, 18, 20);
+    Panel6 = panel(GroupBox3, "Panel6", QStringLiteral("1"),
+                   {Label4->x() + Label4->width() + kLabelGap, 18,
+                    GroupBox3->width() - 6 - Label4->x() - Label4->width() - kLabelGap, 20});
     QFont pb = Panel5->font();
     pb.setBold(true);
     Panel5->setFont(pb);
     Panel6->setFont(pb);
     // The position texts run to "179°59'59'' W": their row gives the panels
     // the room the labels leave.
-    Label5 = label(GroupBox3, "Label5", QStringLiteral("LT"), {6, 48});
-    Panel7 = panel(GroupBox3, "Panel7", QString(), {22, 44, 80, 20});
-    Label6 = label(GroupBox3, "Label6", QStringLiteral("LN"), {104, 48});
-    Panel8 = panel(GroupBox3, "Panel8", QString(), {122, 44, 70, 20});
+    Label5 = sideLabel(GroupBox3, "Label5", QStringLiteral("LT"), 8, 44, 20);
+    Panel7 =
+        panel(GroupBox3, "Panel7", QString(),
+              {8 + Label5->width() + kLabelGap, 44, half - 8 - Label5->width() - kLabelGap, 20});
+    Label6 = sideLabel(GroupBox3, "Label6", QStringLiteral("LN"), 4 + half, 44, 20);
+    Panel8 = panel(GroupBox3, "Panel8", QString(),
+                   {Label6->x() + Label6->width() + kLabelGap, 44,
+                    GroupBox3->width() - 6 - Label6->x() - Label6->width() - kLabelGap, 20});
     for (QLabel *p : {Panel7, Panel8})
         fitFont(p, QStringLiteral("179°59'59'' W"));
 
     GroupBox2 = named(new QGroupBox(QStringLiteral(" Позиція "), c), "GroupBox2");
-    GroupBox2->setGeometry(436, 126, 196, 72);
+    GroupBox2->setGeometry(GroupBox3->geometry());
     GroupBox2->hide();
     Label1 = label(GroupBox2, "Label1", QStringLiteral("CALL"), {8, 22});
     Label1->hide();
@@ -326,19 +417,33 @@ void TFMain::buildControls() {
     Panel4 = panel(GroupBox2, "Panel4", QString(), {124, 44, 66, 20});
     Panel4->hide();
 
-    // Figures.
-    label(c, "LabelPts", QStringLiteral("Очки"), {438, 104});
-    Panel9 = panel(c, "Panel9", QStringLiteral("0"), {468, 100, 54, 20});
-    // 1.3 GHz scores ten points a kilometre: a band total can reach seven digits.
-    fitFont(Panel9, QStringLiteral("9999999"));
-    label(c, "LabelLoc", QStringLiteral("QTH"), {525, 104});
-    Panel10 = panel(c, "Panel10", QStringLiteral("0"), {551, 100, 26, 20});
-    fitFont(Panel10, QStringLiteral("9999"));
-    label(c, "LabelDup", QStringLiteral("DUP"), {580, 104});
-    PanelDUP = panel(c, "PanelDUP", QStringLiteral("0"), {606, 100, 26, 20});
-    fitFont(PanelDUP, QStringLiteral("9999"));
-    Panel13 = panel(c, "Panel13", QStringLiteral("23:59:59"), {560, 4, 72, 22});
-    Panel12 = panel(c, "Panel12", QStringLiteral("Макрос"), {560, 30, 72, 20});
+    // Figures: each panel holds its largest total at the window's font (1.3
+    // GHz scores ten points a kilometre: a band total can reach seven
+    // digits), each caption clear of its panel, the row ending at the
+    // right edge.
+    struct Figure {
+        const char *label, *caption, *panel, *widest;
+        QLabel **out;
+    };
+    const std::array<Figure, 3> figures{{{"LabelPts", "Очки", "Panel9", "9999999", &Panel9},
+                                         {"LabelLoc", "QTH", "Panel10", "9999", &Panel10},
+                                         {"LabelDup", "DUP", "PanelDUP", "9999", &PanelDUP}}};
+    x = 438;
+    int spare = kRight - x;
+    for (const Figure &f : figures)
+        spare -= QFontMetrics(c->font()).horizontalAdvance(QString::fromUtf8(f.caption)) +
+                 kLabelGap + QFontMetrics(c->font()).horizontalAdvance(f.widest) + 8;
+    const int pairGap = std::max(kLabelGap, spare / 2);
+    for (const Figure &f : figures) {
+        auto *l = sideLabel(c, f.label, QString::fromUtf8(f.caption), x, 100, 20);
+        x += l->width() + kLabelGap;
+        const int w = QFontMetrics(c->font()).horizontalAdvance(f.widest) + 8;
+        *f.out = panel(c, f.panel, QStringLiteral("0"), {x, 100, w, 20});
+        fitFont(*f.out, QString::fromLatin1(f.widest));
+        x += w + pairGap;
+    }
+    Panel13 = panel(c, "Panel13", QStringLiteral("23:59:59"), {kRight - 72, 4, 72, 22});
+    Panel12 = panel(c, "Panel12", QStringLiteral("Макрос"), {kRight - 72, 30, 72, 20});
     Panel1 = panel(c, "Panel1", QStringLiteral("Points"), {0, 0, 10, 10});
     Panel1->hide();
     Panel2 = panel(c, "Panel2", QStringLiteral("QTHs"), {0, 0, 10, 10});
@@ -351,11 +456,11 @@ void TFMain::buildControls() {
     Panel19->hide();
 
     // Time corrector, hidden until asked for.
-    Panel15 = panel(c, "Panel15", QStringLiteral("+/-"), {528, 74, 28, 20});
-    Edit20 = edit(c, "Edit20", {558, 74, 32, 20});
+    Panel15 = panel(c, "Panel15", QStringLiteral("+/-"), {kRight - 104, 74, 28, 20});
+    Edit20 = edit(c, "Edit20", {kRight - 74, 74, 32, 20});
     Edit20->setReadOnly(true);
     UpDown1 = named(new QSpinBox(c), "UpDown1");
-    UpDown1->setGeometry(592, 74, 40, 20);
+    UpDown1->setGeometry(kRight - 40, 74, 40, 20);
     UpDown1->setRange(-12, 12);
     UpDown1->setWrapping(false);
     UpDown1->setValue(0);
@@ -365,10 +470,11 @@ void TFMain::buildControls() {
     UpDown1->hide();
 
     // Keyer.
+    const int fStep = (kRight - 8 + 4) / 6;
     for (int i = 0; i < 12; ++i) {
         auto *b = new QPushButton(QStringLiteral("F%1").arg(i + 1), c);
         b->setObjectName(QStringLiteral("BtnF%1").arg(i + 1));
-        b->setGeometry(8 + 104 * (i % 6), 204 + 28 * (i / 6), 100, 26);
+        b->setGeometry(8 + fStep * (i % 6), 204 + 28 * (i / 6), fStep - 4, 26);
         b->setFocusPolicy(Qt::NoFocus);
         BtnF[i] = b;
     }
@@ -382,12 +488,14 @@ void TFMain::buildControls() {
 
     // Log grid.
     DBGrid1 = named(new QTableView(c), "DBGrid1");
-    DBGrid1->setGeometry(8, 292, 624, 210);
+    DBGrid1->setGeometry(8, 292, kRight - 8, 210);
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
     DBGrid1->verticalHeader()->hide();
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionCountChanged, DBGrid1,
+            [this] { fitLogColumns(DBGrid1); });
 
     StatusBar1 = new TStatusBar(c);
-    StatusBar1->setGeometry(0, 508, 640, 20);
+    StatusBar1->setGeometry(0, 508, kWidth, 20);
     // The previous QSO with the call lies over the free last panel, which
     // runs to the end of the bar; the line is read whole, from its date to
     // its locator.

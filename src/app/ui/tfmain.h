@@ -334,16 +334,8 @@ public:
 
     // Keyer (tfmain_keyer.cpp).
     void wireKeyer();
-    void BtnFClick(int n); // BtnF1Click..BtnF12Click
-    void BtnTUClick();
-    void BtnB4Click();
     bool PTT(bool on);
-    void SpACClick();
-    void Timer4Timer();
-    void EdelChange();
     void Edit18KeyDown(int key, Qt::KeyboardModifiers mods);
-    void Edit19KeyDown(int key, Qt::KeyboardModifiers mods);
-    void Edit19KeyPress(QChar ch);
     // ---- keyer section: helpers and state ----
     // ---- end keyer section ----
 
@@ -361,6 +353,9 @@ public:
     void setVclCaption(QWidget *w, const QString &caption);
     platform::FormEvents *events() const { return events_; }
     platform::Database *database() const { return db_.get(); }
+    // Both tables are open; false when the log database could not be opened,
+    // and the program then ends without writing anything.
+    bool logOpen() const { return db_ && ADOTable1 && ADOTable2; }
     // Warnings collected while the figures were computed (unreadable PTS/QRB).
     QStringList startupWarnings() const { return startupWarnings_; }
     platform::Clock &clock() const;

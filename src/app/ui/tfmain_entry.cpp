@@ -10,6 +10,7 @@
 #include "common/bands.h"
 #include "common/qsofields.h"
 #include "common/qtext.h"
+#include "entry/callbox.h"
 #include "entry/countries.h"
 #include "entry/dupes.h"
 #include "entry/estimate.h"
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QValidator>
 
 #include <algorithm>
 #include <stdexcept>
@@ -106,6 +108,30 @@ loc::Boxes texts(const std::array<QLineEdit *, 6> &boxes) {
         b[i] = boxes[i]->text();
     return b;
 }
+
+// The call box keeps what quill::callbox keeps of every text that reaches
+// it: typed, pasted, dropped or written by the program. An operator's edit
+// that adds nothing the box keeps (a stray "-", a thirteenth character) is
+// refused whole, so the box reports no change that is none.
+class CallBoxFilter : public QValidator {
+public:
+    explicit CallBoxFilter(QLineEdit *box) : QValidator(box), box_(box) {}
+    State validate(QString &input, int &pos) const override {
+        const auto kept = quill::callbox::keep(input, pos);
+        // An edit of the operator's can be undone; the program's writes
+        // cannot and are always taken (filtered).
+        if (kept.text != input && kept.text == shown_ && box_->isUndoAvailable())
+            return Invalid;
+        input = kept.text;
+        pos = kept.cursor;
+        shown_ = kept.text;
+        return Acceptable;
+    }
+
+private:
+    QLineEdit *box_;
+    mutable QString shown_; // the box's text as last taken
+};
 
 bool anyEmpty(const std::array<QLineEdit *, 6> &boxes, std::size_t count = 6) {
     for (std::size_t i = 0; i < count; ++i)
@@ -231,6 +257,7 @@ void TFMain::wireEntry() {
     ev->onClick(Panel5, [this] { Panel5Click(); });
     ev->onClick(Panel7, [this] { Panel7Click(); });
 
+    Edit3->setValidator(new CallBoxFilter(Edit3));
     ev->onChange(Edit3, [this] { Edit3Change(); });
     ev->onChange(Edit5, [this] { Edit5Change(); });
     ev->onChange(Edit6, [this] { NewSquareNotice(); });

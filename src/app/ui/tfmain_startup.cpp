@@ -301,7 +301,9 @@ void TFMain::FormDestroy() {
         ADOTable2->close();
     auto &u = app::mainUnit();
     u.Station.reset(); // stops and joins every keyer thread, PTT released
-    if (u.SettingsRegistry)
+    // A start that could not open the log read no settings: there is
+    // nothing of the operator's to write back.
+    if (u.SettingsRegistry && logOpen())
         app::writeCloseSettings(*u.SettingsRegistry, settingsFromControls());
     u.SettingsRegistry.reset();
     u.LptPort.reset();

@@ -4,7 +4,11 @@
 #include "common/qtext.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <array>
 
 QPointer<TFInfo> FInfo;
 
@@ -22,7 +26,6 @@ TFInfo::TFInfo(QWidget *parent)
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FInfo"));
     setWindowTitle(QStringLiteral(" Станція - Локатор"));
-    resize(195, 105);
 
     StringGrid1 = new QTableWidget(kRows, kColumns, this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
@@ -35,14 +38,26 @@ TFInfo::TFInfo(QWidget *parent)
     StringGrid1->setFocusPolicy(Qt::NoFocus);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    for (int c = 0; c < kColumns; ++c)
-        StringGrid1->setColumnWidth(c, kColumnWidths[c]);
     StringGrid1->verticalHeader()->setMinimumSectionSize(kRowHeight);
     for (int r = 0; r < kRows; ++r)
         StringGrid1->setRowHeight(r, kRowHeight);
     QFont f(QStringLiteral("Verdana"));
     f.setPixelSize(11);
     StringGrid1->setFont(f);
+    // The corner cell shows the call in the call box: the first column
+    // widens from its 90 pixels where the longest call (twelve characters)
+    // needs more in the font at hand.
+    std::array<int, kColumns> widths{};
+    for (int c = 0; c < kColumns; ++c)
+        widths[std::size_t(c)] = kColumnWidths[c];
+    widths[0] =
+        std::max(widths[0], QFontMetrics(f).horizontalAdvance(QStringLiteral("OE/DL1ABC/MM")) +
+                                2 * (StringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                                       nullptr, StringGrid1) +
+                                     1) +
+                                2);
+    for (int c = 0; c < kColumns; ++c)
+        StringGrid1->setColumnWidth(c, widths[std::size_t(c)]);
     QPalette p = StringGrid1->palette();
     p.setColor(QPalette::Base, kInfoBk);
     p.setColor(QPalette::Window, kInfoBk);
@@ -55,6 +70,15 @@ TFInfo::TFInfo(QWidget *parent)
             item->setForeground(kNavy);
             StringGrid1->setItem(r, c, item);
         }
+    // Every band's row is seen without scrolling: the window is as large as
+    // the grid's cells, its frame and its scroll bar.
+    const int frame = 2 * StringGrid1->frameWidth();
+    int cellsWidth = 0;
+    for (int w : widths)
+        cellsWidth += w;
+    resize(cellsWidth + frame +
+               StringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, StringGrid1),
+           kRows * kRowHeight + frame);
     StringGrid1->setGeometry(0, 0, width(), height());
 
     FormCreate();

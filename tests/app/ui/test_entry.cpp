@@ -6,7 +6,9 @@
 
 #include "entry/locator.h"
 
+#include <QClipboard>
 #include <QGroupBox>
+#include <QStyle>
 
 using namespace entrytest;
 
@@ -250,11 +252,73 @@ private slots:
         w.Edit5->setFocus();
         Fixture::key(Qt::Key_Return);
         QCOMPARE(saved, QStringLiteral("KN18AB"));
-        // Where the save path stored the QSO, it stored what was typed.
+        // The save path stored the QSO once, with what was typed.
         const platform::DataSet &log = *w.ADOTable1;
+        QStringList stored;
         for (int r = 0; r < log.viewRowCount(); ++r)
             if (log.viewText(r, quill::Call) == QStringLiteral("UR5CAB"))
-                QCOMPARE(log.viewText(r, quill::Qra), QStringLiteral("KN18AB"));
+                stored << log.viewText(r, quill::Qra);
+        QCOMPARE(stored, QStringList{QStringLiteral("KN18AB")});
+    }
+
+    // The call box takes a call, typed or pasted: letters upper-cased, only
+    // A-Z, 0-9 and "/", at most the twelve characters of the CALL field. A
+    // key or a paste it keeps nothing of changes nothing (no call change).
+    void callBoxTakesOnlyACall_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted"); // after the typed text; "" for none
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("typed lower case") << "ur5cab"
+                                          << ""
+                                          << "UR5CAB" << 6;
+        QTest::newRow("typed blank and hyphen") << "ur5-c ab"
+                                                << ""
+                                                << "UR5CAB" << 6;
+        QTest::newRow("typed Cyrillic") << u8("ур5сав") << ""
+                                        << "5" << 1;
+        QTest::newRow("typed fifteen") << "oe/dl1abc/mmxyz"
+                                       << ""
+                                       << "OE/DL1ABC/MM" << 12;
+        QTest::newRow("pasted with blanks") << ""
+                                            << " dl1abc/p \n"
+                                            << "DL1ABC/P" << 1;
+        QTest::newRow("pasted 300 characters")
+            << "" << QString(300, u'a') << QString(12, u'A') << 1;
+        QTest::newRow("pasted Cyrillic") << "" << u8("УР5САВ") << "5" << 1;
+        QTest::newRow("pasted after typed") << "dl1"
+                                            << "abcdefghijklmn"
+                                            << "DL1ABCDEFGHI" << 4;
+        QTest::newRow("pasted into a full box") << "oe/dl1abc/mm"
+                                                << "x"
+                                                << "OE/DL1ABC/MM" << 12;
+        QTest::newRow("pasted nothing it keeps") << "dl1" << u8(" — ") << "DL1" << 3;
+    }
+    void callBoxTakesOnlyACall() {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QFETCH(int, changes);
+        TFMain &w = f_.start();
+        QCOMPARE(Fixture::focused(), w.Edit3);
+        QSignalSpy changed(w.Edit3, &QLineEdit::textChanged);
+        for (QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, Fixture::focused(), Qt::Key(c.toUpper().unicode()),
+                                QString(c), Qt::NoModifier);
+        if (!pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(pasted);
+            Fixture::key(Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(w.Edit3->text(), shown);
+        QCOMPARE(changed.count(), changes);
+        QCOMPARE(changed.last().at(0).toString(), shown);
+        // The longest call is seen whole in the box.
+        const int frame = w.Edit3->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        QVERIFY2(w.Edit3->fontMetrics().horizontalAdvance(shown) <=
+                     w.Edit3->width() - 2 * frame - 4,
+                 qPrintable(QStringLiteral("%1 in %2")
+                                .arg(w.Edit3->fontMetrics().horizontalAdvance(shown))
+                                .arg(w.Edit3->width())));
     }
 
     // Enter in the serial box with the row incomplete goes to the first

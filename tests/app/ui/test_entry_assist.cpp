@@ -301,9 +301,10 @@ private slots:
         QFile::remove(f_.dir() + QStringLiteral("/Log/sum.log"));
         w.Edit3->setFocus();
         platform::MessageBoxes::clearShown();
+        Fixture::key(Qt::Key_Backspace); // the box is full at twelve characters
         Fixture::type(QStringLiteral("X"));
         Fixture::key(Qt::Key_Return);
-        QCOMPARE(info->cell(0, 0), QStringLiteral("UR5CABCDEFGHX"));
+        QCOMPARE(info->cell(0, 0), QStringLiteral("UR5CABCDEFGX"));
         QCOMPARE(platform::MessageBoxes::shown().size(), 1);
         QVERIFY(platform::MessageBoxes::shown()[0].text.contains(QStringLiteral("sum.log")));
 

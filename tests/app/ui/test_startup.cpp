@@ -3,6 +3,7 @@
 // commits.
 
 #include "app/mainunit.h"
+#include "app/ui/programentry.h"
 #include "app/ui/tfmain.h"
 #include "common/bands.h"
 #include "common/qtext.h"
@@ -17,7 +18,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -260,6 +263,93 @@ private slots:
         const QRect inWindow(l->mapTo(w.get(), QPoint(0, 0)), l->size());
         QVERIFY(w->rect().contains(inWindow));
         QVERIFY(l->parentWidget()->rect().contains(l->geometry()));
+        // Read at a glance: never below eight points.
+        QVERIFY2(l->font().pointSizeF() >= 8, qPrintable(QString::number(l->font().pointSizeF())));
+    }
+
+    // No caption touches its box: the caption's text ends before the box
+    // begins, with room between.
+    void captionsClearOfTheirBoxes_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("CALL") << "Label7"
+                              << "Edit3";
+        QTest::newRow("NR") << "Label8"
+                            << "Edit4";
+        QTest::newRow("LOC") << "Label9"
+                             << "Edit6";
+        QTest::newRow("points") << "LabelPts"
+                                << "Panel9";
+        QTest::newRow("QTH") << "LabelLoc"
+                             << "Panel10";
+        QTest::newRow("DUP") << "LabelDup"
+                             << "PanelDUP";
+        QTest::newRow("QTF") << "Label3"
+                             << "Panel5";
+        QTest::newRow("QRB") << "Label4"
+                             << "Panel6";
+        QTest::newRow("LT") << "Label5"
+                            << "Panel7";
+        QTest::newRow("LN") << "Label6"
+                            << "Panel8";
+    }
+    void captionsClearOfTheirBoxes() {
+        QFETCH(QString, caption);
+        QFETCH(QString, box);
+        QDir().mkpath(dir());
+        auto w = start();
+        w->show();
+        auto *l = w->findChild<QLabel *>(caption);
+        auto *b = w->findChild<QWidget *>(box);
+        QVERIFY(l && b);
+        const int textEnd = l->mapTo(w.get(), l->contentsRect().topLeft()).x() +
+                            l->fontMetrics().horizontalAdvance(l->text());
+        const int boxStart = b->mapTo(w.get(), QPoint(0, 0)).x();
+        QVERIFY2(
+            textEnd + 3 <= boxStart,
+            qPrintable(QStringLiteral("text ends at %1, box at %2").arg(textEnd).arg(boxStart)));
+        QVERIFY(!QRect(l->mapTo(w.get(), QPoint(0, 0)), l->size())
+                     .intersects(QRect(b->mapTo(w.get(), QPoint(0, 0)), b->size())));
+    }
+
+    // The log grid shows a whole QSO row at the window's size, the widest
+    // texts of every field whole, without a horizontal scroll bar.
+    void logGridShowsAWholeRow() {
+        QDir().mkpath(dir());
+        const QStringList widest{"28.12.26", "23:59",   "10000", "SSB",  "OE/DL1ABC/MM",
+                                 "599",      "9999",    "599",   "9999", "KN88MM",
+                                 "20000",    "9999999", "KN88"};
+        {
+            auto db = platform::Database::openDataLink(dir() + QStringLiteral("/contest.udl"));
+            platform::DataSet t(*db, QStringLiteral("CONTEST"));
+            t.open();
+            t.append();
+            for (int i = 0; i < widest.size(); ++i)
+                t.setFieldText(i, widest[i]);
+            t.post();
+        }
+        auto w = start();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->ADOTable1->setFiltered(false);
+        QTableView *grid = w->DBGrid1;
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QTRY_COMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        const int view = grid->viewport()->width();
+        for (int c = 0; c < widest.size(); ++c) {
+            const int left = grid->columnViewportPosition(c);
+            const int width = grid->columnWidth(c);
+            QVERIFY2(left >= 0 && left + width <= view,
+                     qPrintable(QStringLiteral("column %1 at %2+%3 of %4")
+                                    .arg(c)
+                                    .arg(left)
+                                    .arg(width)
+                                    .arg(view)));
+            QCOMPARE(grid->model()->index(0, c).data().toString(), widest[c]);
+            QVERIFY2(grid->fontMetrics().horizontalAdvance(widest[c]) + 6 <= width,
+                     qPrintable(widest[c]));
+        }
+        QVERIFY(grid->font().pointSizeF() >= 8);
     }
 
     void otherBandsOnlyAndBadNumbers() {
@@ -347,6 +437,68 @@ private slots:
         QVERIFY(QFile::exists(dir() + "/Log/144/UR5ABC.144"));
         QVERIFY(!QFile::exists(dir() + "/Log/144/URCALL.144"));
         QVERIFY(!QFile::exists(dir() + "/Log/144/URCALL144.qra"));
+    }
+
+    // A log database that cannot be opened ends the program after one
+    // message naming the file and the reason: no other window, no settings,
+    // no file of the log file set, nothing written at all.
+    void unopenableLogEndsTheProgram_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("random bytes") << "random"
+                                      << "contest.db"
+                                      << "not a SQLite database";
+        QTest::newRow("a folder") << "folder"
+                                  << "contest.db"
+                                  << "it is a folder";
+        QTest::newRow("data link to a missing folder") << "udl"
+                                                       << "gone/log.db"
+                                                       << "does not exist";
+        QTest::newRow("a table short of columns") << "columns"
+                                                  << "contest.db"
+                                                  << "lacks the column";
+    }
+    void unopenableLogEndsTheProgram() {
+        QFETCH(QString, kind);
+        QFETCH(QString, named);
+        QFETCH(QString, reason);
+        QDir().mkpath(dir());
+        const QString db = dir() + QStringLiteral("/contest.db");
+        if (kind == "random") {
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, '\x5a'));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(db));
+        } else if (kind == "udl") {
+            QFile f(dir() + QStringLiteral("/contest.udl"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[oledb]\r\nProvider=SQLite;Data Source=gone/log.db\r\n");
+        } else {
+            auto log = platform::Database::openFile(db);
+            log->exec("ALTER TABLE CONTEST DROP COLUMN NOTES");
+        }
+        QStringList before = QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const auto bytes = snapshot(dir());
+        const QByteArray dbBytes = [&] {
+            QFile f(db);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        QCOMPARE(RunProgram(dir(), std::make_unique<platform::SettingsRegistry>(ini())), 1);
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        const auto box = platform::MessageBoxes::shown().first();
+        QCOMPARE(box.icon, platform::MessageBoxes::Icon::Error);
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(dir() + u'/' + named)),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+        QVERIFY(FMain.isNull());
+        QCOMPARE(QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(snapshot(dir()), bytes);
+        QFile f(db);
+        QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), dbBytes);
+        QVERIFY(!QFile::exists(ini()));
     }
 
     void closeWritesSettingsBack() {

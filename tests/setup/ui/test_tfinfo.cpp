@@ -15,9 +15,10 @@ private slots:
         QCOMPARE(w.StringGrid1, w.findChild<QTableWidget *>(QStringLiteral("StringGrid1")));
         QCOMPARE(w.StringGrid1->columnCount(), 3);
         QCOMPARE(w.StringGrid1->rowCount(), 8);
-        const int widths[] = {90, 42, 42};
-        for (int c = 0; c < 3; ++c)
-            QCOMPARE(w.StringGrid1->columnWidth(c), widths[c]);
+        // The first column is 90 pixels, or as wide as the longest call needs.
+        QVERIFY(w.StringGrid1->columnWidth(0) >= 90);
+        QCOMPARE(w.StringGrid1->columnWidth(1), 42);
+        QCOMPARE(w.StringGrid1->columnWidth(2), 42);
         for (int r = 0; r < 8; ++r)
             QCOMPARE(w.StringGrid1->rowHeight(r), 16);
         QCOMPARE(w.StringGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -32,6 +33,23 @@ private slots:
         QCOMPARE(w.cell(0, 0), QString());
         QCOMPARE(w.cell(1, 0), QStringLiteral(" QSO"));
         QCOMPARE(w.cell(2, 0), QStringLiteral(" QRA"));
+    }
+
+    // Every band's row is seen whole without scrolling, and the longest
+    // call the call box takes fits the corner cell.
+    void everyRowSeen() {
+        TFInfo w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QWidget *view = w.StringGrid1->viewport();
+        QVERIFY2(view->height() >= 8 * 16, qPrintable(QString::number(view->height())));
+        QVERIFY2(view->width() >= w.StringGrid1->columnWidth(0) + 42 + 42,
+                 qPrintable(QString::number(view->width())));
+        QCOMPARE(w.StringGrid1->rowAt(view->height() - 1), 7);
+        w.setCell(0, 0, QStringLiteral("OE/DL1ABC/MM"));
+        const int need =
+            QFontMetrics(w.StringGrid1->font()).horizontalAdvance(QStringLiteral("OE/DL1ABC/MM"));
+        QVERIFY2(need + 6 <= w.StringGrid1->columnWidth(0), qPrintable(QString::number(need)));
     }
 
     // The cells are written while the window is hidden; closing only hides.
