@@ -60,22 +60,6 @@ HostPort splitHostEntry(const QString &entry) {
     return {text.left(colon), portOrTelnet(text.mid(colon + 1))};
 }
 
-QStringList shippedDataDirs(const QString &programDir) {
-    QStringList dirs;
-    const auto add = [&dirs](const QString &p) {
-        const QString clean = QDir::cleanPath(p);
-        if (QFileInfo(clean).isDir() && !dirs.contains(clean))
-            dirs << clean;
-    };
-    add(programDir + QStringLiteral("/../share/quillborovance"));
-    QString up = programDir;
-    for (int level = 0; level <= 4; ++level) {
-        add(up + QStringLiteral("/data"));
-        up += QStringLiteral("/..");
-    }
-    return dirs;
-}
-
 QString hostListPath(const QString &startDir, const QStringList &shippedDirs) {
     const QString name = QStringLiteral("host.lst");
     const QString own = startDir.isEmpty() ? QString() : QDir(startDir).filePath(name);

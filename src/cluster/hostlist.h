@@ -36,12 +36,6 @@ quint16 portOrTelnet(const QString &text);
 // (more than one ":" and no brackets) is all host, on the telnet port.
 HostPort splitHostEntry(const QString &entry);
 
-// The folders where the program's shipped data may lie, looked up from the
-// program's folder: an installed "../share/quillborovance", then "data" in
-// the program's folder and in up to four folders above it (a build tree
-// inside or beside the source tree). Only existing folders are listed.
-QStringList shippedDataDirs(const QString &programDir);
-
 // The host list to read: StartDir/host.lst when the contest folder has one,
 // else the one shipped with the program; StartDir/host.lst when neither
 // exists (so a notice names the file the operator can create).

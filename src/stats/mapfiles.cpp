@@ -27,20 +27,4 @@ QString findMap(const QString &startDir, const QStringList &shippedDirs, const Q
     return {};
 }
 
-QStringList shippedMapDirs(const QString &programDir) {
-    QStringList dirs;
-    const auto add = [&dirs](const QString &p) {
-        const QString clean = QDir::cleanPath(p);
-        if (QFileInfo(clean).isDir() && !dirs.contains(clean))
-            dirs << clean;
-    };
-    add(programDir + QStringLiteral("/../share/quillborovance/Map"));
-    QString up = programDir;
-    for (int level = 0; level <= 4; ++level) {
-        add(up + QStringLiteral("/data/Map"));
-        up += QStringLiteral("/..");
-    }
-    return dirs;
-}
-
 } // namespace stats

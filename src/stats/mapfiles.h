@@ -19,10 +19,4 @@ QString fieldMapName(const QString &field);
 // first shipped folder holding <name>; empty when none does or name is empty.
 QString findMap(const QString &startDir, const QStringList &shippedDirs, const QString &name);
 
-// The folders of the shipped maps that exist, looked up from the program's
-// folder: an installed "../share/quillborovance/Map", then "data/Map" in the
-// program's folder and in up to four folders above it (a build tree inside
-// or beside the source tree).
-QStringList shippedMapDirs(const QString &programDir);
-
 } // namespace stats

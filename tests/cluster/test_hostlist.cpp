@@ -1,4 +1,5 @@
 #include "cluster/hostlist.h"
+#include "common/shippeddata.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,7 +119,6 @@ private slots:
         QVERIFY(QDir(dir.path()).mkpath("prog/data"));
         const QString contest = dir.filePath("contest");
         const QString shipped = dir.filePath("prog/data");
-        QCOMPARE(shippedDataDirs(dir.filePath("prog")), QStringList{shipped});
         // Neither has one: the contest folder's is named.
         QCOMPARE(hostListPath(contest, {shipped}), contest + "/host.lst");
         QVERIFY(writeFile(shipped + "/host.lst", {line("N", "localhost")}));
@@ -128,9 +128,9 @@ private slots:
     }
 
     void shippedListNamesALocalNode() {
-        // data/host.lst of the source tree, found from a build folder below it.
+        // data/host.lst of the source tree, as a program built anywhere finds it.
         const QString root = QDir::cleanPath(QStringLiteral(QUILL_TEST_DATA) + "/../..");
-        const QStringList dirs = shippedDataDirs(root + "/build/src/app");
+        const QStringList dirs = quill::shippedDataDirs(root + "/build/src/app");
         QVERIFY(dirs.contains(root + "/data"));
         const HostList list = readHostList(hostListPath(QString(), dirs));
         QVERIFY2(list.notice.isEmpty(), qPrintable(list.notice));

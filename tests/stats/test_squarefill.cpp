@@ -166,19 +166,6 @@ private slots:
         QVERIFY(stats::findMap(start, {shipped}, "JN.map").isEmpty());
         QVERIFY(stats::findMap(start, {shipped}, "").isEmpty());
     }
-
-    void shippedMapsFoundAboveTheProgram() {
-        QTemporaryDir tmp;
-        const QString root = tmp.path();
-        QVERIFY(QDir().mkpath(root + "/src/data/Map"));
-        QVERIFY(QDir().mkpath(root + "/src/build/src/app"));
-        QVERIFY(QDir().mkpath(root + "/inst/bin") &&
-                QDir().mkpath(root + "/inst/share/quillborovance/Map"));
-        QCOMPARE(stats::shippedMapDirs(root + "/src/build/src/app"),
-                 QStringList{QDir::cleanPath(root + "/src/data/Map")});
-        QCOMPARE(stats::shippedMapDirs(root + "/inst/bin"),
-                 QStringList{QDir::cleanPath(root + "/inst/share/quillborovance/Map")});
-    }
 };
 
 QTEST_GUILESS_MAIN(TestSquareFill)

@@ -1,7 +1,7 @@
 #include "app/ui/programentry.h"
 
 #include "app/mainunit.h"
-#include "app/shippeddata.h"
+#include "common/shippeddata.h"
 #include "app/ui/smallwindows.h"
 #include "app/ui/tfmain.h"
 #include "cluster/ui/tfclust.h"
@@ -69,7 +69,7 @@ void DestroyWindows() {
 
 int RunProgram(const QString &startDir, std::unique_ptr<platform::SettingsRegistry> settings) {
     app::MainUnitInit(startDir.isEmpty() ? QDir::currentPath() : startDir, std::move(settings));
-    stats::ui::setShippedMapDirs(app::shippedMapDirs(QCoreApplication::applicationDirPath()));
+    stats::ui::setShippedMapDirs(quill::shippedMapDirs(QCoreApplication::applicationDirPath()));
     int rc = 0;
     try {
         if (CreateWindows()) {

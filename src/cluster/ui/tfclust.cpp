@@ -4,6 +4,7 @@
 #include "cluster/hostlist.h"
 #include "cluster/ui/terminalview.h"
 #include "common/qtext.h"
+#include "common/shippeddata.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
 
@@ -151,7 +152,7 @@ QString TFClust::ownCall() const {
 QString TFClust::hostListFile() const {
     const QStringList shipped =
         shippedDirsSet_ ? shippedDirs_
-                        : cluster::shippedDataDirs(QCoreApplication::applicationDirPath());
+                        : quill::shippedDataDirs(QCoreApplication::applicationDirPath());
     return cluster::hostListPath(context_.startDir ? context_.startDir() : QString(), shipped);
 }
 

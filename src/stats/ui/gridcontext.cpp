@@ -1,5 +1,6 @@
 #include "stats/ui/gridcontext.h"
 
+#include "common/shippeddata.h"
 #include "stats/mapfiles.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ void contextReturnFocus() {
 
 QStringList shippedMapDirs() {
     if (!mapDirs())
-        mapDirs() = stats::shippedMapDirs(QCoreApplication::applicationDirPath());
+        mapDirs() = quill::shippedMapDirs(QCoreApplication::applicationDirPath());
     return *mapDirs();
 }
 

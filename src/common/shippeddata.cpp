@@ -1,9 +1,9 @@
-#include "app/shippeddata.h"
+#include "common/shippeddata.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace app {
+namespace quill {
 
 QStringList shippedDataDirs(const QString &programDir) {
     QStringList dirs;
@@ -25,4 +25,4 @@ QStringList shippedMapDirs(const QString &programDir) {
     return maps;
 }
 
-} // namespace app
+} // namespace quill

@@ -1,7 +1,7 @@
 // The shipped data is found from an installed program's folder and, for a
 // program run where it was built, in the source tree, wherever the build
 // folder lies.
-#include "app/shippeddata.h"
+#include "common/shippeddata.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -19,9 +19,9 @@ private slots:
         QVERIFY(QDir().mkpath(prefix.filePath("bin")));
         QVERIFY(QDir().mkpath(prefix.filePath("share/quillborovance/Map")));
         const QString installed = QDir::cleanPath(prefix.filePath("share/quillborovance"));
-        const QStringList dirs = app::shippedDataDirs(prefix.filePath("bin"));
+        const QStringList dirs = quill::shippedDataDirs(prefix.filePath("bin"));
         QCOMPARE(dirs.value(0), installed);
-        QCOMPARE(app::shippedMapDirs(prefix.filePath("bin")).value(0), installed + "/Map");
+        QCOMPARE(quill::shippedMapDirs(prefix.filePath("bin")).value(0), installed + "/Map");
     }
 
     // A build folder outside the source tree still finds the source's maps.
@@ -29,8 +29,8 @@ private slots:
         QTemporaryDir elsewhere;
         const QString programDir = elsewhere.filePath("build/src/app");
         QVERIFY(QDir().mkpath(programDir));
-        QCOMPARE(app::shippedDataDirs(programDir), QStringList{sourceData()});
-        const QStringList maps = app::shippedMapDirs(programDir);
+        QCOMPARE(quill::shippedDataDirs(programDir), QStringList{sourceData()});
+        const QStringList maps = quill::shippedMapDirs(programDir);
         QCOMPARE(maps, QStringList{sourceData() + "/Map"});
         QVERIFY(QFileInfo::exists(maps.first() + "/WWLEU.map"));
     }
