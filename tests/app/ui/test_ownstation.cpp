@@ -93,6 +93,41 @@ private slots:
         QVERIFY(edi.contains("PWWLo=KO50HK"));
     }
 
+    void qsosUnderThePlaceholderAreKept() {
+        // QSOs logged on 144 MHz before the own call was set, and a 432 MHz
+        // file of the new call that exists already.
+        f.start();
+        const QString ph144 = f.dir() + "/Log/144/URCALL.144";
+        const QString ph432 = f.dir() + "/Log/432/URCALL.432";
+        for (const QString &path : {ph144, ph432}) {
+            QStringList lines;
+            QVERIFY(platform::readLines(path, &lines, nullptr));
+            lines.insert(lines.size() - 1, "261213;1000;UT7XY;2;599;001;599;005;;KN29AA;321;;N;;");
+            lines.replaceInStrings("[QSORecords;]", "[QSORecords;1]");
+            QVERIFY(platform::writeLines(path, lines, nullptr));
+        }
+        QVERIFY(platform::writeLines(f.dir() + "/Log/432/UR5ABC.432", {"[REG1TEST;1]"}, nullptr));
+
+        openOwnPosition();
+        f.w->Edit1->selectAll();
+        typeKeys("ur5abc");
+        MainWindowFixture::key(Qt::Key_Return);
+        typeKeys("ko50hk");
+        MainWindowFixture::key(Qt::Key_Return);
+
+        QStringList moved;
+        QVERIFY(platform::readLines(f.dir() + "/Log/144/UR5ABC.144", &moved, nullptr));
+        QVERIFY(moved.contains("[QSORecords;1]"));
+        QVERIFY(moved.contains("PCall=UR5ABC"));
+        QVERIFY(!QFile::exists(ph144));
+        QVERIFY(QFile::exists(ph432));
+        const auto shown = platform::MessageBoxes::shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(QDir::toNativeSeparators(ph432)),
+                 qPrintable(shown[0].text));
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+    }
+
     void invalidStationIsRefused() {
         f.start();
         openOwnPosition();
