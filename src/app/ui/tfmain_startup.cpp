@@ -330,6 +330,8 @@ void TFMain::makeStationModel() {
 
 void TFMain::Edit1Exit() {
     auto &u = app::mainUnit();
+    if (!station_) // a start-up that stopped before its settings were read
+        makeStationModel();
     const QString call = Edit1->text().toUpper();
     const QString problem = setup::ownCallProblem(call, station_->ownCall());
     if (!problem.isEmpty()) {
@@ -355,6 +357,8 @@ void TFMain::OwnLocatorBoxEnter(QLineEdit *box) {
 
 void TFMain::Edit16Exit() {
     auto &u = app::mainUnit();
+    if (!station_)
+        makeStationModel();
     const QString locator = ownLocatorText().toUpper();
     std::array<QLineEdit *, 6> own{Edit2, Edit12, Edit13, Edit14, Edit15, Edit16};
     const QString problem = setup::ownLocatorProblem(locator, station_->ownLocator());

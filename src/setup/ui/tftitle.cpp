@@ -62,7 +62,7 @@ void TFTitle::buildControls() {
         const setup::HeaderField &f = setup::kHeaderFields[std::size_t(i)];
         auto *e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
-        e->setMinimumWidth(220);
+        e->setMinimumWidth(260);
         e->setValidator(validatorFor(f, e));
         if (f.upper)
             upperCaseAsTyped(e);
