@@ -72,6 +72,11 @@ bool PreparedFiles::add(const QString &path, const QStringList &lines, QString *
             *error = failure(path, temp.errorString());
         return false;
     }
+    // A temporary file is private to its owner; the file it becomes keeps the
+    // old file's permissions, or those of a file made the ordinary way.
+    temp.setPermissions(target.exists() ? target.permissions()
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const QByteArray bytes = platform::encodeLines(lines);
     const bool written =
         temp.write(bytes) == bytes.size() && temp.flush() && ::fsync(temp.handle()) == 0;

@@ -276,6 +276,8 @@ void TestStationFiles::writeAnewTwoPhases() {
     QVERIFY(files.isEmpty());
     QCOMPARE(snapshot(s).size(), before.size());
     COMPARE_GOLDEN(s + "/Log/sum.log", kGolden + "/new-contest/UR5ABC-sum.log");
+    // The files others read keep being readable by them.
+    QVERIFY(QFileInfo(s + "/Log/sum.log").permissions() & QFileDevice::ReadOther);
 }
 
 void TestStationFiles::writeAnewWithAnUnwritableBandFileChangesNothing() {
