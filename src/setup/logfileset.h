@@ -20,7 +20,7 @@ struct OwnStation {
 
 enum class FileSetMode {
     CreateIfMissing, // start-up and own-locator commit: folders and missing files only
-    WriteAnew,       // new contest: every file rewritten, no folder created
+    WriteAnew,       // new contest: missing folders made, every file rewritten as one set
 };
 
 // The file-name form of an own call: A-Z and 0-9 kept, "/" turned into "_".
@@ -73,10 +73,10 @@ QString sumLogPath(const QString &startDir);     // StartDir/Log/sum.log
 // makeBandFiles and makeEdiFiles refuse a station whose callName is not valid
 // before they write anything: an empty or odd own call never names a file.
 
-// "Log/sum.log" (CreateIfMissing also creates "Data" and "Log").
+// "Log/sum.log"; "Data" and "Log" are created when missing.
 bool makeSumLog(const QString &startDir, const OwnStation &station, FileSetMode mode,
                 QString *error);
-// Band folders (CreateIfMissing only), band logs and summaries, band by band.
+// Band folders when missing, band logs and summaries, band by band.
 bool makeBandFiles(const QString &startDir, const OwnStation &station, FileSetMode mode,
                    QString *error);
 // The seven EDI files. `bandPoints[i]` is band i's own points for "CToSc=";
