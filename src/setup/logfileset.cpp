@@ -2,8 +2,10 @@
 
 #include "common/bands.h"
 #include "common/qtext.h"
+#include "logging/edi.h"
 #include "logging/textlogs.h"
 #include "platform/textfile.h"
+#include "setup/preparedfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +49,58 @@ bool refuseCallName(const OwnStation &station, QString *error) {
 
 bool shouldWrite(const QString &path, FileSetMode mode) {
     return mode == FileSetMode::WriteAnew || !QFileInfo::exists(path);
+}
+
+QString pointsOf(const QStringList &bandPoints, int i) {
+    return i < bandPoints.size() && !bandPoints[i].isEmpty() ? bandPoints[i] : QStringLiteral("0");
+}
+
+// Every folder of the set; one that cannot be made shows up as the failure
+// of the first file inside it.
+void makeFolders(const QString &startDir) {
+    QDir().mkpath(dataFolderPath(startDir));
+    QDir().mkpath(logFolderPath(startDir));
+    for (int i = 0; i < int(kBands.size()); ++i)
+        QDir().mkpath(bandPaths(startDir, i, QString()).folder);
+}
+
+// The files of a write-anew pass, each a path with its lines.
+struct NewFile {
+    QString path;
+    QStringList lines;
+};
+
+bool prepareAll(const QList<NewFile> &set, PreparedFiles *files, QString *error) {
+    for (const NewFile &f : set)
+        if (!files->add(f.path, f.lines, error)) {
+            files->abort();
+            return false;
+        }
+    return true;
+}
+
+bool writeAllAnew(const QList<NewFile> &set, QString *error) {
+    PreparedFiles files;
+    return prepareAll(set, &files, error) && files.commit(error);
+}
+
+QList<NewFile> bandFilesAnew(const QString &startDir, const OwnStation &station) {
+    QList<NewFile> set;
+    for (int i = 0; i < int(kBands.size()); ++i) {
+        const BandPaths paths = bandPaths(startDir, i, station.callName);
+        set.append({paths.bandLog, bandLogTemplate(i, station)});
+        set.append({paths.summary, locatorSummaryTemplate(i, station)});
+    }
+    return set;
+}
+
+QList<NewFile> ediFilesAnew(const QString &startDir, const OwnStation &station,
+                            const QStringList &bandPoints, QDate localToday) {
+    QList<NewFile> set;
+    for (int i = 0; i < int(kBands.size()); ++i)
+        set.append({bandPaths(startDir, i, station.callName).edi,
+                    ediHeaderTemplate(i, station, pointsOf(bandPoints, i), localToday)});
+    return set;
 }
 
 } // namespace
@@ -208,12 +262,12 @@ BandPaths bandPaths(const QString &startDir, int bandIndex, const QString &callN
 
 bool makeSumLog(const QString &startDir, const OwnStation &station, FileSetMode mode,
                 QString *error) {
-    if (mode == FileSetMode::CreateIfMissing) {
-        // A folder that cannot be made shows up as the failed write below.
-        QDir().mkpath(dataFolderPath(startDir));
-        QDir().mkpath(logFolderPath(startDir));
-    }
+    // A folder that cannot be made shows up as the failed write below.
+    QDir().mkpath(dataFolderPath(startDir));
+    QDir().mkpath(logFolderPath(startDir));
     const QString path = sumLogPath(startDir);
+    if (mode == FileSetMode::WriteAnew)
+        return writeAllAnew({{path, sumLogTemplate(station, mode)}}, error);
     if (!shouldWrite(path, mode))
         return true;
     return writeFile(path, sumLogTemplate(station, mode), error);
@@ -223,10 +277,13 @@ bool makeBandFiles(const QString &startDir, const OwnStation &station, FileSetMo
                    QString *error) {
     if (refuseCallName(station, error))
         return false;
+    if (mode == FileSetMode::WriteAnew) {
+        makeFolders(startDir);
+        return writeAllAnew(bandFilesAnew(startDir, station), error);
+    }
     for (int i = 0; i < int(kBands.size()); ++i) {
         const BandPaths paths = bandPaths(startDir, i, station.callName);
-        if (mode == FileSetMode::CreateIfMissing)
-            QDir().mkpath(paths.folder);
+        QDir().mkpath(paths.folder);
         if (shouldWrite(paths.bandLog, mode) &&
             !writeFile(paths.bandLog, bandLogTemplate(i, station), error))
             return false;
@@ -241,13 +298,16 @@ bool makeEdiFiles(const QString &startDir, const OwnStation &station, const QStr
                   QDate localToday, FileSetMode mode, QString *error) {
     if (refuseCallName(station, error))
         return false;
+    if (mode == FileSetMode::WriteAnew) {
+        makeFolders(startDir);
+        return writeAllAnew(ediFilesAnew(startDir, station, bandPoints, localToday), error);
+    }
     for (int i = 0; i < int(kBands.size()); ++i) {
         const QString path = bandPaths(startDir, i, station.callName).edi;
         if (!shouldWrite(path, mode))
             continue;
-        const QString points =
-            i < bandPoints.size() && !bandPoints[i].isEmpty() ? bandPoints[i] : QStringLiteral("0");
-        if (!writeFile(path, ediHeaderTemplate(i, station, points, localToday), error))
+        if (!writeFile(path, ediHeaderTemplate(i, station, pointsOf(bandPoints, i), localToday),
+                       error))
             return false;
     }
     return true;
@@ -265,25 +325,31 @@ bool replacePlaceholderLine(QStringList *lines, const QString &label, const OwnS
 
 namespace {
 
+bool readFile(const QString &path, QStringList *lines, QString *error) {
+    QString why;
+    if (platform::readLines(path, lines, &why))
+        return true;
+    if (error)
+        *error =
+            why.isEmpty()
+                ? QStringLiteral("Не вдалося прочитати файл %1").arg(QDir::toNativeSeparators(path))
+                : why;
+    return false;
+}
+
 bool patchFile(const QString &path, const QString &label, const OwnStation &station,
                QString *error) {
     if (!QFileInfo::exists(path))
         return true;
     QStringList lines;
-    QString why;
-    if (!platform::readLines(path, &lines, &why)) {
-        if (error)
-            *error = why.isEmpty() ? QStringLiteral("Не вдалося прочитати файл %1")
-                                         .arg(QDir::toNativeSeparators(path))
-                                   : why;
+    if (!readFile(path, &lines, error))
         return false;
-    }
     if (!replacePlaceholderLine(&lines, label, station))
         return true;
     return writeFile(path, lines, error);
 }
 
-bool removeIfPresent(const QString &path, QString *error) {
+bool removeFile(const QString &path, QString *error) {
     if (!QFileInfo::exists(path) || QFile::remove(path))
         return true;
     if (error)
@@ -291,23 +357,164 @@ bool removeIfPresent(const QString &path, QString *error) {
     return false;
 }
 
-} // namespace
+enum class Kind { Summary, Edi };
 
-bool replacePlaceholder(const QString &startDir, const OwnStation &station, QString *error) {
-    if (!patchFile(sumLogPath(startDir), QStringLiteral(" "), station, error))
+// The placeholder file moved under the station's name: the EDI file with the
+// station in its header, the summary with the call in its line 2 (the rest of
+// that line, like the whole summary, is rewritten at the band's next post).
+QStringList renamedLines(QStringList lines, Kind kind, const QString &label,
+                         const OwnStation &station) {
+    if (kind == Kind::Edi) {
+        logging::setEdiHeaderKey(&lines, QStringLiteral("PCall"), station.callText);
+        logging::setEdiHeaderKey(&lines, QStringLiteral("PWWLo"), station.locator);
+    } else if (lines.size() >= 2 &&
+               lines[1].mid(label.size(), 6) == QLatin1String(kPlaceholderCall)) {
+        lines[1].replace(label.size(), 6, station.callText);
+    }
+    return lines;
+}
+
+QString keptNotice(const QString &kept, const QString &taken) {
+    return QStringLiteral("Файл %1 містить записи, зроблені під позивним %2. Файл %3 вже "
+                          "існує, тому %1 залишено без змін.")
+        .arg(QDir::toNativeSeparators(kept), QLatin1String(kPlaceholderCall),
+             QDir::toNativeSeparators(taken));
+}
+
+// A placeholder file: deleted when it holds only its skeleton; otherwise
+// moved to `own` when that name is free (written there first, so the
+// records are never in no file), or kept and named in `notices`. With `own`
+// empty it is never moved.
+bool settlePlaceholder(const QString &placeholder, const QString &own, Kind kind,
+                       const QString &label, const OwnStation &station, QStringList *notices,
+                       QString *error) {
+    if (!QFileInfo::exists(placeholder))
+        return true;
+    QStringList lines;
+    if (!readFile(placeholder, &lines, error))
         return false;
+    const bool skeleton = kind == Kind::Edi ? isSkeletonEdi(lines) : isSkeletonSummary(lines);
+    if (skeleton)
+        return removeFile(placeholder, error);
+    if (own.isEmpty() || QFileInfo::exists(own)) {
+        if (notices)
+            *notices << keptNotice(placeholder, own.isEmpty() ? placeholder : own);
+        return true;
+    }
+    return writeFile(own, renamedLines(lines, kind, label, station), error) &&
+           removeFile(placeholder, error);
+}
+
+bool settleAllPlaceholders(const QString &startDir, const OwnStation &station, bool move,
+                           QStringList *notices, QString *error) {
     const QString placeholder = QLatin1String(kPlaceholderCall);
-    // When the own call is still the placeholder, its files are the operator's own.
-    const bool deleteOld = station.callName != placeholder;
     for (int i = 0; i < int(kBands.size()); ++i) {
-        const BandPaths paths = bandPaths(startDir, i, placeholder);
-        if (!patchFile(paths.bandLog, qs(kBands[i].logLabel), station, error))
-            return false;
-        if (deleteOld &&
-            !(removeIfPresent(paths.summary, error) && removeIfPresent(paths.edi, error)))
+        const BandPaths ph = bandPaths(startDir, i, placeholder);
+        const BandPaths own = bandPaths(startDir, i, station.callName);
+        const QString label = qs(kBands[i].logLabel);
+        if (!settlePlaceholder(ph.summary, move ? own.summary : QString(), Kind::Summary, label,
+                               station, notices, error) ||
+            !settlePlaceholder(ph.edi, move ? own.edi : QString(), Kind::Edi, label, station,
+                               notices, error))
             return false;
     }
     return true;
+}
+
+bool patchTextLogs(const QString &startDir, const OwnStation &station, QString *error) {
+    if (!patchFile(sumLogPath(startDir), QStringLiteral(" "), station, error))
+        return false;
+    const QString placeholder = QLatin1String(kPlaceholderCall);
+    for (int i = 0; i < int(kBands.size()); ++i)
+        if (!patchFile(bandPaths(startDir, i, placeholder).bandLog, qs(kBands[i].logLabel), station,
+                       error))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool isSkeletonEdi(const QStringList &lines) {
+    qsizetype records = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(QLatin1String("[QSORecords"), Qt::CaseInsensitive)) {
+            records = i;
+            break;
+        }
+    if (records < 0)
+        return false;
+    for (qsizetype i = records + 1; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("[END"), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+bool isSkeletonSummary(const QStringList &lines) {
+    if (lines.size() < 4)
+        return false;
+    const QStringList footer = logFooter();
+    for (qsizetype i = 4; i < lines.size(); ++i)
+        if (!lines[i].trimmed().isEmpty() && !footer.contains(lines[i]))
+            return false;
+    return true;
+}
+
+bool replacePlaceholder(const QString &startDir, const OwnStation &station, QString *error,
+                        QStringList *notices) {
+    if (!patchTextLogs(startDir, station, error))
+        return false;
+    // When the own call is still the placeholder, its files are the operator's own.
+    if (station.callName == QLatin1String(kPlaceholderCall))
+        return true;
+    return settleAllPlaceholders(startDir, station, false, notices, error);
+}
+
+bool commitStationFiles(const QString &startDir, const OwnStation &station,
+                        const QStringList &bandPoints, QDate localToday, QStringList *notices,
+                        QString *error) {
+    if (refuseCallName(station, error))
+        return false;
+    if (!makeSumLog(startDir, station, FileSetMode::CreateIfMissing, error))
+        return false;
+    makeFolders(startDir);
+    // Each band log first, so the patch below finds every one of them.
+    for (int i = 0; i < int(kBands.size()); ++i) {
+        const BandPaths own = bandPaths(startDir, i, station.callName);
+        if (!QFileInfo::exists(own.bandLog) &&
+            !writeFile(own.bandLog, bandLogTemplate(i, station), error))
+            return false;
+    }
+    if (!patchTextLogs(startDir, station, error))
+        return false;
+    // The placeholder files move before the station's own are made, so a
+    // placeholder file with QSOs can take the station's name.
+    if (station.callName != QLatin1String(kPlaceholderCall) &&
+        !settleAllPlaceholders(startDir, station, true, notices, error))
+        return false;
+    return makeBandFiles(startDir, station, FileSetMode::CreateIfMissing, error) &&
+           makeEdiFiles(startDir, station, bandPoints, localToday, FileSetMode::CreateIfMissing,
+                        error);
+}
+
+bool prepareFileSetAnew(const QString &startDir, const OwnStation &station,
+                        const QStringList &bandPoints, QDate localToday, PreparedFiles *files,
+                        QString *error) {
+    if (!files || refuseCallName(station, error))
+        return false;
+    makeFolders(startDir);
+    QList<NewFile> set = bandFilesAnew(startDir, station);
+    set.append({sumLogPath(startDir), sumLogTemplate(station, FileSetMode::WriteAnew)});
+    set += ediFilesAnew(startDir, station, bandPoints, localToday);
+    return prepareAll(set, files, error);
+}
+
+bool writeFileSetAnew(const QString &startDir, const OwnStation &station,
+                      const QStringList &bandPoints, QDate localToday, QString *error) {
+    PreparedFiles files;
+    return prepareFileSetAnew(startDir, station, bandPoints, localToday, &files, error) &&
+           files.commit(error);
 }
 
 } // namespace setup

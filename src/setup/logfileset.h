@@ -10,6 +10,8 @@
 
 namespace setup {
 
+class PreparedFiles;
+
 struct OwnStation {
     QString callText; // the own call as the own-call box shows it; goes into file contents
     QString callName; // the file-name form of the call ("/" turned into "_"); names files
@@ -18,7 +20,7 @@ struct OwnStation {
 
 enum class FileSetMode {
     CreateIfMissing, // start-up and own-locator commit: folders and missing files only
-    WriteAnew,       // new contest: every file rewritten, no folder created
+    WriteAnew,       // new contest: missing folders made, every file rewritten as one set
 };
 
 // The file-name form of an own call: A-Z and 0-9 kept, "/" turned into "_".
@@ -63,16 +65,18 @@ QString dataFolderPath(const QString &startDir); // StartDir/Data
 QString sumLogPath(const QString &startDir);     // StartDir/Log/sum.log
 
 // The file set maker. Each pass returns false with a message naming the file at
-// its first failure (the later files of the pass are not made), true otherwise.
-// CreateIfMissing creates the folders and writes only files that do not exist;
-// WriteAnew rewrites every file and creates no folder.
+// its first failure, true otherwise. CreateIfMissing creates the folders and
+// writes only files that do not exist (the files before a failure stay made).
+// WriteAnew creates the missing folders and rewrites every file of the pass as
+// one (PreparedFiles): a failure changes no file of the pass. A new contest
+// uses prepareFileSetAnew below, which does the same for the whole set.
 // makeBandFiles and makeEdiFiles refuse a station whose callName is not valid
 // before they write anything: an empty or odd own call never names a file.
 
-// "Log/sum.log" (CreateIfMissing also creates "Data" and "Log").
+// "Log/sum.log"; "Data" and "Log" are created when missing.
 bool makeSumLog(const QString &startDir, const OwnStation &station, FileSetMode mode,
                 QString *error);
-// Band folders (CreateIfMissing only), band logs and summaries, band by band.
+// Band folders when missing, band logs and summaries, band by band.
 bool makeBandFiles(const QString &startDir, const OwnStation &station, FileSetMode mode,
                    QString *error);
 // The seven EDI files. `bandPoints[i]` is band i's own points for "CToSc=";
@@ -90,8 +94,47 @@ bool replacePlaceholderLine(QStringList *lines, const QString &label, const OwnS
 
 // The own-locator commit's patch: line 2 of sum.log and of each existing band
 // log rewritten where it still holds "URCALL", and (unless the own call is
-// itself "URCALL") the summaries and EDI files named after "URCALL" deleted.
-// Run after makeSumLog/makeBandFiles/makeEdiFiles in CreateIfMissing mode.
-bool replacePlaceholder(const QString &startDir, const OwnStation &station, QString *error);
+// itself "URCALL") the summaries and EDI files named after "URCALL" deleted
+// where they hold nothing beyond their skeleton. One that holds more (QSOs
+// logged before the own call was set) is kept and named in `notices`.
+bool replacePlaceholder(const QString &startDir, const OwnStation &station, QString *error,
+                        QStringList *notices = nullptr);
+
+// True when an EDI file's lines hold no QSO record: a "[QSORecords" line with
+// nothing but empty lines and the end line after it. A file without that line
+// is not taken for a skeleton.
+bool isSkeletonEdi(const QStringList &lines);
+// True when a worked-square summary holds no square row: nothing but empty
+// lines and the footer after its column header (line 4).
+bool isSkeletonSummary(const QStringList &lines);
+
+// The own-locator commit's file set (create-if-missing with the placeholder
+// replaced), in one pass: folders and missing files of the station made,
+// line 2 of the text logs patched where it holds "URCALL". A placeholder
+// summary or EDI file holding only its skeleton is deleted; one holding more
+// is renamed to the station's name when that name is free (the EDI file with
+// its "PCall=" and "PWWLo=" set to the station, the summary with the call in
+// line 2), and otherwise kept and named in `notices`. So no band's QSOs are
+// ever left in no EDI file. False with a message naming the file at the first
+// failure; the steps before it stay done.
+bool commitStationFiles(const QString &startDir, const OwnStation &station,
+                        const QStringList &bandPoints, QDate localToday, QStringList *notices,
+                        QString *error);
+
+// The write-anew form, first phase (a new contest: "make sure the whole new
+// set can be written, then empty the log, then put the files in place").
+// Creates every missing folder ("Data", "Log", the band folders), then writes
+// every new file to a temporary name in `files`: band logs and summaries band
+// by band, "sum.log" (lines 3 and 5 empty), the seven EDI files. No file is
+// put in place: the caller runs files->commit() (or files->abort(); the
+// destructor aborts too). False with a message naming the first file that
+// cannot be written; no file in place has changed then.
+bool prepareFileSetAnew(const QString &startDir, const OwnStation &station,
+                        const QStringList &bandPoints, QDate localToday, PreparedFiles *files,
+                        QString *error);
+// Both phases at once: the whole set written anew, or (on failure, named in
+// `error`) no file changed.
+bool writeFileSetAnew(const QString &startDir, const OwnStation &station,
+                      const QStringList &bandPoints, QDate localToday, QString *error);
 
 } // namespace setup

@@ -50,7 +50,7 @@ private slots:
     void firstRunMakesTheWholeSet();
     void createIfMissingKeepsExistingFiles();
     void writeAnewRewritesEverything();
-    void writeAnewWithoutFolderStopsAtThatFile();
+    void writeAnewPassIsAllOrNothing();
     void ediPointsArePerBand();
     void refusesAnUnusableCallName();
     void placeholderLine_data();
@@ -182,24 +182,27 @@ void TestLogFileSet::writeAnewRewritesEverything() {
     QUILL_COMPARE_GOLDEN(p144.edi, kGolden + "/first-run/URCALL.144");
 }
 
-void TestLogFileSet::writeAnewWithoutFolderStopsAtThatFile() {
+void TestLogFileSet::writeAnewPassIsAllOrNothing() {
     QTemporaryDir dir;
     const QString s = dir.path();
     QString error;
-    // Nothing exists: a new contest creates no folder, so sum.log fails.
-    QVERIFY(!setup::makeSumLog(s, kFirstRun, FileSetMode::WriteAnew, &error));
-    QVERIFY2(error.contains("sum.log"), qPrintable(error));
-    QVERIFY(!QFileInfo::exists(s + "/Log"));
+    // Nothing exists: the pass makes its folders.
+    QVERIFY2(setup::makeSumLog(s, kFirstRun, FileSetMode::WriteAnew, &error), qPrintable(error));
+    QUILL_COMPARE_GOLDEN(s + "/Log/sum.log", kGolden + "/new-contest/sum.log");
 
-    // With the bands up to 432 MHz present, the bands before the gap are
-    // rewritten and the ones after it are not touched.
-    for (const char *folder : {"50", "144", "432", "2400", "5650", "10000"})
-        QVERIFY(QDir().mkpath(s + "/Log/" + folder));
+    // A folder standing where the 1.3 GHz band log belongs: the pass names it
+    // and no band file changes, the ones before it included.
+    QVERIFY(setup::makeBandFiles(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
+    const auto p432 = setup::bandPaths(s, bandIndex("432"), "URCALL");
+    writeBytes(p432.bandLog, "old QSOs\r\n");
+    const QString blocked = setup::bandPaths(s, bandIndex("1296"), "URCALL").bandLog;
+    QVERIFY(QFile::remove(blocked));
+    QVERIFY(QDir().mkpath(blocked));
     error.clear();
     QVERIFY(!setup::makeBandFiles(s, kFirstRun, FileSetMode::WriteAnew, &error));
     QVERIFY2(error.contains("1296.log"), qPrintable(error));
-    QVERIFY(QFileInfo::exists(s + "/Log/432/URCALL432.qra"));
-    QVERIFY(!QFileInfo::exists(s + "/Log/2400/2400.log"));
+    QCOMPARE(bytes(p432.bandLog), QByteArray("old QSOs\r\n"));
+    QVERIFY(QFileInfo(blocked).isDir());
 }
 
 void TestLogFileSet::ediPointsArePerBand() {

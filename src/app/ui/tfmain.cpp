@@ -4,6 +4,7 @@
 #include "common/qtext.h"
 #include "platform/clock.h"
 #include "platform/dataset.h"
+#include "platform/ui/autoselect.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
 #include "platform/ui/formtimer.h"
@@ -596,6 +597,10 @@ void TFMain::wireHandlers() {
     events_->onExit(Edit16, [this] { Edit16Exit(); });
     for (QLineEdit *e : {Edit12, Edit13, Edit14, Edit15, Edit16})
         events_->onEnter(e, [this, e] { OwnLocatorBoxEnter(e); });
+    // The first own-locator box keeps its letter when entered, selected, so
+    // that the letter typed replaces it.
+    for (QLineEdit *e : {Edit2, Edit12, Edit13, Edit14, Edit15, Edit16})
+        platform::setAutoSelectOnFocus(e, true);
     events_->onChange(Edit18, [this] { Edit18Change(); });
     connect(UpDown1, &QSpinBox::valueChanged, this, [this] { UpDown1Changed(); });
     connect(MTos, &QAction::triggered, this, [this] { guarded(this, [this] { MTosClick(); }); });

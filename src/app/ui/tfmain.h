@@ -34,6 +34,10 @@ namespace app {
 struct MainSettings;
 }
 
+namespace setup {
+class StationModel;
+}
+
 // The standard colours the window's texts take.
 inline const QColor clNavy(0, 0, 128);
 inline const QColor clRed(255, 0, 0);
@@ -356,6 +360,9 @@ public:
     // Both tables are open; false when the log database could not be opened,
     // and the program then ends without writing anything.
     bool logOpen() const { return db_ && ADOTable1 && ADOTable2; }
+    // The own station and contest header settings, shared with the station
+    // data window; made by FormCreate.
+    setup::StationModel *stationModel() const { return station_; }
     // Warnings collected while the figures were computed (unreadable PTS/QRB).
     QStringList startupWarnings() const { return startupWarnings_; }
     platform::Clock &clock() const;
@@ -380,6 +387,7 @@ private:
     void finishStartup();
     bool ediFileMissing(const QString &callName) const;
     QString callNameForFiles() const;
+    void makeStationModel();
     QStringList bandPointsTexts();
 
     platform::FormEvents *events_ = nullptr;
@@ -388,7 +396,7 @@ private:
     QButtonGroup *bandGroup_ = nullptr;
     QButtonGroup *modeGroup_ = nullptr;
     QStringList startupWarnings_;
-    QString committedCall_; // last own call accepted by the commit
+    setup::StationModel *station_ = nullptr; // a child of the window
     bool shown_ = false;
     bool finishQueued_ = false;
     bool destroyed_ = false;

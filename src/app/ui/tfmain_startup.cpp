@@ -21,6 +21,8 @@
 #include "platform/ui/formtimer.h"
 #include "platform/ui/messages.h"
 #include "setup/logfileset.h"
+#include "setup/ownstation.h"
+#include "setup/stationmodel.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -115,7 +117,7 @@ void TFMain::FormCreate() {
         applySettings(app::readMainSettings(reg));
     }
     reg.openKey(Key::Main);
-    committedCall_ = Edit1->text();
+    makeStationModel();
 
     QDir(app::mainUnit().StartDir).mkpath(QStringLiteral("Data"));
     QDir(app::mainUnit().StartDir).mkpath(QStringLiteral("Log"));
@@ -217,10 +219,12 @@ app::MainSettings TFMain::settingsFromControls() const {
     s.terminal = Edit19->text();
     s.cwSpeed = Edit18->text();
     s.gmtOffset = UpDown1->value();
-    s.ownCall = Edit1->text();
+    // The own station as last committed: a box the operator is still typing
+    // in, or one a refused commit restored, never reaches the settings.
+    s.ownCall = station_ ? station_->ownCall() : Edit1->text();
     std::array<QLineEdit *, 6> own{Edit2, Edit12, Edit13, Edit14, Edit15, Edit16};
     for (int i = 0; i < 6; ++i)
-        s.ownLoc[i] = own[i]->text();
+        s.ownLoc[i] = station_ ? station_->ownLocator().mid(i, 1) : own[i]->text();
     s.pcSpeaker = CheckBox5->isChecked();
     s.edi = MEdi->isChecked();
     s.lochk = MGrid->isChecked();
@@ -305,36 +309,47 @@ void TFMain::FormDestroy() {
     // nothing of the operator's to write back.
     if (u.SettingsRegistry && logOpen())
         app::writeCloseSettings(*u.SettingsRegistry, settingsFromControls());
+    delete station_; // it writes through the settings object freed next
+    station_ = nullptr;
     u.SettingsRegistry.reset();
     u.LptPort.reset();
 }
 
 // ---- own station --------------------------------------------------------
 
+void TFMain::makeStationModel() {
+    auto &u = app::mainUnit();
+    delete station_;
+    station_ = new setup::StationModel(*u.SettingsRegistry, u.StartDir, Edit1->text(),
+                                       callNameForFiles(), ownLocatorText(), this);
+    // The station data window found no log files: the own position is asked for.
+    connect(station_, &setup::StationModel::ownStationWanted, this, [this] {
+        GroupBox2->show();
+        GroupBox3->hide();
+        Edit1->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 void TFMain::Edit1Exit() {
     auto &u = app::mainUnit();
-    const QString call = Edit1->text();
-    QString name;
-    if (!setup::callNameFromCall(call, &name)) {
-        // The call names files: anything but A-Z, 0-9 and "/" is refused and
-        // the committed call stays.
-        platform::MessageBoxes::warning(
-            this, QStringLiteral("Позивний"),
-            QStringLiteral("Позивний може містити лише латинські літери A-Z, цифри 0-9 та \"/\"."));
-        Edit1->setText(committedCall_);
+    if (!station_) // a start-up that stopped before its settings were read
+        makeStationModel();
+    const QString call = Edit1->text().toUpper();
+    const QString problem = setup::ownCallProblem(call, station_->ownCall());
+    if (!problem.isEmpty()) {
+        // Refused before anything is stored: the committed call comes back.
+        platform::MessageBoxes::warning(this, QStringLiteral("Позивний"), problem);
+        Edit1->setText(station_->ownCall());
         Edit1->setFocus(Qt::OtherFocusReason);
         return;
     }
-    auto &reg = *u.SettingsRegistry;
-    reg.openKey(Key::Main);
+    QString name;
+    setup::callNameFromCall(call, &name);
+    if (Edit1->text() != call)
+        Edit1->setText(call);
+    station_->commitOwnCall(call, name);
     u.OwnCallText = call;
-    reg.writeString(Key::Main, QStringLiteral("Own_Call"), call);
-    reg.writeString(Key::Main, QStringLiteral("OwnCall"), name);
     u.OwnCallName = name;
-    reg.writeString(Key::Contest, QStringLiteral("PCall"), call);
-    reg.writeString(Key::Contest, QStringLiteral("RCall"), call);
-    reg.sync();
-    committedCall_ = call;
     Edit2->setFocus(Qt::OtherFocusReason);
 }
 
@@ -344,27 +359,28 @@ void TFMain::OwnLocatorBoxEnter(QLineEdit *box) {
 
 void TFMain::Edit16Exit() {
     auto &u = app::mainUnit();
-    auto &reg = *u.SettingsRegistry;
-    reg.openKey(Key::Main);
+    if (!station_)
+        makeStationModel();
+    const QString locator = ownLocatorText().toUpper();
     std::array<QLineEdit *, 6> own{Edit2, Edit12, Edit13, Edit14, Edit15, Edit16};
-    for (int i = 0; i < 6; ++i)
-        reg.writeString(Key::Main, QStringLiteral("OwnLoc%1").arg(i + 1), own[i]->text());
-    reg.writeString(Key::Contest, QStringLiteral("PWWLo"), ownLocatorText());
-    reg.sync();
+    const QString problem = setup::ownLocatorProblem(locator, station_->ownLocator());
+    if (!problem.isEmpty()) {
+        // Refused before anything is stored: the committed locator comes back
+        // and the operator types it again from its first box.
+        platform::MessageBoxes::warning(this, QStringLiteral("Локатор"), problem);
+        for (int i = 0; i < 6; ++i)
+            own[i]->setText(station_->ownLocator().mid(i, 1));
+        Edit2->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    station_->commitOwnLocator(locator);
+    u.OwnLocator = locator;
 
-    QStringList errors;
+    QStringList notices;
     QString error;
-    const setup::OwnStation station{Edit1->text(), callNameForFiles(), ownLocatorText()};
-    const QString dir = u.StartDir;
-    if (!setup::makeSumLog(dir, station, setup::FileSetMode::CreateIfMissing, &error))
-        errors << error;
-    if (!setup::makeBandFiles(dir, station, setup::FileSetMode::CreateIfMissing, &error))
-        errors << error;
-    if (!setup::makeEdiFiles(dir, station, bandPointsTexts(), QDate::currentDate(),
-                             setup::FileSetMode::CreateIfMissing, &error))
-        errors << error;
-    if (!setup::replacePlaceholder(dir, station, &error))
-        errors << error;
+    const setup::OwnStation station{station_->ownCall(), station_->callName(), locator};
+    const bool made = setup::commitStationFiles(u.StartDir, station, bandPointsTexts(),
+                                                QDate::currentDate(), &notices, &error);
 
     if (GroupBox2->isVisible() || !GroupBox2->isHidden()) {
         GroupBox2->hide();
@@ -373,8 +389,11 @@ void TFMain::Edit16Exit() {
         if (MPos->isChecked())
             MPos->setChecked(false);
     }
-    if (!errors.isEmpty())
-        throw std::runtime_error(errors.join(QLatin1Char('\n')).toStdString());
+    if (!notices.isEmpty())
+        platform::MessageBoxes::warning(this, QStringLiteral("Файли логів"),
+                                        notices.join(QLatin1Char('\n')));
+    if (!made)
+        throw std::runtime_error(error.toStdString());
 }
 
 // ---- CW speed -----------------------------------------------------------

@@ -77,11 +77,6 @@ TFImp::TFImp(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral(" Імпорт до бази локаторів"));
 }
 
-TFTitle::TFTitle(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FTitle"));
-    setWindowTitle(QStringLiteral(" Дані станції"));
-}
-
 TFNew::TFNew(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FNew"));
     setWindowTitle(QStringLiteral(" Новий контест"));

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "setup/ui/tftitle.h"
+
 class QLabel;
 class QPushButton;
 namespace platform {
@@ -53,12 +55,6 @@ class TFImp : public QDialog { // locator-base import
     Q_OBJECT
 public:
     explicit TFImp(QWidget *parent = nullptr);
-};
-
-class TFTitle : public QWidget { // station data and EDI header
-    Q_OBJECT
-public:
-    explicit TFTitle(QWidget *parent = nullptr);
 };
 
 class TFNew : public QWidget { // new contest

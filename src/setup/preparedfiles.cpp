@@ -1,0 +1,166 @@
+#include "setup/preparedfiles.h"
+
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace setup {
+
+namespace {
+
+QString shown(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString failure(const QString &path, const QString &why) {
+    return QStringLiteral("Не вдалося записати файл %1: %2").arg(shown(path), why);
+}
+
+QByteArray native(const QString &path) {
+    return QFile::encodeName(path);
+}
+
+QString lastError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+void syncFolder(const QString &folder) {
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+PreparedFiles::~PreparedFiles() {
+    abort();
+}
+
+bool PreparedFiles::add(const QString &path, const QStringList &lines, QString *error) {
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        if (error)
+            *error = failure(path, QStringLiteral("на його місці стоїть тека"));
+        return false;
+    }
+    if (target.exists() && !target.isFile()) {
+        if (error)
+            *error = failure(path, QStringLiteral("це не звичайний файл"));
+        return false;
+    }
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        if (error)
+            *error = failure(path, QStringLiteral("теки %1 немає").arg(shown(folder)));
+        return false;
+    }
+    QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    temp.setAutoRemove(false);
+    if (!temp.open()) {
+        if (error)
+            *error = failure(path, temp.errorString());
+        return false;
+    }
+    // A temporary file is private to its owner; the file it becomes keeps the
+    // old file's permissions, or those of a file made the ordinary way.
+    temp.setPermissions(target.exists() ? target.permissions()
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QByteArray bytes = platform::encodeLines(lines);
+    const bool written =
+        temp.write(bytes) == bytes.size() && temp.flush() && ::fsync(temp.handle()) == 0;
+    const QString why = temp.errorString();
+    temp.close();
+    if (!written) {
+        QFile::remove(temp.fileName());
+        if (error)
+            *error = failure(path, why.isEmpty() ? QStringLiteral("запис не вдався") : why);
+        return false;
+    }
+    entries_.push_back({target.absoluteFilePath(), temp.fileName(), QString()});
+    return true;
+}
+
+bool PreparedFiles::commit(QString *error) {
+    // Keep every old file under a second name first: nothing is replaced
+    // until each of them is safe.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry &e = entries_[i];
+        if (!QFileInfo::exists(e.path))
+            continue;
+        const QString backup = e.temp + QStringLiteral(".old");
+        if (::link(native(e.path).constData(), native(backup).constData()) != 0) {
+            if (error)
+                *error = failure(e.path, lastError());
+            abort();
+            return false;
+        }
+        e.backup = backup;
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry &e = entries_[i];
+        if (::rename(native(e.temp).constData(), native(e.path).constData()) == 0)
+            continue;
+        if (error)
+            *error = failure(e.path, lastError());
+        // Undo the files already put in place: the old one back, or none.
+        for (std::size_t j = 0; j < i; ++j) {
+            Entry &done = entries_[j];
+            if (!done.backup.isEmpty()) {
+                // A backup that cannot go back stays where it is, and is named.
+                if (::rename(native(done.backup).constData(), native(done.path).constData()) != 0 &&
+                    error)
+                    *error += QStringLiteral("; старий вміст %1 лишився у %2")
+                                  .arg(shown(done.path), shown(done.backup));
+                done.backup.clear();
+            } else {
+                QFile::remove(done.path);
+            }
+            done.temp.clear();
+        }
+        abort();
+        return false;
+    }
+    QStringList folders;
+    for (Entry &e : entries_) {
+        if (!e.backup.isEmpty())
+            QFile::remove(e.backup);
+        const QString folder = QFileInfo(e.path).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    for (const QString &f : folders)
+        syncFolder(f);
+    entries_.clear();
+    return true;
+}
+
+void PreparedFiles::abort() {
+    for (const Entry &e : entries_) {
+        if (!e.temp.isEmpty())
+            QFile::remove(e.temp);
+        if (!e.backup.isEmpty())
+            QFile::remove(e.backup);
+    }
+    entries_.clear();
+}
+
+QStringList PreparedFiles::paths() const {
+    QStringList out;
+    for (const Entry &e : entries_)
+        out << e.path;
+    return out;
+}
+
+} // namespace setup

@@ -1,0 +1,108 @@
+#include "setup/stationmodel.h"
+
+#include "platform/settings.h"
+
+#include <stdexcept>
+
+namespace setup {
+
+namespace {
+
+using Key = platform::SettingsRegistry::Key;
+
+StationModel *gInstance = nullptr;
+
+QString valueName(int index) {
+    return QLatin1String(kHeaderFields[index].name);
+}
+
+} // namespace
+
+StationModel::StationModel(platform::SettingsRegistry &settings, const QString &startDir,
+                           const QString &ownCall, const QString &callName,
+                           const QString &ownLocator, QObject *parent)
+    : QObject(parent), settings_(settings), startDir_(startDir), ownCall_(ownCall),
+      callName_(callName), ownLocator_(ownLocator) {
+    gInstance = this;
+}
+
+StationModel::~StationModel() {
+    if (gInstance == this)
+        gInstance = nullptr;
+}
+
+StationModel *StationModel::instance() {
+    return gInstance;
+}
+
+void StationModel::sync() {
+    QString error;
+    if (!settings_.sync(&error))
+        throw std::runtime_error(error.toStdString());
+}
+
+void StationModel::setCommitted(int index, const QString &value) {
+    settings_.writeString(Key::Contest, valueName(index), value);
+    header_[index] = value;
+    emit headerValueChanged(index, value);
+}
+
+void StationModel::commitOwnCall(const QString &call, const QString &callName) {
+    settings_.openKey(Key::Main);
+    settings_.writeString(Key::Main, QStringLiteral("Own_Call"), call);
+    settings_.writeString(Key::Main, QStringLiteral("OwnCall"), callName);
+    ownCall_ = call;
+    callName_ = callName;
+    settings_.openKey(Key::Contest);
+    setCommitted(kPCall, call);
+    setCommitted(kRCall, call);
+    sync();
+}
+
+void StationModel::commitOwnLocator(const QString &locator) {
+    settings_.openKey(Key::Main);
+    for (int i = 0; i < 6; ++i)
+        settings_.writeString(Key::Main, QStringLiteral("OwnLoc%1").arg(i + 1), locator.mid(i, 1));
+    ownLocator_ = locator;
+    setCommitted(kPWWLo, locator);
+    // The file set reads "OwnCall" from "Main" next.
+    settings_.openKey(Key::Main);
+    sync();
+}
+
+void StationModel::loadHeader(QDate localToday) {
+    if (headerLoaded_)
+        return;
+    headerLoaded_ = true;
+    if (settings_.keyExists(Key::Contest)) {
+        for (int i = 0; i < kHeaderFieldCount; ++i)
+            header_[i] = settings_.readString(Key::Contest, valueName(i));
+        return;
+    }
+    storeHeader(defaultHeader(ownCall_, ownLocator_, localToday));
+}
+
+void StationModel::storeValue(int index, const QString &value) {
+    settings_.writeString(Key::Contest, valueName(index), value);
+    header_[index] = value;
+}
+
+void StationModel::storeHeader(const HeaderValues &values) {
+    for (int i = 0; i < kHeaderFieldCount; ++i)
+        storeValue(i, values[i]);
+    sync();
+}
+
+int StationModel::storeChangedHeader(const HeaderValues &values) {
+    int stored = 0;
+    for (int i = 0; i < kHeaderFieldCount; ++i)
+        if (values[i] != header_[i]) {
+            storeValue(i, values[i]);
+            ++stored;
+        }
+    if (stored)
+        sync();
+    return stored;
+}
+
+} // namespace setup

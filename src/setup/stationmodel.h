@@ -1,0 +1,84 @@
+#pragma once
+// The own station and the contest header as one settings model, shared by
+// the main window (its own-call and own-locator commits, its close) and the
+// station data window. The settings are written through it only, so a commit
+// made while the station data window is open reaches that window's boxes, and
+// the window's close never writes a stale box over a newer commit.
+//
+// Ownership and threads: the main window makes the one model at its creation
+// and frees it at its destruction; windows made later find it by instance().
+// Main thread only. The settings object must outlive the model.
+
+#include "setup/contestheader.h"
+
+#include <QObject>
+#include <QString>
+
+namespace platform {
+class SettingsRegistry;
+}
+
+namespace setup {
+
+class StationModel : public QObject {
+    Q_OBJECT
+public:
+    // `ownCall`, `callName` and `ownLocator` are the own station as start-up
+    // read it from the "Main" key.
+    StationModel(platform::SettingsRegistry &settings, const QString &startDir,
+                 const QString &ownCall, const QString &callName, const QString &ownLocator,
+                 QObject *parent = nullptr);
+    ~StationModel() override;
+
+    // The model of the running program (the last one made and not yet freed).
+    static StationModel *instance();
+
+    const QString &startDir() const { return startDir_; }
+    // The committed own station: the call as typed, its file-name form, the locator.
+    const QString &ownCall() const { return ownCall_; }
+    const QString &callName() const { return callName_; }
+    const QString &ownLocator() const { return ownLocator_; }
+
+    // The own-call commit: "Own_Call" and "OwnCall" in "Main", "PCall" and
+    // "RCall" in "Contest"; the header's two values follow.
+    void commitOwnCall(const QString &call, const QString &callName);
+    // The own-locator commit: "OwnLoc1".."OwnLoc6" in "Main", "PWWLo" in
+    // "Contest"; the header's value follows.
+    void commitOwnLocator(const QString &locator);
+
+    // The contest header as last stored or committed, read once: the stored
+    // values when the "Contest" key exists (a missing value reads empty),
+    // else the built-in values, which are stored at once. Later calls change
+    // nothing.
+    void loadHeader(QDate localToday);
+    bool headerLoaded() const { return headerLoaded_; }
+    const HeaderValues &header() const { return header_; }
+    // "Зберегти": all 26 values stored.
+    void storeHeader(const HeaderValues &values);
+    // The program's end: only the values that differ from the stored or
+    // committed ones, so a box the operator left alone never overwrites a
+    // value a commit wrote. Returns how many were stored.
+    int storeChangedHeader(const HeaderValues &values);
+
+    // The station data window found no log files: the main window opens its
+    // own-position group for the own call and locator.
+    void askForOwnStation() { emit ownStationWanted(); }
+
+signals:
+    // A commit changed a header value (PCall, RCall or PWWLo).
+    void headerValueChanged(int index, const QString &value);
+    void ownStationWanted();
+
+private:
+    void storeValue(int index, const QString &value);
+    void sync();
+    void setCommitted(int index, const QString &value);
+
+    platform::SettingsRegistry &settings_;
+    QString startDir_;
+    QString ownCall_, callName_, ownLocator_;
+    HeaderValues header_;
+    bool headerLoaded_ = false;
+};
+
+} // namespace setup

@@ -1,0 +1,218 @@
+// The own station typed into the main window as an operator does it: keys
+// into the focused box, Enter out of the own-call box and out of the last
+// own-locator box; then the settings, the file set, the station data window
+// and where the focus lands.
+
+#include "test_commands_fixture.h"
+
+#include "common/bands.h"
+#include "logging/golden.h"
+#include "platform/settings.h"
+#include "platform/textfile.h"
+#include "setup/logfileset.h"
+#include "setup/ui/setupwindows.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QPushButton>
+
+using Key = platform::SettingsRegistry::Key;
+
+class TestOwnStation : public QObject {
+    Q_OBJECT
+    MainWindowFixture f;
+
+    // Opens the own-position group from its menu item; the focus is in the
+    // own-call box then.
+    void openOwnPosition() {
+        f.w->MPos->trigger();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.w->Edit1));
+        QVERIFY(f.w->GroupBox2->isVisible());
+    }
+
+    void typeKeys(const QString &text) {
+        for (const QChar c : text)
+            MainWindowFixture::key(c.toUpper().unicode());
+    }
+
+    QString line2(const QString &path) {
+        QStringList lines;
+        platform::readLines(path, &lines, nullptr);
+        return lines.value(1);
+    }
+
+private slots:
+    void initTestCase() { TFMain::splashMs = 0; }
+    void init() { f.init(); }
+    void cleanup() { f.stop(); }
+
+    void stationTypedAndCommittedByKeys() {
+        f.start();
+        openOwnPosition();
+        f.w->Edit1->selectAll();
+        typeKeys("ur5abc");
+        MainWindowFixture::key(Qt::Key_Return); // leaves the own-call box: the call is committed
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit2"));
+        platform::SettingsRegistry reg(f.ini());
+        QCOMPARE(reg.readString(Key::Main, "Own_Call"), QStringLiteral("UR5ABC"));
+        QCOMPARE(reg.readString(Key::Main, "OwnCall"), QStringLiteral("UR5ABC"));
+        QCOMPARE(reg.readString(Key::Contest, "RCall"), QStringLiteral("UR5ABC"));
+        // The station data window follows the commit.
+        QCOMPARE(FTitle->edit(4)->text(), QStringLiteral("UR5ABC"));
+        QCOMPARE(FTitle->edit(12)->text(), QStringLiteral("UR5ABC"));
+        // Nothing of the file set has changed yet.
+        QVERIFY(QFile::exists(f.dir() + "/Log/144/URCALL.144"));
+
+        // The first box keeps its letter when entered, selected: typing replaces it.
+        typeKeys("ko50hk"); // each box moves on to the next; the last keeps the focus
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit16"));
+        QCOMPARE(f.w->ownLocatorText(), QStringLiteral("KO50HK"));
+        MainWindowFixture::key(Qt::Key_Return); // leaves the last box: locator and file set
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+        QVERIFY(!f.w->GroupBox2->isVisible());
+        QVERIFY(f.w->GroupBox3->isVisible());
+        QVERIFY(!f.w->MPos->isChecked());
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
+
+        QCOMPARE(reg.readString(Key::Main, "OwnLoc1"), QStringLiteral("K"));
+        QCOMPARE(reg.readString(Key::Main, "OwnLoc6"), QStringLiteral("K"));
+        QCOMPARE(reg.readString(Key::Contest, "PWWLo"), QStringLiteral("KO50HK"));
+        QCOMPARE(FTitle->edit(5)->text(), QStringLiteral("KO50HK"));
+        QCOMPARE(line2(f.dir() + "/Log/sum.log"), QStringLiteral(" UR5ABC    KO50HK"));
+        QCOMPARE(line2(f.dir() + "/Log/432/432.log"),
+                 QStringLiteral(" 432MHz    UR5ABC    KO50HK"));
+        for (int i = 0; i < int(quill::kBands.size()); ++i) {
+            const auto own = setup::bandPaths(f.dir(), i, "UR5ABC");
+            const auto ph = setup::bandPaths(f.dir(), i, "URCALL");
+            QVERIFY2(QFile::exists(own.edi) && QFile::exists(own.summary), qPrintable(own.edi));
+            QVERIFY2(!QFile::exists(ph.edi) && !QFile::exists(ph.summary), qPrintable(ph.edi));
+        }
+        QStringList edi;
+        QVERIFY(platform::readLines(f.dir() + "/Log/144/UR5ABC.144", &edi, nullptr));
+        QVERIFY(edi.contains("PCall=UR5ABC"));
+        QVERIFY(edi.contains("PWWLo=KO50HK"));
+    }
+
+    void qsosUnderThePlaceholderAreKept() {
+        // QSOs logged on 144 MHz before the own call was set, and a 432 MHz
+        // file of the new call that exists already.
+        f.start();
+        const QString ph144 = f.dir() + "/Log/144/URCALL.144";
+        const QString ph432 = f.dir() + "/Log/432/URCALL.432";
+        for (const QString &path : {ph144, ph432}) {
+            QStringList lines;
+            QVERIFY(platform::readLines(path, &lines, nullptr));
+            lines.insert(lines.size() - 1, "261213;1000;UT7XY;2;599;001;599;005;;KN29AA;321;;N;;");
+            lines.replaceInStrings("[QSORecords;]", "[QSORecords;1]");
+            QVERIFY(platform::writeLines(path, lines, nullptr));
+        }
+        QVERIFY(platform::writeLines(f.dir() + "/Log/432/UR5ABC.432", {"[REG1TEST;1]"}, nullptr));
+
+        openOwnPosition();
+        f.w->Edit1->selectAll();
+        typeKeys("ur5abc");
+        MainWindowFixture::key(Qt::Key_Return);
+        typeKeys("ko50hk");
+        MainWindowFixture::key(Qt::Key_Return);
+
+        QStringList moved;
+        QVERIFY(platform::readLines(f.dir() + "/Log/144/UR5ABC.144", &moved, nullptr));
+        QVERIFY(moved.contains("[QSORecords;1]"));
+        QVERIFY(moved.contains("PCall=UR5ABC"));
+        QVERIFY(!QFile::exists(ph144));
+        QVERIFY(QFile::exists(ph432));
+        const auto shown = platform::MessageBoxes::shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(QDir::toNativeSeparators(ph432)),
+                 qPrintable(shown[0].text));
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+    }
+
+    void invalidStationIsRefused() {
+        f.start();
+        openOwnPosition();
+        f.w->Edit1->selectAll();
+        typeKeys("ur5abc.");
+        MainWindowFixture::key(Qt::Key_Return);
+        // Refused: the previous call is back, the focus stays, nothing stored.
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit1"));
+        QCOMPARE(f.w->Edit1->text(), QStringLiteral("URCALL"));
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        platform::MessageBoxes::clearShown();
+
+        MainWindowFixture::key(Qt::Key_Return); // the placeholder itself may stay
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit2"));
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
+        typeKeys("ko50hz"); // "Z" is no sub-square letter
+        MainWindowFixture::key(Qt::Key_Return);
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit2"));
+        QCOMPARE(f.w->ownLocatorText(), QStringLiteral("URGRID"));
+        QVERIFY(f.w->GroupBox2->isVisible());
+        platform::SettingsRegistry reg(f.ini());
+        QCOMPARE(reg.readString(Key::Main, "OwnLoc6"), QStringLiteral("D"));
+        QCOMPARE(reg.readString(Key::Contest, "PWWLo"), QStringLiteral("URGRID"));
+        QVERIFY(QFile::exists(f.dir() + "/Log/144/URCALL.144"));
+        QCOMPARE(line2(f.dir() + "/Log/sum.log"), QStringLiteral(" URCALL    URGRID"));
+    }
+
+    void stationDataSavedAndKeptOverARestart() {
+        f.start();
+        openOwnPosition();
+        f.w->Edit1->selectAll();
+        typeKeys("ur5abc");
+        MainWindowFixture::key(Qt::Key_Return);
+        typeKeys("ko50hk");
+        MainWindowFixture::key(Qt::Key_Return);
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+
+        f.w->MTitle->trigger();
+        QTRY_VERIFY(FTitle->isVisible());
+        FTitle->edit(11)->setText("Ivan Franko"); // RName
+        FTitle->edit(22)->setText("IC-9700");     // STXEq
+        FTitle->BtnSave->click();
+        QVERIFY(!FTitle->isVisible());
+        QStringList edi;
+        QVERIFY(platform::readLines(f.dir() + "/Log/1296/UR5ABC.1g3", &edi, nullptr));
+        QVERIFY(edi.contains("RName=Ivan Franko"));
+        QVERIFY(edi.contains("STXEq=IC-9700"));
+        QCOMPARE(edi.filter("=").size(), 36);
+        // An edit never saved reaches the settings at the end, not the files.
+        FTitle->edit(25)->setText("4 el. yagi"); // SAnte
+        const QByteArray ediBefore = golden::readAll(f.dir() + "/Log/144/UR5ABC.144");
+
+        DestroyWindows();
+        app::MainUnitExit();
+        f.start();
+        QCOMPARE(f.w->Edit1->text(), QStringLiteral("UR5ABC"));
+        QCOMPARE(f.w->ownLocatorText(), QStringLiteral("KO50HK"));
+        QCOMPARE(FTitle->edit(11)->text(), QStringLiteral("Ivan Franko"));
+        QCOMPARE(FTitle->edit(25)->text(), QStringLiteral("4 el. yagi"));
+        QCOMPARE(FTitle->edit(4)->text(), QStringLiteral("UR5ABC"));
+        QCOMPARE(golden::readAll(f.dir() + "/Log/144/UR5ABC.144"), ediBefore);
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
+    }
+
+    void stationDataWithoutLogFilesOpensTheOwnPosition() {
+        f.start();
+        QVERIFY(QDir(f.dir() + "/Log").removeRecursively());
+        f.w->MTitle->trigger();
+        QTRY_VERIFY(FTitle->isVisible());
+        FTitle->BtnSave->click();
+        // (Leaving the call box for the own call then reads the missing
+        // sum.log too, and says so.)
+        QVERIFY(!platform::MessageBoxes::shown().isEmpty());
+        QCOMPARE(platform::MessageBoxes::shown()[0].caption,
+                 QStringLiteral("Помилка конфігурації"));
+        QVERIFY(FTitle->isVisible());
+        QVERIFY(f.w->GroupBox2->isVisible());
+        QVERIFY(!f.w->GroupBox3->isVisible());
+        QCOMPARE(f.w->focusWidget(), static_cast<QWidget *>(f.w->Edit1));
+        // The operator comes back to the main window and types the station there.
+        f.w->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.w->Edit1));
+    }
+};
+
+QTEST_MAIN(TestOwnStation)
+#include "test_ownstation.moc"
