@@ -37,7 +37,7 @@ TFImp::TFImp(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral(" Імпорт до бази локаторів"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    resize(297, 260);
+    resize(297, 276);
 
     RichEdit1 = new QPlainTextEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
@@ -69,10 +69,13 @@ TFImp::TFImp(QWidget *parent) : QDialog(parent) {
 
     Panel1 = new QLabel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(4, 218, 289, 18);
+    // The import's counts take two lines at this width.
+    Panel1->setGeometry(4, 218, 289, 34);
+    Panel1->setWordWrap(true);
+    Panel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(4, 238, 289, 18);
+    ProgressBar1->setGeometry(4, 254, 289, 18);
     ProgressBar1->hide();
 
     chooseOpenFile = [this] {
