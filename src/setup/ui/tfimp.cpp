@@ -160,6 +160,15 @@ void TFImp::BtnImpClick() {
         return;
     if (!targets_.database)
         fail(QStringLiteral("База даних не відкрита"));
+    // A worked-locator record the main window left pending goes in first, so
+    // the import sees it as known and never stores that call a second time.
+    if (platform::DataSet *t = targets_.wkdloc;
+        t && t->active() && t->state() != platform::DataSetState::Browse) {
+        if (t->modified())
+            t->post();
+        else
+            t->cancel();
+    }
     const QString dbPath = targets_.database->filePath();
     std::vector<import::RawEntry> entries = import::entriesOf(lines_, format_);
     ProgressBar1->setRange(0, int(entries.size()));

@@ -222,6 +222,24 @@ private slots:
         QVERIFY(QFileInfo(f.path("Data/import.res")).isDir());
     }
 
+    // A record the main window left pending is stored before the import, and
+    // its call is then known: never two records for one call.
+    void pendingRecordGoesFirst() {
+        Fixture f;
+        f.wkdloc->append();
+        f.wkdloc->setFieldText(QStringLiteral("CALL"), QStringLiteral("UR5ABC"));
+        for (int k = 1; k <= 6; ++k)
+            f.wkdloc->setFieldText(QStringLiteral("L%1").arg(k),
+                                   QStringLiteral("KO50CD").mid(k - 1, 1));
+        f.file("calls.qth", {"UR5ABC      KN88AB"});
+        f.picked = f.path("calls.qth");
+        QTest::mouseClick(f.w->BtnOpn, Qt::LeftButton);
+        f.runImport();
+        QCOMPARE(f.w->Panel1->text(),
+                 QString::fromUtf8(" Імпортовано 0 записів, вже в базі 1, пропущено невірних 0 "));
+        QCOMPARE(f.stored(), (QStringList{"UR5ABC KO50CD", "UR5XYZ JO90XX"}));
+    }
+
     // An unreadable pick is reported and leaves the working list.
     void unreadableFile() {
         Fixture f;
