@@ -6,7 +6,6 @@
 #include "platform/ui/errors.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
