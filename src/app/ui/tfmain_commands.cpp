@@ -536,6 +536,8 @@ void TFMain::MHistoryClick() {
 }
 
 void TFMain::MImpClick() {
+    if (FImp)
+        FImp->setTargets({database(), ADOTable2, app::mainUnit().StartDir});
     showModal(FImp);
 }
 

@@ -72,11 +72,6 @@ void TFDelRec::Button2Click() {
     reject();
 }
 
-TFImp::TFImp(QWidget *parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FImp"));
-    setWindowTitle(QStringLiteral(" Імпорт до бази локаторів"));
-}
-
 TFNew::TFNew(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FNew"));
     setWindowTitle(QStringLiteral(" Новий контест"));
