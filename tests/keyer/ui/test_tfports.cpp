@@ -11,6 +11,10 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 using namespace keyer;
 using Key = platform::SettingsRegistry::Key;
 
@@ -35,6 +39,22 @@ public:
     bool present = true;
     bool opened = false;
     int opens = 0;
+};
+
+// A pseudo-terminal: a device node that opens as a serial port but has no
+// modem lines.
+struct Pty {
+    int master = -1;
+    QString slave;
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            slave = QString::fromLocal8Bit(ptsname(master));
+    }
+    ~Pty() {
+        if (master >= 0)
+            ::close(master);
+    }
 };
 
 struct FakePort {
@@ -189,9 +209,100 @@ private slots:
             TFPorts d(b.env());
             QVERIFY(!d.CheckBox1->isChecked());
             QVERIFY(!b.lines.settings().com);
-            QCOMPARE(platform::MessageBoxes::shown().size(), 0);
+            // Reported once, with the reason, though creation tries twice.
+            QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+            QVERIFY(platform::MessageBoxes::shown().first().text.endsWith("absent"));
         }
         QCOMPARE(b.value("COM"), 0);
+    }
+
+    void deviceWithoutModemLinesIsRefused() {
+        // A pseudo-terminal chosen as the serial port: refused when it is
+        // opened, with the reason, and the COM box unticked.
+        Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
+        Bench b;
+        b.settings.openKey(Key::Ports);
+        b.settings.writeBool(Key::Ports, "COM", true);
+        b.settings.writeString(Key::Ports, "ComPort", pty.slave);
+        platform::SerialLine line; // the real modem-line calls
+        PortsEnvironment env = b.env();
+        env.serial = &line;
+        env.serialSetup = &line;
+        TFPorts d(env);
+        QVERIFY(!d.CheckBox1->isChecked());
+        QVERIFY(!line.isOpen());
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        const QString text = platform::MessageBoxes::shown().first().text;
+        QVERIFY2(text.contains(pty.slave) && text.contains("DTR"), qPrintable(text));
+
+        d.CheckBox1->setChecked(true); // the operator tries again
+        QVERIFY(!d.CheckBox1->isChecked());
+        QVERIFY(!b.lines.settings().com);
+        QCOMPARE(platform::MessageBoxes::shown().size(), 2);
+    }
+
+    void serialDeviceIsRemembered() {
+        Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
+        // A pseudo-terminal whose modem-line calls succeed stands in for a
+        // serial adapter.
+        const auto modemOk = [](int, unsigned long, int *) { return 0; };
+        Bench b;
+        {
+            platform::SerialLine line(modemOk);
+            PortsEnvironment env = b.env();
+            env.serial = &line;
+            env.serialSetup = &line;
+            TFPorts d(env);
+            QTimer::singleShot(0, &d, [&] {
+                auto *setup = d.findChild<SerialSetupDialog *>();
+                QVERIFY(setup);
+                setup->PortBox->setEditText(pty.slave);
+                setup->SpeedBox->setEditText("4800");
+                setup->ParityBox->setCurrentIndex(1); // "Even"
+                setup->accept();
+            });
+            d.SpeedButton1Click();
+            QCOMPARE(line.setup().portName, pty.slave);
+            d.CheckBox1->setChecked(true);
+            QVERIFY(line.isOpen());
+            d.Button1Click();
+            QCOMPARE(b.settings.readString(Key::Ports, "ComPort"), pty.slave);
+        }
+        QCOMPARE(b.value("ComBaudRate"), 4800);
+        QCOMPARE(b.value("ComParity"), int(QSerialPort::EvenParity));
+        QCOMPARE(platform::MessageBoxes::shown().size(), 0);
+
+        // The next start opens the same device with the same settings.
+        {
+            platform::SerialLine line(modemOk);
+            PortsEnvironment env = b.env();
+            env.serial = &line;
+            env.serialSetup = &line;
+            TFPorts d(env);
+            QVERIFY(d.CheckBox1->isChecked());
+            QVERIFY(line.isOpen());
+            QCOMPARE(line.setup().portName, pty.slave);
+            QCOMPARE(line.setup().baudRate, 4800);
+            QCOMPARE(line.setup().parity, QSerialPort::EvenParity);
+            QCOMPARE(platform::MessageBoxes::shown().size(), 0);
+        }
+
+        // The device is gone: said once; the start after that is quiet.
+        b.settings.writeString(Key::Ports, "ComPort", "/nonexistent/ttyUSB7");
+        for (int start = 0; start < 2; ++start) {
+            platform::SerialLine line(modemOk);
+            PortsEnvironment env = b.env();
+            env.serial = &line;
+            env.serialSetup = &line;
+            TFPorts d(env);
+            QVERIFY(!d.CheckBox1->isChecked());
+            QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+            QVERIFY(platform::MessageBoxes::shown().first().text.contains("ttyUSB7"));
+        }
+        QCOMPARE(b.value("COM"), 0);
+        QCOMPARE(b.settings.readString(Key::Ports, "ComPort"), "/nonexistent/ttyUSB7");
     }
 
     void parallelPortProbe_data() {
