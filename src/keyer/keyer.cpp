@@ -366,6 +366,21 @@ bool Keyer::edgeAt(Nanos &t) {
     return true;
 }
 
+void Keyer::edgeSet(Nanos &t) {
+    // The line changed somewhere inside the call that set it. A call that
+    // took longer than such calls take (the thread was held up inside it)
+    // may have changed it late: what follows is then counted from the end
+    // of the call less its usual cost, so the element or gap it began is
+    // not cut short either.
+    const Nanos cost = clock_.now() - t;
+    qint64 usual = edgeCostNs_.load(std::memory_order_relaxed);
+    if (cost.count() < usual) {
+        usual = cost.count();
+        edgeCostNs_.store(usual, std::memory_order_relaxed);
+    }
+    t = std::max(t, t + cost - Nanos(usual));
+}
+
 Keyer::Sent Keyer::sendPattern(std::string_view pattern, Nanos &t, QString *error) {
     // One reading of the speaker setting holds for the whole character.
     Sidetone *tone = speaker_ ? sidetone_.load() : nullptr;
@@ -379,6 +394,7 @@ Keyer::Sent Keyer::sendPattern(std::string_view pattern, Nanos &t, QString *erro
             lines_.setCw(false, &ignored);
             return Sent::Failed;
         }
+        edgeSet(t);
         if (tone)
             tone->toneOn(kSidetoneHz);
         const CwTimes down = timing_.times();
@@ -390,6 +406,7 @@ Keyer::Sent Keyer::sendPattern(std::string_view pattern, Nanos &t, QString *erro
             return Sent::Failed;
         if (!waited)
             return Sent::Aborted;
+        edgeSet(t);
         t += milliseconds(timing_.times().elementGap);
     }
     t += milliseconds(timing_.times().letterGap);

@@ -38,6 +38,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -141,6 +142,7 @@ private:
     enum class Sent { Done, Failed, Aborted };
     Sent sendPattern(std::string_view pattern, Nanos &t, QString *error);
     bool edgeAt(Nanos &t);
+    void edgeSet(Nanos &t);
     bool advanceLineStep(Run *run);
     void finish(Run *run, const QString &error);
     void applyScheduling(int index);
@@ -158,6 +160,8 @@ private:
     std::atomic<bool> speaker_{false};
     std::atomic<Sidetone *> sidetone_{nullptr};
     std::atomic<bool> shutdown_{false};
+    // The shortest time a line change has taken (one keyer keys at a time).
+    std::atomic<qint64> edgeCostNs_{std::numeric_limits<qint64>::max()};
 
     // The shared texts and idle flags, under m_.
     mutable std::mutex m_;

@@ -340,6 +340,42 @@ private slots:
             QCOMPARE(pttOff, end + milliseconds(stall)); // the last letter gap whole
     }
 
+    void slowLineChangeShiftsTheRest() {
+        // The third CW change (the dash's key-down of "R") is recorded when
+        // the call begins, but the call returns 40 ms later: the thread was
+        // held up inside it. The dash is counted from the call's end, so no
+        // element or gap after it is short.
+        class SlowLines final : public KeyLines {
+        public:
+            SlowLines(KeyLines &inner, FakeClock &clock) : inner_(inner), clock_(clock) {}
+            bool setPtt(bool on, QString *error) override { return inner_.setPtt(on, error); }
+            bool setCw(bool down, QString *error) override {
+                const bool ok = inner_.setCw(down, error);
+                if (++calls_ == 3)
+                    clock_.advance(milliseconds(40));
+                return ok;
+            }
+
+        private:
+            KeyLines &inner_;
+            FakeClock &clock_;
+            int calls_ = 0;
+        };
+        FakeClock clock;
+        RecordingLines recorded([&] { return clock.now(); });
+        SlowLines lines(recorded, clock);
+        CwTiming timing;
+        timing.recomputeFromSpeedText("100", QLocale::c());
+        Keyer keyer(lines, timing, clock);
+        keyer.setPttLeadMs(0);
+        QSignalSpy finished(&keyer, &Keyer::keyerFinished);
+        keyer.sendMacro("R");
+        QVERIFY(finished.wait(10000) || finished.count() == 1);
+        QCOMPARE(edgesText(recorded.edges()),
+                 QStringList({"0 PTT on", "0 CW on", "50 CW off", "100 CW on", "315 CW off",
+                              "365 CW on", "415 CW off", "615 PTT off"}));
+    }
+
     void keyboardWaitsForTyping() {
         Rig rig("150", 100);
         QVERIFY(rig.keyer.startKeyboard());
