@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -80,9 +81,18 @@ platform::LptOpener opener(FakePort *port, int errorCode) {
     };
 }
 
+// Every priority granted, nothing asked of the system: the dialog's tests
+// do not depend on the rights of whoever runs them.
+class GrantAll final : public KeyerScheduler {
+protected:
+    bool setOwnPolicy(int, int, int *) override { return true; }
+    bool setOwnNice(int, int *) override { return true; }
+};
+
 // One station of fakes around the dialog, with its settings in a
 // temporary INI file.
 struct Bench {
+    Bench() { keyer.setScheduler(&scheduler); }
     QTemporaryDir dir;
     platform::SettingsRegistry settings{dir.filePath("q.conf")};
     FakeSerial serial;
@@ -93,6 +103,7 @@ struct Bench {
                        }};
     FakeClock clock;
     CwTiming timing;
+    GrantAll scheduler;
     Keyer keyer{lines, timing, clock};
     QList<LptPortInfo> found{{"$378", "/dev/parport0"}};
     int lptError = 0; // errno of a port that exists but does not open
@@ -335,6 +346,38 @@ private slots:
             QCOMPARE(d.ComboBox1->count(), 1);
             QCOMPARE(d.ComboBox1->currentText(), QStringLiteral("$378"));
         }
+    }
+
+    void showsTheSchedulingTheKeyerGot() {
+        // A user without rights and no RealtimeKit: the dialog says what
+        // the keyer got, and the operator is told once, not at every choice.
+        class NoRights final : public KeyerScheduler {
+        protected:
+            bool setOwnPolicy(int policy, int priority, int *err) override {
+                if (policy != kSchedOther)
+                    return *err = EPERM, false;
+                return KeyerScheduler::setOwnPolicy(policy, priority, err);
+            }
+            bool setOwnNice(int nice, int *err) override {
+                if (nice < 0)
+                    return *err = EACCES, false;
+                return KeyerScheduler::setOwnNice(nice, err);
+            }
+        } scheduler;
+        Bench b;
+        b.keyer.setScheduler(&scheduler);
+        TFPorts d(b.env());
+        QTRY_VERIFY(d.SchedulingLabel->text().contains("SCHED_OTHER"));
+        QTRY_COMPARE(platform::MessageBoxes::shown().size(), 1);
+        const auto notice = platform::MessageBoxes::shown().first();
+        QVERIFY(!notice.modal);
+        QVERIFY2(notice.text.contains("Найвищий"), qPrintable(notice.text));
+
+        d.ComboBox6->setCurrentIndex(0); // "Низький": nice 10, had without rights
+        QTRY_COMPARE(d.SchedulingLabel->text(), QStringLiteral("Отримано: nice 10 (SCHED_OTHER)"));
+        d.ComboBox6->setCurrentIndex(5);
+        QTRY_VERIFY(!d.SchedulingLabel->text().contains("nice 10"));
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
     }
 
     void saveStoresFiveValues() {
