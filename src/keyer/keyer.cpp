@@ -149,12 +149,25 @@ void Keyer::setScheduler(KeyerScheduler *scheduler) {
 }
 
 void Keyer::probeScheduling() {
+    probeIndex_ = threadPriority_.load();
+    // A probe under way (it may wait for the service) takes the latest
+    // choice when it is done; the window never waits for it.
+    if (probeBusy_.exchange(true))
+        return;
     if (probe_.joinable())
         probe_.join();
     try {
-        probe_ = std::thread([this, index = threadPriority_.load()] { applyScheduling(index); });
+        probe_ = std::thread([this] {
+            for (;;) {
+                const int index = probeIndex_.load();
+                applyScheduling(index);
+                probeBusy_ = false;
+                if (probeIndex_.load() == index || probeBusy_.exchange(true))
+                    return;
+            }
+        });
     } catch (const std::system_error &) {
-        // No thread to spare: the first keyer reports instead.
+        probeBusy_ = false; // no thread to spare: the first keyer reports instead
     }
 }
 

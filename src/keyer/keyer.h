@@ -157,6 +157,8 @@ private:
     KeyerScheduler ownScheduler_;
     std::atomic<KeyerScheduler *> scheduler_{&ownScheduler_};
     std::thread probe_; // main thread only
+    std::atomic<int> probeIndex_{-1};
+    std::atomic<bool> probeBusy_{false};
     std::atomic<bool> speaker_{false};
     std::atomic<Sidetone *> sidetone_{nullptr};
     std::atomic<bool> shutdown_{false};
