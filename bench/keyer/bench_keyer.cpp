@@ -240,6 +240,8 @@ int main(int argc, char **argv) {
                 kChars, qPrintable(speed), cores, kLeadMs);
     std::printf("  keyer scheduling: %s%s\n", qPrintable(schedText),
                 sched.fellShort ? " (less than the chosen priority)" : "");
+    if (sched.fellShort && !sched.reason.isEmpty())
+        std::printf("    %s\n", qPrintable(sched.reason));
     bool ok = report("macro", macroCw, ideal);
     ok = report("keyboard", keyboardCw, ideal) && ok;
     std::printf("  target (p99 within %.1f ms, none shorter than its length): %s\n", kP99TargetMs,
