@@ -13,6 +13,7 @@
 #include "keyer/station.h"
 #include "keyer/ui/tfmacros.h"
 #include "platform/database.h"
+#include "platform/dataset.h"
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
 
@@ -115,7 +116,7 @@ int main(int argc, char **argv) {
     u.Station.reset();
     u.Station =
         std::make_unique<keyer::Station>(u.CwTiming, u.SettingsRegistry.get(), std::move(serial));
-    std::vector<double> times;
+    std::vector<double> times, handler;
     int rows = 0;
     bool ok = true;
     {
@@ -123,7 +124,8 @@ int main(int argc, char **argv) {
         TFMain &w = *FMain;
         w.show();
         w.activateWindow();
-        QTest::qWaitForWindowActive(&w);
+        if (!QTest::qWaitForWindowActive(&w))
+            std::printf("the window did not become active\n");
         QTest::qWait(50);
         rows = w.ADOTable1 ? w.ADOTable1->recordCount() : 0;
         // The operator's F1 with a call in the entry row; a short text keeps
@@ -137,6 +139,7 @@ int main(int argc, char **argv) {
             QWidget *to = QApplication::focusWidget();
             const auto t0 = Clock::now();
             QTest::keyClick(to, Qt::Key_F1);
+            handler.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             ok = QTest::qWaitFor([&] { return rec->firstPtt.load() != 0; }, 5000) &&
                  QTest::qWaitFor([&] { return k.allIdle(); }, 5000);
             const auto edge = Clock::time_point(Clock::duration(rec->firstPtt.load()));
@@ -158,6 +161,9 @@ int main(int argc, char **argv) {
                 median <= kTargetMs ? "OK" : "OVER");
     std::printf("  p90:     %7.3f ms\n", p90);
     std::printf("  slowest: %7.3f ms\n", times.back());
+    std::sort(handler.begin(), handler.end());
+    std::printf("  of which the key event's handling, median: %7.3f ms\n",
+                handler[handler.size() / 2]);
     if (rows != kQsos) {
         std::printf("the log holds %d QSOs, not %d\n", rows, kQsos);
         return 1;

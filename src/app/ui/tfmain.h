@@ -34,8 +34,9 @@ namespace app {
 struct MainSettings;
 }
 namespace keyer {
+class Keyer;
 struct MacroValues;
-}
+} // namespace keyer
 
 // The standard colours the window's texts take.
 inline const QColor clNavy(0, 0, 128);
@@ -354,6 +355,9 @@ public:
     // and hands it to the macro keyer (started, or appended to); a function
     // key whose text holds "~[SAVE]" then saves the QSO.
     void SendMacro(int key);
+    // PTT on for a keyer about to start when none runs; false (reported,
+    // PTT off) when the line fails.
+    bool pttForStart(keyer::Keyer &k);
     // Automatic CQ on: F1 now and then at the pause's interval. A pause that
     // cannot be read is reported and leaves it off (false).
     bool StartAutoCq(bool focusPause);

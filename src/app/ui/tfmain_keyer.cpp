@@ -138,7 +138,7 @@ void TFMain::SendMacro(int key) {
     const QString configured = FMacros->textBox(key)->text();
     const QString text =
         keyer::expandMacro(configured, macroValues(), FMacros->cutDigits(), functionKey);
-    if (auto *k = stationKeyer())
+    if (auto *k = stationKeyer(); k && pttForStart(*k))
         k->sendMacro(text);
     // After the hand-off, so the text carries the QSO being saved.
     if (functionKey && keyer::macroSaves(configured)) {
@@ -147,13 +147,29 @@ void TFMain::SendMacro(int key) {
     }
 }
 
+bool TFMain::pttForStart(keyer::Keyer &k) {
+    // As the transmission is started, PTT goes on here and now: the
+    // transmitter is keyed at the press, not when the keyer thread first
+    // runs, and the keyer waits only what is left of the lead time. With a
+    // keyer running, PTT is on already.
+    if (!k.allIdle())
+        return true;
+    QString error;
+    if (k.ptt(true, &error))
+        return true;
+    QString ignored;
+    k.ptt(false, &ignored);
+    platform::MessageBoxes::notify(this, QStringLiteral("PTT"), error);
+    return false;
+}
+
 // ---- CW line -----------------------------------------------------------
 
 void TFMain::Edit19KeyPress(QChar ch) {
     if (ch != QChar(u'\r') && ch != QChar(u'\n'))
         return;
     // A running line keyer already follows the box.
-    if (auto *k = stationKeyer(); k && k->lineIdle()) {
+    if (auto *k = stationKeyer(); k && k->lineIdle() && pttForStart(*k)) {
         k->setLineText(Edit19->text());
         k->startLineKeyer();
     }

@@ -223,6 +223,18 @@ private slots:
         QCOMPARE(MessageBoxes::shown().size(), 1);
     }
 
+    void pttThatFailsSendsNothing() {
+        f.start();
+        f.serial->failPtt(true);
+        Fixture::key(Qt::Key_F1);
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QVERIFY(!MessageBoxes::shown().first().modal);
+        QVERIFY(f.keyer()->allIdle());
+        QTest::qWait(20);
+        QVERIFY(f.serial->edges().empty());
+        QCOMPARE(f.finished->count(), 0);
+    }
+
     void speedMarksStopAtTheFloor() {
         f.start();
         f.w->Edit18->setText("20");

@@ -54,11 +54,12 @@ public:
     }
     // CW changes fail from now on (a pulled adapter); PTT still follows.
     void failCw(bool on) { failCw_ = on; }
+    void failPtt(bool on) { failPtt_ = on; }
 
 private:
     bool record(Line line, bool level, QString *e) {
-        if (line == Line::Cw && failCw_) {
-            *e = QStringLiteral("RTS: the adapter is gone");
+        if ((line == Line::Cw && failCw_) || (line == Line::Ptt && failPtt_)) {
+            *e = QStringLiteral("the adapter is gone");
             return false;
         }
         std::lock_guard lock(m_);
@@ -76,6 +77,7 @@ private:
     FakeClock *clock_;
     std::atomic<bool> opened_{false};
     std::atomic<bool> failCw_{false};
+    std::atomic<bool> failPtt_{false};
     mutable std::mutex m_;
     std::vector<LineEdge> edges_;
 };
