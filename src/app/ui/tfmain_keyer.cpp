@@ -231,7 +231,9 @@ bool TFMain::StartAutoCq(bool focusPause) {
         Edel->setFocus(Qt::OtherFocusReason);
         platform::MessageBoxes::notify(
             this, kAutoCqCaption,
-            QStringLiteral("Пауза \"%1\" не є числом секунд (наприклад 10.0 або 2,5).")
+            // The typed text on a line of its own, where it is never taken for markup.
+            QStringLiteral("Пауза між викликами не є числом секунд від 0 (наприклад 10.0 або "
+                           "2,5):\n%1")
                 .arg(Edel->text()));
         return false;
     }

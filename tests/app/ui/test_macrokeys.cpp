@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -270,6 +271,15 @@ private slots:
         QCOMPARE(f.w->BtnF[3]->toolTip(), QStringLiteral("QRZ ~[MYCALL]"));
         QCOMPARE(f.w->BtnF[11]->text(), QStringLiteral("F12"));
         QCOMPARE(f.w->BtnF[4]->text(), QStringLiteral("F5::CL"));
+        // A text that looks like markup is hinted as it stands.
+        QTimer::singleShot(0, [] {
+            FMacros->textBox(5)->setText("<b>5NN</b>  TU");
+            FMacros->Button1->click();
+        });
+        f.w->MMacrosClick();
+        QTextDocument hint;
+        hint.setHtml(f.w->BtnF[5]->toolTip());
+        QCOMPARE(hint.toPlainText(), QStringLiteral("<b>5NN</b>  TU"));
         // The close box keeps the edits: the next press sends them.
         QTimer::singleShot(0, [] {
             FMacros->textBox(3)->setText("QRZ?");
