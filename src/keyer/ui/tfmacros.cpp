@@ -99,6 +99,17 @@ void TFMacros::build() {
             c->setGeometry(56, y, 84, 22);
         textBox(k)->setGeometry(146, y, 349, 22);
     }
+    // Tab goes along a row, caption then text, then to the next row.
+    QWidget *previous = nullptr;
+    for (int k = 0; k < keyer::kMacroKeys; ++k)
+        for (QWidget *w :
+             {static_cast<QWidget *>(captionBox(k)), static_cast<QWidget *>(textBox(k))}) {
+            if (!w)
+                continue;
+            if (previous)
+                setTabOrder(previous, w);
+            previous = w;
+        }
     // Only the first three texts are upper-cased as typed; the others keep
     // what is typed (lower-case letters have no Morse and cost a letter gap).
     for (int k = 0; k < 3; ++k)
@@ -143,6 +154,9 @@ void TFMacros::loadValues(const keyer::MacroSet &m) {
         captionBox(k)->setText(m.captions[std::size_t(k)]);
     for (int k = 0; k < keyer::kMacroKeys; ++k)
         textBox(k)->setText(m.texts[std::size_t(k)]);
+    // Each box shows the start of its text.
+    for (QLineEdit *e : edits_)
+        e->setCursorPosition(0);
     CheckBox1->setChecked(m.zeroT);
     CheckBox2->setChecked(m.oneA);
     CheckBox3->setChecked(m.nineN);

@@ -40,6 +40,9 @@ private slots:
         QVERIFY(!d.CheckBox1->isChecked() && !d.CheckBox2->isChecked() &&
                 !d.CheckBox3->isChecked());
         QCOMPARE(d.pos(), QPoint(200, 120));
+        QCOMPARE(d.edit(18)->cursorPosition(), 0); // the start of a long text shows
+        QCOMPARE(d.edit(1)->nextInFocusChain(), d.edit(4));
+        QCOMPARE(d.edit(4)->nextInFocusChain(), d.edit(2));
         QCOMPARE(keyer::readMacros(s), keyer::defaultMacros());
         QCOMPARE(s.readInteger(Key::Macros, "Left", -1), 200);
         QCOMPARE(s.currentKey(), Key::Macros);
@@ -52,8 +55,10 @@ private slots:
             d.show();
             // The first three texts take capitals as typed, the others keep
             // what is typed.
-            QTest::keyClicks(d.edit(4), " de");
-            QTest::keyClicks(d.edit(16), " de");
+            for (int n : {4, 16}) {
+                QTest::keyClick(d.edit(n), Qt::Key_End);
+                QTest::keyClicks(d.edit(n), " de");
+            }
             QCOMPARE(d.edit(4)->text(), QStringLiteral("~[MYCALL] ~[MYCALL] >>>TEST DE"));
             QCOMPARE(d.edit(16)->text(), QStringLiteral("QRZ? ~[MYCALL] >>>TEST de"));
             d.edit(1)->setText("CQ");
