@@ -33,6 +33,10 @@ class FormTimer;
 namespace app {
 struct MainSettings;
 }
+namespace keyer {
+class Keyer;
+struct MacroValues;
+} // namespace keyer
 
 namespace setup {
 class StationModel;
@@ -217,8 +221,7 @@ public:
     void OwnLocatorBoxKeyPress(QLineEdit *box);
     // The new-square notice (Panel14), run by every change of Edit6 to Edit9.
     void NewSquareNotice();
-    // Ends auto-CQ: SpAC up, Timer4 idle. The keyer group routes it to the
-    // keyer's own stop.
+    // Ends auto-CQ: SpAC up, Timer4 idle, the keyers stopped (tfmain_keyer.cpp).
     void stopAutoCq();
 
 private:
@@ -339,8 +342,30 @@ public:
     // Keyer (tfmain_keyer.cpp).
     void wireKeyer();
     bool PTT(bool on);
+    void SpACClick();
+    void Timer4Timer();
+    void EdelChange();
+    void EdelKeyDown(int key, Qt::KeyboardModifiers mods);
     void Edit18KeyDown(int key, Qt::KeyboardModifiers mods);
     // ---- keyer section: helpers and state ----
+    // The values the macro placeholders stand for, taken in this one place.
+    keyer::MacroValues macroValues() const;
+    // A macro key: 0..11 F1..F12, 12 TU, 13 B4. Expands the editor's text
+    // and hands it to the macro keyer (started, or appended to); a function
+    // key whose text holds "~[SAVE]" then saves the QSO.
+    void SendMacro(int key);
+    // PTT on for a keyer about to start when none runs; false (reported,
+    // PTT off) when the line fails.
+    bool pttForStart(keyer::Keyer &k);
+    // Automatic CQ on: F1 now and then at the pause's interval. A pause that
+    // cannot be read is reported and leaves it off (false).
+    bool StartAutoCq(bool focusPause);
+    // What Esc does to the keyers, as a direct call.
+    void StopKeyers();
+    // Run by every change of the speed box: stops automatic CQ.
+    void speedChanged();
+    // Tests: when above 0, automatic CQ repeats at this period instead of the pause's.
+    int autoCqRepeatMs = 0;
     // ---- end keyer section ----
 
     // ---- helpers other windows and tests use ----

@@ -207,15 +207,8 @@ void TFMain::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
     for (const app::KeyMatch &m : app::keyCommands(k, mods)) {
         switch (m.command) {
         case KeyCommand::StartAutoCq:
-            if (SpAC->isChecked())
-                break;
-            SpAC->setChecked(true);
-            Edel->show();
-            focus(Edel);
-            BtnF[0]->click();
-            Timer4->setEnabled(true);
-            Timer4->setInterval(
-                int(std::trunc(platform::strToFloat(Edel->text()) * 1000.0 + 5000.0)));
+            if (!SpAC->isChecked())
+                StartAutoCq(true);
             break;
         case KeyCommand::StopAutoCq:
             // The transmission under way goes on to its end.

@@ -403,6 +403,7 @@ void TFMain::Edit18Change() {
     const auto applied = app::mainUnit().CwTiming.recomputeFromSpeedText(Edit18->text());
     if (!applied.replacementText.isEmpty())
         Edit18->setText(applied.replacementText);
+    speedChanged();
 }
 
 // ---- clock, points timer, time corrector --------------------------------

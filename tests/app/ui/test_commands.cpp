@@ -74,10 +74,10 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
         QCOMPARE(w->BtnF[0]->text(), QStringLiteral("F1CQ"));
         QCOMPARE(w->BtnF[0]->toolTip(), QStringLiteral("CQ TEST ~[MYCALL]"));
-        QCOMPARE(w->BtnF[1]->text(), QStringLiteral("F2"));
+        QCOMPARE(w->BtnF[1]->text(), QStringLiteral("F2::UR")); // the first run's caption
         QCOMPARE(w->BtnF[3]->text(), QStringLiteral("F4R&&R")); // shown as "F4R&R"
         QCOMPARE(w->BtnF[3]->toolTip(), QStringLiteral("TU ~[MYCALL]"));
-        QCOMPARE(w->BtnF[11]->text(), QStringLiteral("F12"));
+        QCOMPARE(w->BtnF[11]->text(), QStringLiteral("F12::?"));
         QCOMPARE(app::mainUnit().CwTiming.times(), (keyer::CwTimes{175, 50, 50, 150, 200}));
         for (QLineEdit *e : {w->Edit3, w->Edit5, w->Edit8, w->Edit9, w->Edit17})
             QCOMPARE(e->font().family(), QStringLiteral("Veravuz Ezuvuri"));
