@@ -341,12 +341,17 @@ public:
 
     // Keyer (tfmain_keyer.cpp).
     void wireKeyer();
+    void BtnFClick(int n); // BtnF1Click..BtnF12Click
+    void BtnTUClick();
+    void BtnB4Click();
     bool PTT(bool on);
     void SpACClick();
     void Timer4Timer();
     void EdelChange();
     void EdelKeyDown(int key, Qt::KeyboardModifiers mods);
     void Edit18KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit19KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit19KeyPress(QChar ch);
     // ---- keyer section: helpers and state ----
     // The values the macro placeholders stand for, taken in this one place.
     keyer::MacroValues macroValues() const;
