@@ -13,6 +13,7 @@
 #include "keyer/cwtiming.h"
 #include "keyer/keyer.h"
 #include "keyer/keyerclock.h"
+#include "keyer/sidetone.h"
 #include "keyer/stationlines.h"
 #include "platform/serialline.h"
 
@@ -43,6 +44,8 @@ public:
     platform::SerialLine *serialLine() { return serialLine_; }
     platform::SettingsRegistry *settings() { return settings_; }
     CwTiming &timing() { return timing_; }
+    // The sidetone the keyer sounds while the speaker box is ticked.
+    ToneSidetone &sidetone() { return sidetone_; }
 
 private:
     CwTiming &timing_;
@@ -51,6 +54,7 @@ private:
     platform::SerialLine *serialLine_ = nullptr;
     std::unique_ptr<StationLines> lines_;
     std::unique_ptr<KeyerClock> clock_;
+    ToneSidetone sidetone_;        // outlives the keyer
     std::unique_ptr<Keyer> keyer_; // last: destroyed first
 };
 

@@ -7,6 +7,7 @@
 #include "app/mainunit.h"
 #include "keyer/keyer.h"
 #include "keyer/station.h"
+#include "keyer/ui/speaker.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
 #include "platform/ui/messages.h"
@@ -26,10 +27,7 @@ keyer::Keyer *stationKeyer() {
 void TFMain::wireKeyer() {
     events_->onKeyDown(Edit18,
                        [this](int key, Qt::KeyboardModifiers mods) { Edit18KeyDown(key, mods); });
-    connect(CheckBox5, &QCheckBox::toggled, this, [](bool on) {
-        if (auto *k = stationKeyer())
-            k->setSpeaker(on);
-    });
+    keyerui::wireSpeakerBox(CheckBox5, app::mainUnit().Station.get());
     if (auto *k = stationKeyer()) {
         // A keyer that fails (an unplugged adapter) has already released PTT;
         // the operator is told without the entry row losing the focus.
