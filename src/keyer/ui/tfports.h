@@ -73,6 +73,7 @@ public:
     QPushButton *Button1 = nullptr;      // "Зберегти"
 
     void CheckBox1Click();
+    void CheckBox2Click(); // LPT chosen without a usable port: says why, once
     void CheckBox3Click();
     void SpeedButton1Click();
     void Button1Click();
@@ -92,6 +93,7 @@ private:
 
     PortsEnvironment env_;
     std::unique_ptr<platform::TLptPortConnection> PortsLptPort;
+    QString lptProblem_; // why no parallel port is usable; empty when one is
     int pttLeadMs_ = 300;
 };
 
