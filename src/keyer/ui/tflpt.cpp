@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -162,9 +163,9 @@ void TFLpt::Timer1Timer() {
         }
     }
     if (ready && !ready_)
-        StatusLabel->setText(QStringLiteral("Порт: %1").arg(port->devicePath()));
+        setStatus(QStringLiteral("Порт: %1").arg(port->devicePath()));
     else if (!ready && ready_)
-        StatusLabel->setText(QStringLiteral("Паралельний порт недоступний"));
+        setStatus(QStringLiteral("Паралельний порт недоступний"));
     ready_ = ready;
 }
 
@@ -178,6 +179,17 @@ void TFLpt::SpeedButtonClick(int pin) {
     Timer1Timer();
 }
 
+void TFLpt::setStatus(const QString &text) {
+    StatusLabel->setText(text);
+    // A wrapped text's height depends on the width: the window grows to
+    // show it whole, also after it was sized.
+    layout()->activate();
+    const int h = layout()->totalHeightForWidth(width());
+    setMinimumHeight(h);
+    if (h > height())
+        resize(width(), h);
+}
+
 void TFLpt::Button1Click() {
     hide();
 }
@@ -188,6 +200,6 @@ void TFLpt::showEvent(QShowEvent *event) {
     if (port && port->Ready())
         return;
     const QString reason = env_.whyUnusable ? env_.whyUnusable() : QString();
-    StatusLabel->setText(QStringLiteral("Паралельний порт недоступний: ") + reason);
+    setStatus(QStringLiteral("Паралельний порт недоступний: ") + reason);
     keyerui::noteLptUnusable(this, reason);
 }

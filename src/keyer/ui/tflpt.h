@@ -78,6 +78,7 @@ protected:
 private:
     void build();
     void FormCreate();
+    void setStatus(const QString &text);
 
     LptMonitorEnvironment env_;
     bool ready_ = false;

@@ -3,6 +3,7 @@
 #include <QAudioSink>
 #include <QMediaDevices>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -91,15 +92,36 @@ public:
         QObject::connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State s) {
             owner_->running_ = s == QAudio::ActiveState || s == QAudio::IdleState;
         });
-        sink_->start(stream_);
-        if (sink_->error() != QAudio::NoError) {
+        // Pushed, not pulled: the sink's pull mode waits for the source to
+        // say it has data, and a tone source always has. The timer keeps
+        // the small buffer topped up in small pieces.
+        io_ = sink_->start();
+        if (!io_ || sink_->error() != QAudio::NoError) {
             sink_->stop();
             return device.description() + QStringLiteral(": не відкривається");
         }
+        timer_ = new QTimer(this);
+        timer_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer_, &QTimer::timeout, this, [this] { feed(); });
+        timer_->start(kFeedMs);
+        feed();
         owner_->running_ = sink_->state() != QAudio::StoppedState;
         return device.description();
     }
+    void feed() {
+        const qint64 free = sink_ ? sink_->bytesFree() : 0;
+        if (free <= 0 || !io_)
+            return;
+        buffer_.resize(free);
+        const qint64 n = stream_->read(buffer_.data(), free);
+        if (n > 0)
+            io_->write(buffer_.constData(), n);
+    }
     void close() {
+        // On the stream's thread: its timer and sink go with it.
+        delete timer_;
+        timer_ = nullptr;
+        io_ = nullptr;
         if (sink_)
             sink_->stop();
         delete sink_;
@@ -112,6 +134,9 @@ private:
     AudioTone *owner_;
     QAudioSink *sink_ = nullptr;
     ToneStream *stream_ = nullptr;
+    QIODevice *io_ = nullptr;
+    QTimer *timer_ = nullptr;
+    QByteArray buffer_;
 };
 
 AudioTone::AudioTone() : AudioTone(QMediaDevices::defaultAudioOutput()) {}

@@ -1,8 +1,8 @@
 #pragma once
 // The sidetone on the sound card through Qt Multimedia: one output stream,
 // opened once and kept running, that plays silence or the gated tone of a
-// ToneGenerator. Its buffer is kept small (about 10 ms) so the tone follows
-// the keying closely.
+// ToneGenerator. Its buffer is kept small (about 10 ms) and topped up every
+// few milliseconds, so the tone follows the keying closely.
 //
 // Threading contract: an AudioTone is created and destroyed on the main
 // thread. The stream lives on a thread of its own with its own event loop,
@@ -27,7 +27,7 @@ class QAudioSink;
 
 namespace platform {
 
-// The QIODevice the sink pulls from: the generator's samples in the
+// The source of the stream's bytes: the generator's samples in the
 // stream's format (8-, 16- and 32-bit integers or floats, any number of
 // channels, each channel the same). It never runs dry.
 class ToneStream final : public QIODevice {
@@ -54,6 +54,7 @@ class AudioTone final : public ToneDevice {
 public:
     static constexpr int kBufferMs = 10;
     static constexpr int kPreferredRate = 48000;
+    static constexpr int kFeedMs = 3; // how often the buffer is topped up
 
     // The system's default output.
     AudioTone();

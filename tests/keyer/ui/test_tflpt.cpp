@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -226,6 +227,8 @@ private slots:
                  QStringLiteral("Паралельний порт недоступний: немає дозволу на /dev/parport0: "
                                 "користувач має бути в групі «lp»"));
         QVERIFY(w.StatusLabel->text().contains("«lp»"));
+        // The reason is seen whole: the window grew to its wrapped height.
+        QVERIFY(w.height() >= w.layout()->totalHeightForWidth(w.width()));
         w.Button1->click();
         QVERIFY(!w.isVisible());
         w.show(); // once per run
