@@ -16,6 +16,7 @@
 #include "keyer/keyerclock.h"
 #include "keyer/priority.h"
 #include "keyer/realtimekit.h"
+#include "keyer/sidetone.h"
 #include "keyer/stationlines.h"
 #include "platform/serialline.h"
 
@@ -46,6 +47,8 @@ public:
     platform::SerialLine *serialLine() { return serialLine_; }
     platform::SettingsRegistry *settings() { return settings_; }
     CwTiming &timing() { return timing_; }
+    // The sidetone the keyer sounds while the speaker box is ticked.
+    ToneSidetone &sidetone() { return sidetone_; }
 
 private:
     CwTiming &timing_;
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<KeyerClock> clock_;
     RealtimeKit realtimeKit_; // the system bus's service
     KeyerScheduler scheduler_{&realtimeKit_};
+    ToneSidetone sidetone_;        // outlives the keyer
     std::unique_ptr<Keyer> keyer_; // last: destroyed first
 };
 

@@ -11,6 +11,7 @@
 #include "keyer/macros.h"
 #include "keyer/station.h"
 #include "keyer/ui/tfmacros.h"
+#include "keyer/ui/speaker.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
 #include "platform/ui/formtimer.h"
@@ -65,10 +66,7 @@ void TFMain::wireKeyer() {
     connect(Timer4, &platform::FormTimer::timeout, this,
             [this] { guarded(this, [this] { Timer4Timer(); }); });
 
-    connect(CheckBox5, &QCheckBox::toggled, this, [](bool on) {
-        if (auto *k = stationKeyer())
-            k->setSpeaker(on);
-    });
+    keyerui::wireSpeakerBox(CheckBox5, app::mainUnit().Station.get());
     if (auto *k = stationKeyer()) {
         // The CW line box is the line keyer's live buffer.
         events_->onChange(Edit19, [this] {

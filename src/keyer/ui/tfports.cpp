@@ -3,6 +3,7 @@
 #include "keyer/keyer.h"
 #include "keyer/priority.h"
 #include "keyer/station.h"
+#include "keyer/ui/lptnotice.h"
 #include "platform/settings.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
@@ -143,6 +144,7 @@ void TFPorts::build() {
     connect(Button1, &QPushButton::clicked, this,
             [this] { platform::guarded(this, [this] { Button1Click(); }); });
     connect(CheckBox2, &QCheckBox::toggled, this, &TFPorts::updateKeyingSettings);
+    connect(CheckBox2, &QCheckBox::toggled, this, &TFPorts::CheckBox2Click);
     for (QComboBox *c : {ComboBox1, ComboBox4, ComboBox5})
         connect(c, &QComboBox::currentTextChanged, this, &TFPorts::updateKeyingSettings);
     connect(Edit1, &QLineEdit::textChanged, this, &TFPorts::Edit1Change);
@@ -223,17 +225,17 @@ void TFPorts::probeLpt() {
         if (ComboBox1->count() > 0)
             ComboBox1->setCurrentIndex(0);
     } else {
-        // A machine without a parallel port is no error; a port that exists
-        // but cannot be opened (no permission, held by another program) is
-        // reported once.
-        if (PortsLptPort && PortsLptPort->lastErrorCode() != 0)
-            platform::MessageBoxes::show(
-                this, platform::MessageBoxes::Icon::Error, QStringLiteral("ERROR"),
-                QStringLiteral("Error creating LPT object,  ERROR code = ") +
-                    QString::number(PortsLptPort->lastErrorCode()));
-        CheckBox2->setEnabled(false);
+        // Told only when the parallel port is chosen for keying, with why.
+        lptProblem_ =
+            PortsLptPort ? platform::lptProblem(*PortsLptPort) : platform::lptProblemText({}, 0);
+        CheckBox2Click();
     }
     updateKeyingSettings();
+}
+
+void TFPorts::CheckBox2Click() {
+    if (CheckBox2->isChecked() && !lptProblem_.isEmpty())
+        keyerui::noteLptUnusable(this, lptProblem_);
 }
 
 keyer::KeyingSettings TFPorts::keyingSettings() const {

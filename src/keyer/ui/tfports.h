@@ -78,6 +78,7 @@ public:
     QLabel *SchedulingLabel = nullptr;   // the scheduling the keyer threads got
 
     void CheckBox1Click();
+    void CheckBox2Click(); // LPT chosen without a usable port: says why, once
     void CheckBox3Click();
     void SpeedButton1Click();
     void Button1Click();
@@ -98,6 +99,7 @@ private:
 
     PortsEnvironment env_;
     std::unique_ptr<platform::TLptPortConnection> PortsLptPort;
+    QString lptProblem_; // why no parallel port is usable; empty when one is
     int pttLeadMs_ = 300;
     platform::SerialSetup serialSetup_; // the serial device and framing chosen
 };

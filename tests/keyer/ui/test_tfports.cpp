@@ -1,5 +1,7 @@
 #include "keyer/ui/tfports.h"
 
+#include "keyer/ui/lptnotice.h"
+
 #include "keyer/fakeclock.h"
 #include "keyer/keyer.h"
 #include "keyer/station.h"
@@ -319,32 +321,48 @@ private slots:
     void parallelPortProbe_data() {
         QTest::addColumn<bool>("absent");
         QTest::addColumn<int>("error");
-        QTest::addColumn<bool>("lptEnabled");
+        QTest::addColumn<bool>("lptChosen");
         QTest::addColumn<QString>("message");
+        // The notice says why, and only where "LPT" is chosen for keying.
         QTest::newRow("present") << false << 0 << true << "";
-        QTest::newRow("no port at all") << true << 0 << false << "";
-        QTest::newRow("no permission")
-            << false << 13 << false << "Error creating LPT object,  ERROR code = 13";
+        QTest::newRow("no port at all, COM keying") << true << 0 << false << "";
+        QTest::newRow("no permission, COM keying") << false << 13 << false << "";
+        QTest::newRow("no port at all, LPT keying")
+            << true << 0 << true << "Паралельний порт недоступний: паралельного порту немає";
+        QTest::newRow("no permission, LPT keying")
+            << false << 13 << true
+            << "Паралельний порт недоступний: немає дозволу на /dev/parport0";
     }
     void parallelPortProbe() {
         QFETCH(bool, absent);
         QFETCH(int, error);
-        QFETCH(bool, lptEnabled);
+        QFETCH(bool, lptChosen);
         QFETCH(QString, message);
+        keyerui::resetLptNotice();
         Bench b;
         b.lptAbsent = absent;
         b.lptError = error;
+        b.settings.openKey(Key::Ports);
+        b.settings.writeBool(Key::Ports, "LPT", lptChosen);
         TFPorts d(b.env());
-        QCOMPARE(d.CheckBox2->isEnabled(), lptEnabled);
+        QVERIFY(d.CheckBox2->isEnabled());
         const auto &shown = platform::MessageBoxes::shown();
         QCOMPARE(shown.isEmpty(), message.isEmpty());
         if (!message.isEmpty()) {
-            QCOMPARE(shown.first().text, message);
-            QCOMPARE(shown.first().caption, QStringLiteral("ERROR"));
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.first().text.startsWith(message), qPrintable(shown.first().text));
+            QVERIFY(!shown.first().text.contains("code"));
         }
-        if (lptEnabled) {
+        if (!absent && !error) {
             QCOMPARE(d.ComboBox1->count(), 1);
             QCOMPARE(d.ComboBox1->currentText(), QStringLiteral("$378"));
+        } else if (!lptChosen) {
+            // Choosing the parallel port later says why, once.
+            d.CheckBox2->setChecked(true);
+            QCOMPARE(shown.size(), 1);
+            d.CheckBox2->setChecked(false);
+            d.CheckBox2->setChecked(true);
+            QCOMPARE(shown.size(), 1);
         }
     }
 
