@@ -513,7 +513,8 @@ bool QsoWriter::writeBandSummary(int b, const OutputSettings &o, QStringList *fa
 }
 
 QStringList QsoWriter::regenerateBands(const QList<int> &bands, const Session &s,
-                                       const OutputSettings &o, QStringList *notices) {
+                                       const OutputSettings &o, QStringList *notices,
+                                       bool snapshot) {
     for (const int b : bands)
         cache_.erase(b);
     db_.transaction([&] {
@@ -525,7 +526,8 @@ QStringList QsoWriter::regenerateBands(const QList<int> &bands, const Session &s
             owe(db_, Output::Squares, b);
             owe(db_, Output::BandLog, b);
         }
-        owe(db_, Output::Snapshot);
+        if (snapshot)
+            owe(db_, Output::Snapshot);
     });
     return payOwed(s, o, notices);
 }

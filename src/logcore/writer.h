@@ -78,14 +78,17 @@ public:
                         QStringList *notices = nullptr);
 
     // Regenerates every derived file of the bands from the table (EDI,
-    // worked-square files and summary, band log summary line, snapshot):
-    // after a grid edit, a deletion or a reload changed the table. The text
-    // logs' QSO lines stay a journal of what was saved.
+    // worked-square files and summary, band log summary line) and, with
+    // `snapshot`, the snapshot: after a grid edit, a deletion or a reload
+    // changed the table. The text logs' QSO lines stay a journal of what was
+    // saved. A deletion keeps the snapshot as it was, so that the reload can
+    // bring back a QSO deleted by mistake (it asks first, naming the counts).
     QStringList regenerateBands(const QList<int> &bands, const Session &session,
-                                const OutputSettings &settings, QStringList *notices = nullptr);
+                                const OutputSettings &settings, QStringList *notices = nullptr,
+                                bool snapshot = true);
     QStringList regenerateBand(int band, const Session &session, const OutputSettings &settings,
-                               QStringList *notices = nullptr) {
-        return regenerateBands({band}, session, settings, notices);
+                               QStringList *notices = nullptr, bool snapshot = true) {
+        return regenerateBands({band}, session, settings, notices, snapshot);
     }
 
     // The band's figures as the writer holds them (read from the table when

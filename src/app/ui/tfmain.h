@@ -318,10 +318,10 @@ public:
     void showFigures(const logging::BandScore &figures, bool withSerial);
     // The session band's figures from the log, shown.
     void showBandFigures(bool withSerial);
-    // Every output of `bands` (and the snapshot) brought in line with the
-    // table after it changed outside a save: a grid edit, a deletion, a
-    // reload. The figures follow; failures are reported.
-    void followLog(const QList<int> &bands);
+    // Every output of `bands` (and, with `snapshot`, the snapshot) brought
+    // in line with the table after it changed outside a save: a grid edit,
+    // a deletion, a reload. The figures follow; failures are reported.
+    void followLog(const QList<int> &bands, bool snapshot = true);
     // Start-up: what a kill or a full disk left owed is written first.
     void payOwedOutputs();
     logcore::OutputSettings outputSettings() const;
@@ -337,7 +337,7 @@ private:
     void reportFailures(const QString &heading, const QStringList &failures);
     const QObject *saveHooked_ = nullptr;
     bool saving_ = false; // a save is running; another click waits for nothing
-    QPointer<QWidget> entryFocus_; // the entry-row box the focus left last
+    int entryFocus_ = -1; // the entry-row box the focus left last, by its place in the row
     QSet<QString> reported_;
     std::unique_ptr<logcore::Session> session_;
     std::unique_ptr<logcore::QsoWriter> writer_;

@@ -471,11 +471,12 @@ void TFMain::ADOTable1AfterDelete() {
         FDelRec && FDelRec->isVisible() && FDelRec->windowTitle() == TFDelRec::kClearQso;
     const bool newContestEmptied = FNew && FNew->isVisible() && ADOTable1->isEmpty();
     // Every output follows the table: the band of the deleted QSO is gone
-    // with it, so every band is brought along.
+    // with it, so every band is brought along. The snapshot stays: the
+    // reload can bring back a QSO deleted by mistake.
     QList<int> all;
     for (int b = 0; b < int(quill::kBands.size()); ++b)
         all << b;
-    followLog(all);
+    followLog(all, false);
     if (qsoCleared || newContestEmptied)
         Edit17->setText(QStringLiteral("001"));
 }

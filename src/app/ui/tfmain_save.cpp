@@ -50,6 +50,11 @@ std::array<QLineEdit *, 6> ownLocatorBoxes(const TFMain &w) {
     return {w.Edit2, w.Edit12, w.Edit13, w.Edit14, w.Edit15, w.Edit16};
 }
 
+// The entry row's boxes in the order of the row.
+std::array<QLineEdit *, 9> entryBoxes(const TFMain &w) {
+    return {w.Edit3, w.Edit5, w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11, w.Edit17};
+}
+
 QLineEdit *boxOf(const TFMain &w, logging::EntryBox box) {
     using B = logging::EntryBox;
     switch (box) {
@@ -124,12 +129,14 @@ void TFMain::wireSave() {
     connect(UpDown1, &QSpinBox::valueChanged, this,
             [this](int h) { session_->setHourOffset(h); });
 
-    // A failed save puts the operator back into the box the save left.
+    // A failed save puts the operator back into the box the save left. Only
+    // the box's place in the row is kept: focus also moves while the window
+    // is being destroyed, when no box may be touched.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *) {
-        const auto boxes = locatorBoxes(*this);
-        if (old && (old == Edit3 || old == Edit5 || old == Edit17 ||
-                    std::find(boxes.begin(), boxes.end(), old) != boxes.end()))
-            entryFocus_ = old;
+        const auto boxes = entryBoxes(*this);
+        const auto at = std::find(boxes.begin(), boxes.end(), old);
+        if (old && at != boxes.end())
+            entryFocus_ = int(at - boxes.begin());
     });
 }
 
@@ -212,7 +219,7 @@ void TFMain::payOwedOutputs() {
     startupWarnings_ << notices << failures;
 }
 
-void TFMain::followLog(const QList<int> &bands) {
+void TFMain::followLog(const QList<int> &bands, bool snapshot) {
     connectSaveHooks();
     if (!writer_)
         return;
@@ -220,7 +227,7 @@ void TFMain::followLog(const QList<int> &bands) {
     writer_->invalidate();
     QStringList notices;
     const QStringList failures =
-        writer_->regenerateBands(bands, *session_, outputSettings(), &notices);
+        writer_->regenerateBands(bands, *session_, outputSettings(), &notices, snapshot);
     showBandFigures(false);
     reportOnce(notices);
     reportFailures(QStringLiteral("Журнал змінено в базі, але не все вдалося оновити:"), failures);
@@ -255,7 +262,7 @@ void TFMain::BtnSaveClick() {
     }
 
     syncSession();
-    const QPointer<QWidget> from = entryFocus_;
+    const int from = entryFocus_;
     logcore::SaveOutcome out;
     saving_ = true;
     try {
@@ -265,8 +272,8 @@ void TFMain::BtnSaveClick() {
         // typed and the operator goes on where the save was asked for.
         saving_ = false;
         MessageBoxes::error(this, platform::applicationCaption(), QString::fromUtf8(e.what()));
-        if (from)
-            from->setFocus(Qt::OtherFocusReason);
+        if (from >= 0)
+            entryBoxes(*this)[std::size_t(from)]->setFocus(Qt::OtherFocusReason);
         return;
     }
     saving_ = false;

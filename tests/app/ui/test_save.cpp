@@ -40,27 +40,25 @@ const setup::OwnStation kOwn{QStringLiteral("UT5ZZ"), QStringLiteral("UT5ZZ"),
 // One QSO as the operator leaves the entry row before saving.
 struct Entry {
     QString call, serial, locator; // locator: one box per character, "_" an empty box
-    bool dupe = false;             // the previous-QSO line is shown
-    bool newSquare = false;        // the new-square notice is shown
+    bool dupe = false;             // the call was worked on the band before
+    bool newSquare = false;        // the square is new on the band
 };
 
 std::array<QLineEdit *, 6> stationBoxes(const TFMain &w) {
     return {w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11};
 }
 
-// Fills the row as typing would leave it. The entry handlers may run on
-// these writes; the marks they would set are written last, as the dupe
-// check and the new-square notice leave them.
+// Fills the row box by box as typing leaves it: every box's change handler
+// runs, the call change and the new-square notice included. Nothing marks
+// the dupe or the new square by hand: the save judges them from the log.
 void type(TFMain &w, const Entry &e) {
     w.Edit3->setText(e.call);
-    w.Edit5->setText(e.serial);
     const auto boxes = stationBoxes(w);
     for (int i = 0; i < 6; ++i) {
         const QString c = e.locator.mid(i, 1);
         boxes[std::size_t(i)]->setText(c == QLatin1String("_") ? QString() : c);
     }
-    w.Panel11->setText(e.dupe ? QStringLiteral("earlier QSO with %1").arg(e.call) : QString());
-    w.Panel14->setText(e.newSquare ? QStringLiteral("Новий локатор!") : QString());
+    w.Edit5->setText(e.serial);
 }
 
 QStringList row(const TFMain &w) {
@@ -162,15 +160,14 @@ class TestSave : public QObject {
         clock_.set(QDateTime(QDate(2025, 1, 1), QTime::fromString(hhmm, QStringLiteral("hh:mm"))));
     }
 
-    // The band switch as the operator makes it; where the band selectors are
-    // not wired yet, the view, the band panel and the serial it would set.
+    // The band switch as the operator makes it: the view, the band panel and
+    // the next serial follow the selector.
     void switchBand(TFMain &w, int band, const QString &nextSerial) {
         w.bandSelectors[std::size_t(band)]->click();
         const QString value = quill::qs(quill::kBands[std::size_t(band)].value);
-        w.ADOTable1->setFilter(QStringLiteral("BAND"), value);
-        w.ADOTable1->setFiltered(true);
-        w.StatusBar1->setPanel(2, value);
-        w.Edit17->setText(nextSerial);
+        QCOMPARE(w.StatusBar1->panel(2), value);
+        QCOMPARE(w.ADOTable1->filterText(), QStringLiteral("BAND = '%1'").arg(value));
+        QCOMPARE(w.Edit17->text(), nextSerial);
     }
 
     void switchMode(TFMain &w, int mode) {
@@ -277,6 +274,8 @@ private slots:
                 w->Edit17->setText(s.sendSerial);
             at(s.time);
             type(*w, s.entry);
+            // The entry row's own check told the operator of the new square.
+            QCOMPARE(!w->Panel14->text().isEmpty(), s.entry.newSquare);
             MessageBoxes::clearShown();
             w->BtnSave->click();
             ++n;
@@ -450,8 +449,10 @@ private slots:
                                  << QStringList{"Log/144/144.log", "Log/144/UT5ZZ.144"};
         QTest::newRow("EDI file") << "Log/144/UT5ZZ.144"
                                   << QStringList{"Log/sum.log", "Log/144/144.log"};
+        // The history waits for the list: it tells this contest's rows from
+        // those of earlier contests that the list keeps.
         QTest::newRow("square list")
-            << "Data/loc144.qth" << QStringList{"Log/sum.log", "Data/loc144.dat"};
+            << "Data/loc144.qth" << QStringList{"Log/sum.log", "Log/144/UT5ZZ.144"};
         QTest::newRow("snapshot") << "Log/base.log"
                                   << QStringList{"Log/sum.log", "Log/144/UT5ZZ.144"};
     }
@@ -459,6 +460,7 @@ private slots:
         QFETCH(QString, blocked);
         QFETCH(QStringList, updated);
         auto w = start();
+        const QByteArray original = bytesOf(path(blocked));
         QFile::remove(path(blocked));
         QVERIFY(QDir().mkpath(path(blocked)));
         at(QStringLiteral("00:03"));
@@ -480,12 +482,54 @@ private slots:
         for (const QString &rel : updated)
             QVERIFY2(bytesOf(path(rel)).contains("UR5ABC"), qPrintable(rel));
 
-        // Save again: the row is empty, nothing is stored twice.
+        // Save again: the row is empty, nothing is stored twice; the file
+        // still owed is tried first and reported again.
         MessageBoxes::clearShown();
         w->BtnSave->click();
         QCOMPARE(stored(*w).size(), 1);
         QCOMPARE(w->Edit17->text(), QStringLiteral("002"));
+        QCOMPARE(notices().size(), 1);
+
+        // Once the file can be written, the next save brings it into step.
+        QVERIFY(QDir(path(blocked)).removeRecursively());
+        if (!original.isEmpty()) {
+            QFile back(path(blocked));
+            QVERIFY(back.open(QIODevice::WriteOnly));
+            back.write(original);
+        }
+        MessageBoxes::clearShown();
+        w->BtnSave->click();
         QVERIFY(notices().isEmpty());
+        // (The list keeps KN39 of an earlier contest, with more QSOs: the
+        // history shows the row.)
+        const QString check = blocked.endsWith(QLatin1String(".qth")) ? "Data/loc144.dat" : blocked;
+        if (!blocked.endsWith(QLatin1String("base.log")))
+            QVERIFY2(bytesOf(path(check)).contains("UR5ABC"), qPrintable(check));
+        QCOMPARE(QFileInfo(path(blocked)).isFile(), true);
+        QCOMPARE(bytesOf(path("Log/sum.log")).count("UR5ABC"), 1);
+    }
+
+    // "Database or disk is full": nothing is stored, the error is shown and
+    // the operator is back in the box the save left, the row as typed.
+    void aFailedCommitReturnsToTheBox() {
+        auto w = start();
+        at(QStringLiteral("00:03"));
+        type(*w, {"UR5ABC", "5", "KN39AB", false, true});
+        w->database()->exec("CREATE TRIGGER full BEFORE INSERT ON CONTEST BEGIN SELECT "
+                            "RAISE(ABORT, 'database or disk is full'); END");
+        const QStringList typed = row(*w);
+        w->Edit5->setFocus();
+        MessageBoxes::clearShown();
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return); // Enter in the serial box saves
+        QCOMPARE(stored(*w).size(), 0);
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QVERIFY(MessageBoxes::shown()[0].text.contains(QStringLiteral("disk is full")));
+        QCOMPARE(QApplication::focusWidget(), w->Edit5);
+        QCOMPARE(row(*w), typed);
+
+        w->database()->exec("DROP TRIGGER full");
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+        QCOMPARE(stored(*w).size(), 1);
     }
 
     void gridEditOnAnotherBandReachesItsFiles() {
