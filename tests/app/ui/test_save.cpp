@@ -9,6 +9,7 @@
 #include "app/ui/tfmain.h"
 #include "common/bands.h"
 #include "common/qtext.h"
+#include "logcore/bandlog.h"
 #include "logging/golden.h"
 #include "logging/reg1test.h"
 #include "logging/snapshot.h"
@@ -364,6 +365,59 @@ private slots:
                  qPrintable(error));
         QCOMPARE(restored, 5);
         QCOMPARE(stored(*w), before);
+    }
+
+    // Whatever path last wrote them (a save, a dupe, a band switch and back,
+    // the recount, a deletion), the figure panels show what the log core
+    // computes from the table for the band on screen.
+    void everyPathShowsTheCoreFigures() {
+        auto w = start();
+        auto check = [&](const char *what) {
+            const int band = w->currentBandIndex();
+            const auto t = logcore::figureTexts(logcore::bandFigures(*w->database(), band));
+            const QStringList shown{w->StatusBar1->panel(5), w->PanelDUP->text(),
+                                    w->Panel9->text(),       w->Panel10->text(),
+                                    w->StatusBar1->panel(4), w->Panel17->text(),
+                                    w->Panel18->text(),      w->Panel19->text()};
+            const QStringList core{t.qsos,     t.dupes,       t.points, t.squares,
+                                   t.best,     t.bestCall,    t.bestLocator, t.bestKm};
+            if (shown != core)
+                QFAIL(qPrintable(QStringLiteral("%1: %2 shown, %3 computed")
+                                     .arg(what, shown.join('|'), core.join('|'))));
+        };
+        at(QStringLiteral("00:03"));
+        type(*w, {"UR5ABC", "5", "KN39AB"});
+        w->BtnSave->click();
+        check("save");
+        type(*w, {"UR5ABC", "6", "KN39AC"});
+        w->BtnSave->click();
+        check("dupe");
+        QCOMPARE(w->PanelDUP->text(), QStringLiteral("1"));
+        QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("146 км"));
+        w->bandSelectors[2]->click();
+        check("432 MHz");
+        w->bandSelectors[1]->click();
+        check("back on 144 MHz");
+        QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("1"));
+        QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("146 км"));
+        for (QLabel *l : {w->Panel9, w->Panel10, w->PanelDUP})
+            l->setText("x");
+        QTest::mouseClick(w->Panel10, Qt::LeftButton);
+        check("recount");
+        // The first QSO deleted: the dupe is the first of its call now.
+        w->ADOTable1->first();
+        w->ADOTable1->deleteRecord();
+        check("deletion");
+        QCOMPARE(w->PanelDUP->text(), QStringLiteral("0"));
+        QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("1"));
+        QStringList lines;
+        QString error;
+        QVERIFY(platform::readLines(path("Log/144/UT5ZZ.144"), &lines, &error));
+        const reg1test::File f = reg1test::read(lines);
+        QCOMPARE(f.records.size(), 1);
+        QCOMPARE(f.records[0].value(12), QStringLiteral("N"));
+        QCOMPARE(f.records[0].value(14), QString());
+        QCOMPARE(f.records[0].value(10), QStringLiteral("146"));
     }
 
     void refusalsLeaveTheRow_data() {
