@@ -173,5 +173,5 @@ int main(int argc, char **argv) {
     // Seven files are replaced with a sync each: on a busy disk the wait
     // for the syncs, not the program, makes up most of the difference.
     std::printf("  median processor time:                  %8.1f ms\n", cpu[cpu.size() / 2]);
-    return 0;
+    return median < 50 ? 0 : 1;
 }

@@ -123,5 +123,5 @@ int main(int argc, char **argv) {
     std::printf("  20,000 QSOs + 100,000 worked locators:   %8.1f ms\n", ml);
     std::printf("  ratio large/empty:                       %8.2f (target <= 2.00) %s\n", ml / me,
                 ml <= 2 * me ? "OK" : "OVER");
-    return 0;
+    return ml <= 2 * me ? 0 : 1;
 }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
 
 namespace logcore {
 
@@ -31,25 +32,6 @@ bool validBand(int b) {
 
 QString bandValueOf(int b) {
     return quill::qs(quill::kBands[std::size_t(b)].value);
-}
-
-bool writeFile(const QString &path, const QStringList &lines, QStringList *failures) {
-    QString error;
-    if (platform::writeLines(path, lines, &error))
-        return true;
-    *failures << error;
-    return false;
-}
-
-// Reads a file that may not exist yet (then `lines` stays empty).
-bool readIfPresent(const QString &path, QStringList *lines, QStringList *failures) {
-    if (!QFileInfo::exists(path))
-        return true;
-    QString error;
-    if (platform::readLines(path, lines, &error))
-        return true;
-    *failures << error;
-    return false;
 }
 
 QString callNameFailure(const QString &what, const setup::OwnStation &own) {
@@ -140,6 +122,45 @@ bool isEdiText(const QByteArray &bytes) {
 
 } // namespace
 
+bool QsoWriter::readLines(const QString &path, QStringList *lines, QStringList *failures) {
+    const QFileInfo info(path);
+    const auto it = files_.constFind(path);
+    if (it != files_.constEnd() && info.exists() && info.size() == it->size &&
+        info.lastModified() == it->modified) {
+        *lines = it->lines;
+        return true;
+    }
+    QString error;
+    if (!platform::readLines(path, lines, &error)) {
+        files_.remove(path);
+        *failures << error;
+        return false;
+    }
+    files_.insert(path, {info.size(), info.lastModified(), *lines});
+    return true;
+}
+
+bool QsoWriter::writeLines(const QString &path, const QStringList &lines, QStringList *failures) {
+    QString error;
+    if (!platform::writeLines(path, lines, &error)) {
+        const QMutexLocker lock(&filesLock_);
+        files_.remove(path);
+        *failures << error;
+        return false;
+    }
+    const QFileInfo info(path);
+    const QMutexLocker lock(&filesLock_);
+    files_.insert(path, {info.size(), info.lastModified(), lines});
+    return true;
+}
+
+// Reads a file that may not exist yet (then `lines` stays empty).
+bool QsoWriter::readIfPresent(const QString &path, QStringList *lines, QStringList *failures) {
+    if (!QFileInfo::exists(path))
+        return true;
+    return readLines(path, lines, failures);
+}
+
 QsoWriter::QsoWriter(platform::Database &db, platform::DataSet *contest,
                      platform::DataSet *wkdloc)
     : db_(db), contest_(contest), wkdloc_(wkdloc) {
@@ -166,9 +187,18 @@ QsoWriter::BandCache &QsoWriter::band(int bandIndex) {
 
 void QsoWriter::rebuild(BandCache &c) {
     c.score = logging::scoreBand(c.log.qsos);
+    c.derived = false;
+}
+
+QsoWriter::BandCache &QsoWriter::derived(int bandIndex) {
+    BandCache &c = band(bandIndex);
+    if (c.derived)
+        return c;
+    c.derived = true;
     c.ediLines.clear();
     c.squareRows.clear();
     c.perSquare.clear();
+    c.history.clear();
     for (qsizetype i = 0; i < c.log.qsos.size(); ++i) {
         const quill::QsoRecord &q = c.log.qsos[i];
         c.ediLines.append(logging::ediQsoRecord(q, c.score.verdicts[i]));
@@ -178,6 +208,12 @@ void QsoWriter::rebuild(BandCache &c) {
                                                     square, ++c.perSquare[square], q.call, q.date,
                                                     q.time, q.qra, q.qrb));
     }
+    QStringList rows;
+    for (const QString &r : c.squareRows)
+        if (!r.isEmpty())
+            rows << r;
+    c.history = sortedRows(rows);
+    return c;
 }
 
 void QsoWriter::append(BandCache &c, qint64 id, const quill::QsoRecord &q) {
@@ -185,12 +221,19 @@ void QsoWriter::append(BandCache &c, qint64 id, const quill::QsoRecord &q) {
     c.log.ids.append(id);
     c.log.qsos.append(q);
     c.score = logging::scoreBand(c.log.qsos);
+    if (!c.derived)
+        return;
     c.ediLines.append(logging::ediQsoRecord(q, c.score.verdicts.last()));
     const QString square = q.qra.left(4);
     c.squareRows.append(square.size() < 4
                             ? QString()
                             : logging::locatorSquareRow(square, ++c.perSquare[square], q.call,
                                                         q.date, q.time, q.qra, q.qrb));
+    if (const QString &row = c.squareRows.last(); !row.isEmpty()) {
+        const auto at = std::lower_bound(c.history.begin(), c.history.end(), row, rowLess);
+        if (at == c.history.end() || !rowSame(*at, row))
+            c.history.insert(at, row);
+    }
 }
 
 logging::BandScore QsoWriter::figures(int bandIndex) {
@@ -281,76 +324,126 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
     if (owed.isEmpty())
         return {};
     QStringList failures;
-    QList<qint64> paid;
+    QStringList scratch;
+    batch_.clear();
+    // Each owed entry and the flag that tells, once the files are written,
+    // whether it is paid.
+    QList<std::pair<qint64, Done>> entries;
 
     QList<qint64> journal;
-    QList<qint64> journalIds;
     for (const OwedOutput &w : owed)
-        if (w.kind == Output::Journal) {
+        if (w.kind == Output::Journal)
             journal << w.qso;
-            journalIds << w.id;
-        }
     if (!journal.isEmpty()) {
-        QList<qint64> written;
-        writeJournal(journal, s, o, &failures, &written);
-        for (qsizetype i = 0; i < journal.size(); ++i)
-            if (written.contains(journal[i]))
-                paid << journalIds[i];
+        const QHash<qint64, Done> done = writeJournal(journal, o, &failures);
+        for (const OwedOutput &w : owed)
+            if (w.kind == Output::Journal)
+                entries.append({w.id, done.value(w.qso, ready(false))});
     }
-
-    QStringList scratch;
     for (const Output kind : {Output::Edi, Output::Squares, Output::BandLog})
         for (const OwedOutput &w : owed) {
             if (w.kind != kind)
                 continue;
-            if (!validBand(w.band)) {
-                paid << w.id;
-                continue;
+            Done ok = ready(true);
+            if (validBand(w.band)) {
+                if (kind == Output::Edi) {
+                    // With EDI output off the file is left as it is.
+                    if (o.ediOutput)
+                        ok = writeEdi(w.band, s, o, &failures, notices ? notices : &scratch);
+                } else if (kind == Output::Squares) {
+                    ok = writeSquares(w.band, s, o, &failures);
+                } else {
+                    ok = writeBandSummary(w.band, o, &failures);
+                }
             }
-            bool ok = true;
-            switch (kind) {
-            case Output::Edi:
-                // With EDI output off the file is left as it is.
-                ok = !o.ediOutput || writeEdi(w.band, s, o, &failures, notices ? notices : &scratch);
-                break;
-            case Output::Squares:
-                ok = writeSquares(w.band, s, o, &failures);
-                break;
-            default:
-                ok = writeBandSummary(w.band, o, &failures);
-                break;
-            }
-            if (ok)
-                paid << w.id;
+            entries.append({w.id, ok});
         }
+    Done snapshot;
     for (const OwedOutput &w : owed)
         if (w.kind == Output::Snapshot) {
-            QString error;
-            if (logging::saveSnapshot(db_, logging::snapshotPath(o.startDir), &error))
-                paid << w.id;
-            else
-                failures << error;
-            step("snapshot");
+            if (!snapshot) {
+                const QString path = logging::snapshotPath(o.startDir);
+                platform::Database *db = &db_;
+                snapshot = queue({{[db, path](QStringList *f) {
+                                       QString error;
+                                       if (logging::saveSnapshot(*db, path, &error))
+                                           return true;
+                                       *f << error;
+                                       return false;
+                                   },
+                                   "snapshot"}});
+            }
+            entries.append({w.id, snapshot});
         }
+
+    runBatch(&failures);
+    for (const auto &f : finish_)
+        f();
+    finish_.clear();
+    QList<qint64> paid;
+    for (const auto &[id, ok] : entries)
+        if (*ok)
+            paid << id;
     clearOwed(db_, paid);
     step("cleared");
     return failures;
 }
 
-void QsoWriter::writeJournal(const QList<qint64> &qsos, const Session &, const OutputSettings &o,
-                             QStringList *failures, QList<qint64> *paid) {
+QsoWriter::Done QsoWriter::queue(std::vector<Job> jobs) {
+    batch_.push_back({std::move(jobs), ready(true)});
+    return batch_.back().ok;
+}
+
+QsoWriter::Job QsoWriter::fileJob(const QString &path, const QStringList &lines,
+                                  const char *stepName) {
+    return {[this, path, lines](QStringList *f) { return writeLines(path, lines, f); }, stepName};
+}
+
+void QsoWriter::runBatch(QStringList *failures) {
+    // The files are independent of one another: they are written side by
+    // side, so the operator waits for the slowest sync, not for their sum.
+    // Within a group the files go in order and stop at the first failure.
+    std::vector<QStringList> groupFailures(batch_.size());
+    auto runGroup = [this, &groupFailures](std::size_t g) {
+        for (const Job &j : batch_[g].jobs) {
+            if (!j.run(&groupFailures[g])) {
+                *batch_[g].ok = false;
+                return;
+            }
+            step(j.step);
+        }
+    };
+    if (batch_.size() == 1) {
+        runGroup(0);
+    } else {
+        std::vector<std::thread> threads;
+        threads.reserve(batch_.size());
+        for (std::size_t g = 0; g < batch_.size(); ++g)
+            threads.emplace_back(runGroup, g);
+        for (std::thread &t : threads)
+            t.join();
+    }
+    for (const QStringList &f : groupFailures)
+        *failures += f;
+    batch_.clear();
+}
+
+QHash<qint64, QsoWriter::Done> QsoWriter::writeJournal(const QList<qint64> &qsos,
+                                                      const OutputSettings &o,
+                                                      QStringList *failures) {
     struct Line {
         qint64 id;
         int band;
         QString text;
     };
+    QHash<qint64, Done> done;
     QList<Line> lines;
     platform::Statement st(db_, "SELECT DATE, TIME, BAND, MODE, CALL, RSTS, NR_S, RSTR, NR_R, "
                                 "QRA, QRB, PTS, NOTES FROM CONTEST WHERE rowid = ?");
     for (const qint64 id : qsos) {
         st.bind(1, id);
         if (!st.step()) {
-            paid->append(id); // deleted before its line was written: nothing owed
+            done.insert(id, ready(true)); // deleted before its line was written: nothing owed
             st.reset();
             continue;
         }
@@ -359,70 +452,72 @@ void QsoWriter::writeJournal(const QList<qint64> &qsos, const Session &, const O
         lines.append({id, quill::bandIndexByValue(q.band.toStdString()), logging::logLine(q)});
     }
     if (lines.isEmpty())
-        return;
+        return done;
 
     // A line already in a file (written before a kill) is not written again.
-    bool sumOk = false;
+    Done sumOk = ready(false);
     {
-        QString error;
         QStringList sum;
         const QString path = setup::sumLogPath(o.startDir);
-        if (platform::readLines(path, &sum, &error)) {
-            const QStringList before = sum;
+        if (readLines(path, &sum, failures)) {
+            const qsizetype before = sum.size();
             for (const Line &l : lines)
                 if (!sum.contains(l.text))
                     sum = logging::sumLogWithQso(sum, l.text);
-            sumOk = sum == before || writeFile(path, sum, failures);
-        } else {
-            *failures << error;
+            sumOk = sum.size() == before ? ready(true) : queue({fileJob(path, sum, "sum.log")});
         }
     }
-    step("sum.log");
 
-    QSet<int> bandsOk;
-    QList<int> bands;
-    for (const Line &l : lines)
-        if (validBand(l.band) && !bands.contains(l.band))
-            bands << l.band;
-    for (const int b : bands) {
-        QString error;
+    QHash<int, Done> bandOk;
+    for (const Line &l : lines) {
+        if (!validBand(l.band) || bandOk.contains(l.band))
+            continue;
+        const int b = l.band;
+        bandOk.insert(b, ready(false));
         QStringList log;
         const QString path = setup::bandPaths(o.startDir, b, QString()).bandLog;
-        if (!platform::readLines(path, &log, &error)) {
-            *failures << error;
+        if (!readLines(path, &log, failures))
             continue;
-        }
         const QString summary = logging::bandSummaryLine(band(b).score);
         const QStringList before = log;
-        for (const Line &l : lines)
-            if (l.band == b && !log.contains(l.text))
-                log = logging::bandLogWithQso(log, l.text, summary);
+        for (const Line &x : lines)
+            if (x.band == b && !log.contains(x.text))
+                log = logging::bandLogWithQso(log, x.text, summary);
         log = logging::bandLogWithSummary(log, summary);
-        if (log == before || writeFile(path, log, failures))
-            bandsOk.insert(b);
+        bandOk[b] = log == before ? ready(true) : queue({fileJob(path, log, "band log")});
     }
-    step("band log");
-    for (const Line &l : lines)
-        if (sumOk && (bandsOk.contains(l.band) || !validBand(l.band)))
-            paid->append(l.id);
+    for (const Line &l : lines) {
+        // Paid once both files hold the line.
+        const Done a = sumOk;
+        const Done b = validBand(l.band) ? bandOk.value(l.band) : ready(true);
+        auto both = std::make_shared<bool>(false);
+        finish_.push_back([a, b, both] { *both = *a && *b; });
+        done.insert(l.id, both);
+    }
+    return done;
 }
 
-bool QsoWriter::writeEdi(int b, const Session &s, const OutputSettings &o, QStringList *failures,
+QsoWriter::Done QsoWriter::writeEdi(int b, const Session &s, const OutputSettings &o, QStringList *failures,
                          QStringList *notices) {
     const setup::OwnStation &own = s.own();
     if (!setup::isValidCallName(own.callName)) {
         *failures << callNameFailure(QStringLiteral("Файл EDI"), own);
-        return false;
+        return ready(false);
     }
-    const BandCache &c = band(b);
+    const BandCache &c = derived(b);
     const QString path = setup::bandPaths(o.startDir, b, own.callName).edi;
     QStringList header;
     QFile file(path);
-    if (file.exists()) {
+    const QFileInfo info(path);
+    const auto known = files_.constFind(path);
+    if (known != files_.constEnd() && info.exists() && info.size() == known->size &&
+        info.lastModified() == known->modified) {
+        header = known->lines; // as the writer wrote it: REG1TEST text
+    } else if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly)) {
             *failures << QStringLiteral("Не вдалося прочитати файл \"%1\": %2")
                              .arg(QDir::toNativeSeparators(path), file.errorString());
-            return false;
+            return ready(false);
         }
         const QByteArray bytes = file.readAll();
         file.close();
@@ -436,7 +531,7 @@ bool QsoWriter::writeEdi(int b, const Session &s, const OutputSettings &o, QStri
                 *failures << QStringLiteral("Файл \"%1\" не є файлом EDI і не може бути "
                                             "відкладений.")
                                  .arg(QDir::toNativeSeparators(path));
-                return false;
+                return ready(false);
             }
             *notices << QStringLiteral("Файл \"%1\" не є файлом EDI (REG1TEST); його відкладено як "
                                        "\"%2\", а заголовок записано заново з даних станції.")
@@ -446,70 +541,59 @@ bool QsoWriter::writeEdi(int b, const Session &s, const OutputSettings &o, QStri
     }
     if (header.isEmpty())
         header = setup::ediHeaderTemplate(b, own, QString::number(c.score.points), s.now().date());
-    const bool ok =
-        writeFile(path, logging::ediFileLines(header, c.score, c.ediLines, own.locator), failures);
-    step("edi");
-    return ok;
+    return queue({fileJob(path, logging::ediFileLines(header, c.score, c.ediLines, own.locator),
+                          "edi")});
 }
 
-bool QsoWriter::writeSquares(int b, const Session &s, const OutputSettings &o,
+QsoWriter::Done QsoWriter::writeSquares(int b, const Session &s, const OutputSettings &o,
                              QStringList *failures) {
-    const BandCache &c = band(b);
+    const BandCache &c = derived(b);
     const QString historyPath = logging::squareHistoryPath(o.startDir, b);
     const QString listPath = logging::squareListPath(o.startDir, b);
     QStringList history, list;
     if (!readIfPresent(historyPath, &history, failures) ||
         !readIfPresent(listPath, &list, failures))
-        return false;
+        return ready(false);
 
     // The list keeps the squares of earlier contests: its rows that this
     // contest's history does not hold. Every other row is the table's now,
     // so a square no QSO holds any more goes, and every count is the table's.
-    QSet<QString> ours;
-    for (const QString &r : history)
-        ours.insert(r.toCaseFolded());
+    const QStringList ours =
+        std::is_sorted(history.begin(), history.end(), rowLess) ? history : sortedRows(history);
     QStringList base;
-    for (const QString &r : list)
-        if (!ours.contains(r.toCaseFolded()))
+    for (const QString &r : list) {
+        const auto at = std::lower_bound(ours.begin(), ours.end(), r, rowLess);
+        if (at == ours.end() || !rowSame(*at, r))
             base << r;
-    QStringList rows;
-    for (const QString &r : c.squareRows)
-        if (!r.isEmpty())
-            rows << r;
-    const QStringList newHistory = sortedRows(rows);
+    }
+    const QStringList &newHistory = c.history;
     const QStringList newList =
         logging::reduceSquareList(mergeSorted(sortedRows(base), newHistory));
 
     // The list before the history: a kill in between leaves the old history,
     // which still tells this contest's rows from the earlier ones.
-    bool ok = writeFile(listPath, newList, failures);
-    step("square list");
+    std::vector<Job> jobs{fileJob(listPath, newList, "square list")};
     if (!setup::isValidCallName(s.own().callName)) {
         *failures << callNameFailure(QStringLiteral("Підсумок квадратів"), s.own());
-        ok = false;
-    } else {
-        ok = writeFile(setup::bandPaths(o.startDir, b, s.own().callName).summary,
-                       logging::locatorSummaryLines(b, s.own().callText, s.own().locator, newList),
-                       failures) &&
-             ok;
+        queue(std::move(jobs));
+        return ready(false);
     }
-    step("summary");
-    if (ok && history != newHistory)
-        ok = writeFile(historyPath, newHistory, failures);
-    step("square history");
-    return ok;
+    jobs.push_back(fileJob(setup::bandPaths(o.startDir, b, s.own().callName).summary,
+                           logging::locatorSummaryLines(b, s.own().callText, s.own().locator,
+                                                        newList),
+                           "summary"));
+    if (history != newHistory)
+        jobs.push_back(fileJob(historyPath, newHistory, "square history"));
+    return queue(std::move(jobs));
 }
 
-bool QsoWriter::writeBandSummary(int b, const OutputSettings &o, QStringList *failures) {
+QsoWriter::Done QsoWriter::writeBandSummary(int b, const OutputSettings &o, QStringList *failures) {
     const QString path = setup::bandPaths(o.startDir, b, QString()).bandLog;
     QStringList log;
-    QString error;
-    if (!platform::readLines(path, &log, &error)) {
-        *failures << error;
-        return false;
-    }
+    if (!readLines(path, &log, failures))
+        return ready(false);
     const QStringList next = logging::bandLogWithSummary(log, logging::bandSummaryLine(band(b).score));
-    return next == log || writeFile(path, next, failures);
+    return next == log ? ready(true) : queue({fileJob(path, next, "band log")});
 }
 
 QStringList QsoWriter::regenerateBands(const QList<int> &bands, const Session &s,

@@ -9,7 +9,9 @@
 // be written stays owed and is paid before the next save or at the next
 // start; a kill at any step leaves nothing out of step for good.
 //
-// Main thread only, like the Database and its DataSets.
+// Main thread only, like the Database and its DataSets. A payment writes
+// its files on short-lived threads of its own and joins them before it
+// returns; the step hook may be called on those threads.
 
 #include "logcore/bandlog.h"
 #include "logcore/owed.h"
@@ -17,11 +19,15 @@
 #include "logging/scoring.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
+#include <QMutex>
 #include <QStringList>
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace platform {
 class Database;
@@ -106,7 +112,24 @@ private:
         QStringList ediLines;         // per record, in log order
         QStringList squareRows;       // per record ("" without a square)
         QHash<QString, int> perSquare; // QSOs per square so far
+        QStringList history;           // squareRows in row order, each once
+        bool derived = false;          // the three above are built (only when a file needs them)
     };
+    // The EDI lines and square rows of the band, built when a file first needs them.
+    BandCache &derived(int bandIndex);
+    // The lines of the files the writer last read or wrote, with the size
+    // and time the file had then: a file nobody else changed since is not
+    // decoded again (a large log is read at every save otherwise).
+    struct FileLines {
+        qint64 size = -1;
+        QDateTime modified;
+        QStringList lines;
+    };
+    bool readLines(const QString &path, QStringList *lines, QStringList *failures);
+    bool writeLines(const QString &path, const QStringList &lines, QStringList *failures);
+    bool readIfPresent(const QString &path, QStringList *lines, QStringList *failures);
+    QHash<QString, FileLines> files_;
+    QMutex filesLock_; // files_ is written by the writing threads
     BandCache &band(int bandIndex);
     void rebuild(BandCache &c);
     void append(BandCache &c, qint64 id, const quill::QsoRecord &q);
@@ -114,13 +137,30 @@ private:
         if (hook_)
             hook_(name);
     }
-    void writeJournal(const QList<qint64> &qsos, const Session &s, const OutputSettings &o,
-                      QStringList *failures, QList<qint64> *paid);
+    // The files of one payment are queued in groups and written side by
+    // side; a group's flag tells whether all of its files were written.
+    using Done = std::shared_ptr<bool>;
+    static Done ready(bool ok) { return std::make_shared<bool>(ok); }
+    struct Job {
+        std::function<bool(QStringList *failures)> run;
+        const char *step;
+    };
+    struct Group {
+        std::vector<Job> jobs;
+        Done ok;
+    };
+    Done queue(std::vector<Job> jobs);
+    Job fileJob(const QString &path, const QStringList &lines, const char *stepName);
+    void runBatch(QStringList *failures);
+    std::vector<Group> batch_;
+    std::vector<std::function<void()>> finish_;
 
-    bool writeEdi(int band, const Session &s, const OutputSettings &o, QStringList *failures,
+    QHash<qint64, Done> writeJournal(const QList<qint64> &qsos, const OutputSettings &o,
+                                     QStringList *failures);
+    Done writeEdi(int band, const Session &s, const OutputSettings &o, QStringList *failures,
                   QStringList *notices);
-    bool writeSquares(int band, const Session &s, const OutputSettings &o, QStringList *failures);
-    bool writeBandSummary(int band, const OutputSettings &o, QStringList *failures);
+    Done writeSquares(int band, const Session &s, const OutputSettings &o, QStringList *failures);
+    Done writeBandSummary(int band, const OutputSettings &o, QStringList *failures);
 
     platform::Database &db_;
     platform::DataSet *contest_;

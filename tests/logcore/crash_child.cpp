@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
@@ -30,7 +31,7 @@ int main(int argc, char **argv) {
         }
         if (n == 0)
             return 0;
-        int steps = 0;
+        std::atomic<int> steps = 0; // the files are written on threads of their own
         core.writer->setStepHook([&](const char *step) {
             if (++steps == killAt) {
                 std::fprintf(stderr, "killed after \"%s\"\n", step);
@@ -47,7 +48,7 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "not stored: %s\n", qPrintable(o.failures.join(QLatin1Char('\n'))));
             return 1;
         }
-        std::printf("%d\n", steps);
+        std::printf("%d\n", steps.load());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
