@@ -41,9 +41,8 @@ QString callNameFailure(const QString &what, const setup::OwnStation &own) {
 
 quill::QsoRecord recordOf(platform::Statement &st, int first) {
     quill::QsoRecord q;
-    const std::array<QString *, 13> f{&q.date, &q.time, &q.band, &q.mode, &q.call,
-                                      &q.rsts, &q.nrS,  &q.rstr, &q.nrR,  &q.qra,
-                                      &q.qrb,  &q.pts,  &q.notes};
+    const std::array<QString *, 13> f{&q.date, &q.time, &q.band, &q.mode, &q.call, &q.rsts, &q.nrS,
+                                      &q.rstr, &q.nrR,  &q.qra,  &q.qrb,  &q.pts,  &q.notes};
     for (int c = 0; c < 13; ++c)
         *f[std::size_t(c)] = st.text(first + c);
     return q;
@@ -161,8 +160,7 @@ bool QsoWriter::readIfPresent(const QString &path, QStringList *lines, QStringLi
     return readLines(path, lines, failures);
 }
 
-QsoWriter::QsoWriter(platform::Database &db, platform::DataSet *contest,
-                     platform::DataSet *wkdloc)
+QsoWriter::QsoWriter(platform::Database &db, platform::DataSet *contest, platform::DataSet *wkdloc)
     : db_(db), contest_(contest), wkdloc_(wkdloc) {
     ensureOwedTable(db_);
 }
@@ -180,6 +178,35 @@ QsoWriter::BandCache &QsoWriter::band(int bandIndex) {
         (count == 0 || it->second.log.ids.last() == last))
         return it->second;
     BandCache &c = cache_[bandIndex];
+    c.log = BandLog{bandIndex, {}, {}};
+    // The window's view of the band holds the records in memory already
+    // (start-up, a band switch): they are taken from there, in log order.
+    const QString value = bandValueOf(bandIndex);
+    if (contest_ && contest_->filtered() &&
+        contest_->filterText() == QStringLiteral("BAND = '%1'").arg(value) &&
+        contest_->viewRowCount() == count) {
+        QList<std::pair<qint64, int>> rows;
+        rows.reserve(count);
+        for (int r = 0; r < count; ++r)
+            rows.append({contest_->viewRowId(r), r});
+        std::sort(rows.begin(), rows.end());
+        c.log.ids.reserve(count);
+        c.log.qsos.reserve(count);
+        for (const auto &[id, r] : rows) {
+            quill::QsoRecord q;
+            const std::array<QString *, 13> f{&q.date, &q.time, &q.band, &q.mode, &q.call,
+                                              &q.rsts, &q.nrS,  &q.rstr, &q.nrR,  &q.qra,
+                                              &q.qrb,  &q.pts,  &q.notes};
+            for (int k = 0; k < 13; ++k)
+                *f[std::size_t(k)] = contest_->viewText(r, k);
+            c.log.ids.append(id);
+            c.log.qsos.append(std::move(q));
+        }
+        if (c.log.ids.isEmpty() || c.log.ids.last() == last) {
+            rebuild(c);
+            return c;
+        }
+    }
     c.log = loadBand(db_, bandIndex);
     rebuild(c);
     return c;
@@ -203,10 +230,10 @@ QsoWriter::BandCache &QsoWriter::derived(int bandIndex) {
         const quill::QsoRecord &q = c.log.qsos[i];
         c.ediLines.append(logging::ediQsoRecord(q, c.score.verdicts[i]));
         const QString square = q.qra.left(4);
-        c.squareRows.append(square.size() < 4 ? QString()
-                                              : logging::locatorSquareRow(
-                                                    square, ++c.perSquare[square], q.call, q.date,
-                                                    q.time, q.qra, q.qrb));
+        c.squareRows.append(square.size() < 4
+                                ? QString()
+                                : logging::locatorSquareRow(square, ++c.perSquare[square], q.call,
+                                                            q.date, q.time, q.qra, q.qrb));
     }
     QStringList rows;
     for (const QString &r : c.squareRows)
@@ -314,8 +341,8 @@ SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
     append(c, out.rowId, q);
     out.failures += payOwed(s, o, &out.notices);
     out.figures = band(b).score;
-    out.nextSerial = nextSerialText(std::max(out.figures.maxSerial,
-                                             quill::wholeNumber(q.nrS).value_or(0)));
+    out.nextSerial =
+        nextSerialText(std::max(out.figures.maxSerial, quill::wholeNumber(q.nrS).value_or(0)));
     return out;
 }
 
@@ -428,9 +455,8 @@ void QsoWriter::runBatch(QStringList *failures) {
     batch_.clear();
 }
 
-QHash<qint64, QsoWriter::Done> QsoWriter::writeJournal(const QList<qint64> &qsos,
-                                                      const OutputSettings &o,
-                                                      QStringList *failures) {
+QHash<qint64, QsoWriter::Done>
+QsoWriter::writeJournal(const QList<qint64> &qsos, const OutputSettings &o, QStringList *failures) {
     struct Line {
         qint64 id;
         int band;
@@ -497,8 +523,8 @@ QHash<qint64, QsoWriter::Done> QsoWriter::writeJournal(const QList<qint64> &qsos
     return done;
 }
 
-QsoWriter::Done QsoWriter::writeEdi(int b, const Session &s, const OutputSettings &o, QStringList *failures,
-                         QStringList *notices) {
+QsoWriter::Done QsoWriter::writeEdi(int b, const Session &s, const OutputSettings &o,
+                                    QStringList *failures, QStringList *notices) {
     const setup::OwnStation &own = s.own();
     if (!setup::isValidCallName(own.callName)) {
         *failures << callNameFailure(QStringLiteral("Файл EDI"), own);
@@ -525,8 +551,8 @@ QsoWriter::Done QsoWriter::writeEdi(int b, const Session &s, const OutputSetting
             header = platform::decodeLines(bytes);
         } else {
             // Not a REG1TEST file: kept under a dated name, never written over.
-            const QString aside =
-                path + s.now().toString(QStringLiteral(".yyyyMMdd-HHmmss")) + QStringLiteral(".bad");
+            const QString aside = path + s.now().toString(QStringLiteral(".yyyyMMdd-HHmmss")) +
+                                  QStringLiteral(".bad");
             if (!QFile::rename(path, aside)) {
                 *failures << QStringLiteral("Файл \"%1\" не є файлом EDI і не може бути "
                                             "відкладений.")
@@ -535,18 +561,17 @@ QsoWriter::Done QsoWriter::writeEdi(int b, const Session &s, const OutputSetting
             }
             *notices << QStringLiteral("Файл \"%1\" не є файлом EDI (REG1TEST); його відкладено як "
                                        "\"%2\", а заголовок записано заново з даних станції.")
-                            .arg(QDir::toNativeSeparators(path),
-                                 QFileInfo(aside).fileName());
+                            .arg(QDir::toNativeSeparators(path), QFileInfo(aside).fileName());
         }
     }
     if (header.isEmpty())
         header = setup::ediHeaderTemplate(b, own, QString::number(c.score.points), s.now().date());
-    return queue({fileJob(path, logging::ediFileLines(header, c.score, c.ediLines, own.locator),
-                          "edi")});
+    return queue(
+        {fileJob(path, logging::ediFileLines(header, c.score, c.ediLines, own.locator), "edi")});
 }
 
 QsoWriter::Done QsoWriter::writeSquares(int b, const Session &s, const OutputSettings &o,
-                             QStringList *failures) {
+                                        QStringList *failures) {
     const BandCache &c = derived(b);
     const QString historyPath = logging::squareHistoryPath(o.startDir, b);
     const QString listPath = logging::squareListPath(o.startDir, b);
@@ -578,10 +603,9 @@ QsoWriter::Done QsoWriter::writeSquares(int b, const Session &s, const OutputSet
         queue(std::move(jobs));
         return ready(false);
     }
-    jobs.push_back(fileJob(setup::bandPaths(o.startDir, b, s.own().callName).summary,
-                           logging::locatorSummaryLines(b, s.own().callText, s.own().locator,
-                                                        newList),
-                           "summary"));
+    jobs.push_back(fileJob(
+        setup::bandPaths(o.startDir, b, s.own().callName).summary,
+        logging::locatorSummaryLines(b, s.own().callText, s.own().locator, newList), "summary"));
     if (history != newHistory)
         jobs.push_back(fileJob(historyPath, newHistory, "square history"));
     return queue(std::move(jobs));
@@ -592,7 +616,8 @@ QsoWriter::Done QsoWriter::writeBandSummary(int b, const OutputSettings &o, QStr
     QStringList log;
     if (!readLines(path, &log, failures))
         return ready(false);
-    const QStringList next = logging::bandLogWithSummary(log, logging::bandSummaryLine(band(b).score));
+    const QStringList next =
+        logging::bandLogWithSummary(log, logging::bandSummaryLine(band(b).score));
     return next == log ? ready(true) : queue({fileJob(path, next, "band log")});
 }
 

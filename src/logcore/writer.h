@@ -40,8 +40,8 @@ class Session;
 
 // Where the outputs go and which of them are on.
 struct OutputSettings {
-    QString startDir;       // absolute; "Log" and "Data" live below it
-    bool ediOutput = true;  // the EDI files follow the log (menu "EDI")
+    QString startDir;      // absolute; "Log" and "Data" live below it
+    bool ediOutput = true; // the EDI files follow the log (menu "EDI")
 };
 
 // What a save did, for the window to show.
@@ -109,8 +109,8 @@ private:
     struct BandCache {
         BandLog log;
         logging::BandScore score;
-        QStringList ediLines;         // per record, in log order
-        QStringList squareRows;       // per record ("" without a square)
+        QStringList ediLines;          // per record, in log order
+        QStringList squareRows;        // per record ("" without a square)
         QHash<QString, int> perSquare; // QSOs per square so far
         QStringList history;           // squareRows in row order, each once
         bool derived = false;          // the three above are built (only when a file needs them)

@@ -76,8 +76,8 @@ BandScore scoreBand(const quill::QsoRecords &records) {
         }
         const std::optional<qint64> km = number(r, "QRB", r.qrb);
         if (r.isDupe()) // stored as a dupe, now the first QSO of its call
-            v.points = km.value_or(0) *
-                       bandPointsFactor(quill::bandIndexByValue(r.band.toStdString()));
+            v.points =
+                km.value_or(0) * bandPointsFactor(quill::bandIndexByValue(r.band.toStdString()));
         else
             v.points = number(r, "PTS", r.pts).value_or(0);
         s.points += v.points;

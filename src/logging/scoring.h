@@ -6,8 +6,8 @@
 #include "common/numbers.h"
 #include "common/qso.h"
 
-#include <QString>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 #include <optional>
 
@@ -48,13 +48,13 @@ struct QsoVerdict {
 // The band figures: every figure the windows and files show for a band,
 // computed from its records in log order by scoreBand.
 struct BandScore {
-    int valid = 0;        // QSOs that are not dupes
-    int dupes = 0;        // QSOs with a call worked earlier on the band
-    int squares = 0;      // distinct squares (first four characters of QRA) of valid QSOs
-    qint64 points = 0;    // points summed over valid QSOs
-    BestDx best;          // the longest valid QSO; of equal ones the later in the log
-    qint64 maxSerial = 0; // the largest NR_S that is a whole number
-    QStringList warnings; // one line per record and field that is no whole number
+    int valid = 0;              // QSOs that are not dupes
+    int dupes = 0;              // QSOs with a call worked earlier on the band
+    int squares = 0;            // distinct squares (first four characters of QRA) of valid QSOs
+    qint64 points = 0;          // points summed over valid QSOs
+    BestDx best;                // the longest valid QSO; of equal ones the later in the log
+    qint64 maxSerial = 0;       // the largest NR_S that is a whole number
+    QStringList warnings;       // one line per record and field that is no whole number
     QList<QsoVerdict> verdicts; // one per record, in log order
     QSet<QString> calls;        // every call of the band
     QSet<QString> squareSet;    // the squares of valid QSOs

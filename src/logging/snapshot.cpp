@@ -176,8 +176,7 @@ QString openSnapshot(const QString &path, QByteArray *image, MemoryDb &snap) {
     if (image->isEmpty())
         return QStringLiteral("The file is empty.");
     if (sqlite3_deserialize(snap.handle(), "main", reinterpret_cast<unsigned char *>(image->data()),
-                            image->size(), image->size(),
-                            SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+                            image->size(), image->size(), SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
         snap.fail();
     int id = 0;
     try {

@@ -139,7 +139,8 @@ inline QString outOfStep(platform::Database &db, const QString &dir, int bandInd
     else
         for (qsizetype i = 0; i < band.size(); ++i)
             if (edi.records[i].value(2) != band[i].q.call)
-                problems << QStringLiteral("EDI record %1 is %2").arg(i).arg(edi.records[i].value(2));
+                problems
+                    << QStringLiteral("EDI record %1 is %2").arg(i).arg(edi.records[i].value(2));
 
     const QStringList history = linesOf(logging::squareHistoryPath(dir, bandIndex));
     if (history.size() != band.size())

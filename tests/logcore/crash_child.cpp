@@ -41,11 +41,11 @@ int main(int argc, char **argv) {
         });
         core.clock.set(QDateTime(QDate(2025, 1, 1), QTime(0, 0)).addSecs(60 * n));
         core.session.setNextSerial(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
-        const auto o = core.save(QStringLiteral("UR%1AB").arg(n),
-                                 QString::number(n % 999 + 1),
+        const auto o = core.save(QStringLiteral("UR%1AB").arg(n), QString::number(n % 999 + 1),
                                  QStringLiteral("KN%1AB").arg(n % 7 + 30));
         if (o.kind != logcore::SaveOutcome::Kind::Stored || !o.failures.isEmpty()) {
-            std::fprintf(stderr, "not stored: %s\n", qPrintable(o.failures.join(QLatin1Char('\n'))));
+            std::fprintf(stderr, "not stored: %s\n",
+                         qPrintable(o.failures.join(QLatin1Char('\n'))));
             return 1;
         }
         std::printf("%d\n", steps.load());

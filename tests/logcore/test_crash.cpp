@@ -17,8 +17,7 @@ class TestCrash : public QObject {
     };
     static Run child(const QString &dir, int killAt, int qso) {
         QProcess p;
-        p.start(QStringLiteral(CRASH_CHILD),
-                {dir, QString::number(killAt), QString::number(qso)});
+        p.start(QStringLiteral(CRASH_CHILD), {dir, QString::number(killAt), QString::number(qso)});
         p.waitForFinished(60000);
         return {p.exitStatus() == QProcess::CrashExit, p.exitCode(),
                 QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(),
@@ -79,8 +78,8 @@ private slots:
         {
             contest::Core core(dir);
             core.session.setNextSerial(QStringLiteral("002"));
-            const auto o = core.save(QStringLiteral("UT7QQ"), QStringLiteral("5"),
-                                     QStringLiteral("KO50CD"));
+            const auto o =
+                core.save(QStringLiteral("UT7QQ"), QStringLiteral("5"), QStringLiteral("KO50CD"));
             QVERIFY(o.failures.isEmpty());
             QCOMPARE(contest::logged(*core.db).size(), 2);
             QVERIFY2(contest::outOfStep(*core.db, dir, 1).isEmpty(),

@@ -65,8 +65,7 @@ private slots:
             << QStringList{"UR5ABC KN39AB 300 300 -", "UT7QQ/P KO50CD 300 300 -"} << "NN"
             << QList<qint64>{2, 0, 2, 600, 300} << "UT7QQ/P";
         QTest::newRow("empty locator: no square")
-            << QStringList{"UR5ABC - 10 10 -"} << "-" << QList<qint64>{1, 0, 0, 10, 10}
-            << "UR5ABC";
+            << QStringList{"UR5ABC - 10 10 -"} << "-" << QList<qint64>{1, 0, 0, 10, 10} << "UR5ABC";
         QTest::newRow("no QSO") << QStringList{} << "" << QList<qint64>{0, 0, 0, 0, 0} << "";
     }
     void verdictsInLogOrder() {
@@ -89,18 +88,18 @@ private slots:
         QCOMPARE(s.warnings.size(), 2);
         QCOMPARE(s.warnings[0], QStringLiteral("QSO з UR5ABC (144 МГц, 01.01.25 00:01): PTS "
                                                "\"1.5\" не є цілим числом, враховано 0"));
-        QVERIFY(s.warnings[1].contains(QStringLiteral("UT7QQ/P (144 МГц, 01.01.25 00:02): QRB \"x\"")));
+        QVERIFY(
+            s.warnings[1].contains(QStringLiteral("UT7QQ/P (144 МГц, 01.01.25 00:02): QRB \"x\"")));
     }
 
     void panelTexts() {
         const auto none = logcore::figureTexts(logging::scoreBand({}));
-        QCOMPARE(none, (logcore::FigureTexts{"0", "0", "0", "0", "0 км", "CALL", "WWL", "0",
-                                             "001"}));
-        const auto s = logging::scoreBand(
-            band144({"UR5ABC KN39AB 146 146 KN39", "UR5ABC KN39AC 146 0 DUPE"}));
+        QCOMPARE(none,
+                 (logcore::FigureTexts{"0", "0", "0", "0", "0 км", "CALL", "WWL", "0", "001"}));
+        const auto s =
+            logging::scoreBand(band144({"UR5ABC KN39AB 146 146 KN39", "UR5ABC KN39AC 146 0 DUPE"}));
         QCOMPARE(logcore::figureTexts(s), (logcore::FigureTexts{"1", "1", "146", "1", "146 км",
-                                                                "UR5ABC", "KN39AB", "146",
-                                                                "003"}));
+                                                                "UR5ABC", "KN39AB", "146", "003"}));
     }
 
     void serials_data() {

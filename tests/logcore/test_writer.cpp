@@ -119,10 +119,10 @@ private slots:
     // EDI file and the figures agree with the table; a square of an earlier
     // contest stays in the list.
     void aGridEditMovesEveryOutput() {
-        QVERIFY(platform::writeLines(logging::squareListPath(dir(), 1),
-                                     {logging::locatorSquareRow("JO90", 3, "SP9XYZ", "01.06.24",
-                                                                "10:00", "JO90AA", "700")},
-                                     nullptr));
+        QVERIFY(platform::writeLines(
+            logging::squareListPath(dir(), 1),
+            {logging::locatorSquareRow("JO90", 3, "SP9XYZ", "01.06.24", "10:00", "JO90AA", "700")},
+            nullptr));
         contest::Core c(dir());
         c.save("UR5ABC", "5", "KN39AB");
         c.save("UT7QQ", "6", "KO50CD");
@@ -138,8 +138,8 @@ private slots:
         QCOMPARE(list.size(), 2);
         QVERIFY(list[0].startsWith(" JO90     3  SP9XYZ"));
         QVERIFY(list[1].startsWith(" KN39     2  UT7QQ"));
-        const QStringList summary = contest::linesOf(
-            setup::bandPaths(dir(), 1, contest::kOwn.callName).summary);
+        const QStringList summary =
+            contest::linesOf(setup::bandPaths(dir(), 1, contest::kOwn.callName).summary);
         QVERIFY2(summary.value(1).endsWith(": Total WWLs - 2"), qPrintable(summary.value(1)));
         QCOMPARE(ediOf(dir(), 1).header.value("CWWLs"), QStringLiteral("1;0;1"));
         QCOMPARE(ediFlags(ediOf(dir(), 1)), QStringLiteral("N-"));

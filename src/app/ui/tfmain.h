@@ -1,7 +1,8 @@
 #pragma once
-// The main window. It holds the operator's working state in its controls
-// (many of them hidden), as every other window expects to find it there;
-// its handlers are thin and call the modules that compute.
+// The main window. Its controls keep the names every window and test uses;
+// the contest's state lives in the log core's session below it (the window
+// pushes every change there), its handlers are thin and call the modules
+// that compute, and it shows what they return.
 
 #include <QColor>
 #include <QMainWindow>

@@ -6,9 +6,9 @@
 
 #include "app/mainunit.h"
 #include "bands/bandswitch.h"
-#include "logcore/session.h"
 #include "common/bands.h"
 #include "common/qtext.h"
+#include "logcore/session.h"
 #include "logging/squares.h"
 #include "platform/dataset.h"
 #include "platform/ui/errors.h"

@@ -534,10 +534,11 @@ void TFMain::reloadFromSnapshot() {
     qsizetype lacking = 0;
     for (const qint64 id : logged)
         lacking += inCopy.contains(id) ? 0 : 1;
-    QString text = QStringLiteral("Замінити журнал копією \"%1\"?\nУ копії QSO: %2. У базі QSO: %3.")
-                       .arg(QDir::toNativeSeparators(path))
-                       .arg(kept.size())
-                       .arg(logged.size());
+    QString text =
+        QStringLiteral("Замінити журнал копією \"%1\"?\nУ копії QSO: %2. У базі QSO: %3.")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(kept.size())
+            .arg(logged.size());
     if (lacking > 0)
         text += QStringLiteral("\nУ копії немає %1 QSO, які є в базі: їх буде видалено з бази.")
                     .arg(lacking);

@@ -109,7 +109,8 @@ void TFMain::wireSave() {
     events()->onClick(BtnSave, [this] { BtnSaveClick(); });
 
     // The entry row goes into the session as it is typed.
-    connect(Edit3, &QLineEdit::textChanged, this, [this](const QString &t) { session_->setCall(t); });
+    connect(Edit3, &QLineEdit::textChanged, this,
+            [this](const QString &t) { session_->setCall(t); });
     connect(Edit5, &QLineEdit::textChanged, this,
             [this](const QString &t) { session_->setSerialReceived(t); });
     const auto boxes = locatorBoxes(*this);
@@ -126,8 +127,7 @@ void TFMain::wireSave() {
             if (on)
                 session_->setMode(i);
         });
-    connect(UpDown1, &QSpinBox::valueChanged, this,
-            [this](int h) { session_->setHourOffset(h); });
+    connect(UpDown1, &QSpinBox::valueChanged, this, [this](int h) { session_->setHourOffset(h); });
 
     // A failed save puts the operator back into the box the save left. Only
     // the box's place in the row is kept: focus also moves while the window

@@ -246,7 +246,8 @@ QStringList TFMain::bandPointsTexts() {
     // log view shows.
     QStringList points;
     for (const auto &b : quill::kBands) {
-        points << QString::number(logcore::bandFigures(*db_, int(&b - quill::kBands.data())).points);
+        points << QString::number(
+            logcore::bandFigures(*db_, int(&b - quill::kBands.data())).points);
     }
     return points;
 }

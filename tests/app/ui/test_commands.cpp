@@ -544,9 +544,9 @@ private slots:
         QVERIFY2(Boxes::shown()[0].text.contains(
                      QStringLiteral("У копії QSO: %1. У базі QSO: %2.").arg(all).arg(all + 1)),
                  qPrintable(Boxes::shown()[0].text));
-        QVERIFY2(Boxes::shown()[0].text.contains(
-                     QStringLiteral("У копії немає 1 QSO, які є в базі")),
-                 qPrintable(Boxes::shown()[0].text));
+        QVERIFY2(
+            Boxes::shown()[0].text.contains(QStringLiteral("У копії немає 1 QSO, які є в базі")),
+            qPrintable(Boxes::shown()[0].text));
         QCOMPARE(count(), all + 1);
 
         // No snapshot: reported, and the table keeps what it has.

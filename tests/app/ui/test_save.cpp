@@ -379,8 +379,8 @@ private slots:
                                     w->Panel9->text(),       w->Panel10->text(),
                                     w->StatusBar1->panel(4), w->Panel17->text(),
                                     w->Panel18->text(),      w->Panel19->text()};
-            const QStringList core{t.qsos,     t.dupes,       t.points, t.squares,
-                                   t.best,     t.bestCall,    t.bestLocator, t.bestKm};
+            const QStringList core{t.qsos, t.dupes,    t.points,      t.squares,
+                                   t.best, t.bestCall, t.bestLocator, t.bestKm};
             if (shown != core)
                 QFAIL(qPrintable(QStringLiteral("%1: %2 shown, %3 computed")
                                      .arg(what, shown.join('|'), core.join('|'))));
@@ -574,7 +574,8 @@ private slots:
         const QStringList typed = row(*w);
         w->Edit5->setFocus();
         MessageBoxes::clearShown();
-        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return); // Enter in the serial box saves
+        QTest::keyClick(static_cast<QWidget *>(nullptr),
+                        Qt::Key_Return); // Enter in the serial box saves
         QCOMPARE(stored(*w).size(), 0);
         QCOMPARE(MessageBoxes::shown().size(), 1);
         QVERIFY(MessageBoxes::shown()[0].text.contains(QStringLiteral("disk is full")));
