@@ -2,6 +2,8 @@
 
 #include "platform/database.h"
 
+#include <QScopeGuard>
+
 namespace logcore {
 
 namespace {
@@ -58,6 +60,11 @@ QList<OwedOutput> owedOutputs(platform::Database &db) {
 void clearOwed(platform::Database &db, const QList<qint64> &ids) {
     if (ids.isEmpty())
         return;
+    // A clear lost to a power cut only makes the files be written once more
+    // (every output is written whole, a journal line never twice): it need
+    // not wait for the disk.
+    db.exec("PRAGMA synchronous = NORMAL");
+    const auto full = qScopeGuard([&db] { db.exec("PRAGMA synchronous = FULL"); });
     db.transaction([&] {
         platform::Statement st(db, "DELETE FROM OWED WHERE rowid = ?");
         for (const qint64 id : ids) {
