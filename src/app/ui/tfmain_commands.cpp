@@ -6,7 +6,7 @@
 #include "app/mainunit.h"
 #include "app/shortcuts.h"
 #include "app/ui/smallwindows.h"
-#include "bands/recount.h"
+#include "bands/totals.h"
 #include "cluster/ui/tfclust.h"
 #include "common/bands.h"
 #include "common/qtext.h"
@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -420,21 +421,13 @@ void TFMain::Edit3Click() {
 void TFMain::Panel10Click() {
     if (!ADOTable1)
         return;
-    const platform::DataSet *t = ADOTable1;
-    const bands::Rows rows{[t] { return t->viewRowCount(); },
-                           [t](int r, int f) { return t->viewText(r, f); },
-                           [t](int r) { return t->viewRowId(r); }};
+    // The band's figures as every other path shows them; the whole-log
+    // figures of the view beside them.
+    showBandFigures(false);
     bands::FigureWarnings warnings;
-    const bands::Recount r = bands::recount(rows, StatusBar1->panel(2), &warnings);
-    StatusBar1->setPanel(5, QString::number(r.bandCount));
-    Panel2->setText(QString::number(r.viewSquares));
-    Panel10->setText(QString::number(r.bandSquares));
-    Panel1->setText(QString::number(r.viewPoints));
-    Panel9->setText(QString::number(r.bandPoints));
-    StatusBar1->setPanel(4, bands::bestQrbText(r.bandBestQrb));
-    if (!warnings.messages.isEmpty())
-        platform::MessageBoxes::notify(this, platform::applicationCaption(),
-                                       warnings.messages.join(QLatin1Char('\n')));
+    const bands::LogTotals t = bands::logTotals(bands::viewRows(*ADOTable1), &warnings);
+    Panel1->setText(QString::number(t.points));
+    Panel2->setText(QString::number(t.squares));
 }
 
 // ---- deletion ----------------------------------------------------------------
@@ -470,6 +463,13 @@ void TFMain::ADOTable1AfterDelete() {
     const bool qsoCleared =
         FDelRec && FDelRec->isVisible() && FDelRec->windowTitle() == TFDelRec::kClearQso;
     const bool newContestEmptied = FNew && FNew->isVisible() && ADOTable1->isEmpty();
+    // Every output follows the table: the band of the deleted QSO is gone
+    // with it, so every band is brought along. The snapshot stays: the
+    // reload can bring back a QSO deleted by mistake.
+    QList<int> all;
+    for (int b = 0; b < int(quill::kBands.size()); ++b)
+        all << b;
+    followLog(all, false);
     if (qsoCleared || newContestEmptied)
         Edit17->setText(QStringLiteral("001"));
 }
@@ -509,16 +509,49 @@ void TFMain::MReBaseClick() {
 void TFMain::reloadFromSnapshot() {
     if (!ADOTable1 || !database())
         return;
+    const QString path = logging::snapshotPath(app::mainUnit().StartDir);
+    QString error;
+    QList<qint64> kept;
+    if (!logging::snapshotRowIds(path, &kept, &error))
+        throw std::runtime_error(error.toStdString());
+
+    // Never a committed QSO gone without the operator's answer: the question
+    // names both counts and the QSOs the copy lacks.
+    QList<qint64> logged;
+    {
+        platform::Statement st(*database(), "SELECT rowid FROM CONTEST");
+        while (st.step())
+            logged << st.int64(0);
+    }
+    const QSet<qint64> inCopy(kept.begin(), kept.end());
+    qsizetype lacking = 0;
+    for (const qint64 id : logged)
+        lacking += inCopy.contains(id) ? 0 : 1;
+    QString text =
+        QStringLiteral("Замінити журнал копією \"%1\"?\nУ копії QSO: %2. У базі QSO: %3.")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(kept.size())
+            .arg(logged.size());
+    if (lacking > 0)
+        text += QStringLiteral("\nУ копії немає %1 QSO, які є в базі: їх буде видалено з бази.")
+                    .arg(lacking);
+    if (platform::MessageBoxes::question(this, platform::applicationCaption(), text,
+                                         platform::MessageBoxes::Buttons::YesNo) !=
+        platform::MessageBoxes::IdYes)
+        return;
+
     // A record being entered in the grid is dropped: the snapshot replaces all.
     if (ADOTable1->state() != platform::DataSetState::Browse)
         ADOTable1->cancel();
-    QString error;
-    if (!logging::reloadSnapshot(*database(), logging::snapshotPath(app::mainUnit().StartDir),
-                                 &error))
+    if (!logging::reloadSnapshot(*database(), path, &error))
         throw std::runtime_error(error.toStdString());
     ADOTable1->refresh();
     ADOTable1->last();
-    recountBand(currentBandIndex());
+    QList<int> all;
+    for (int b = 0; b < int(quill::kBands.size()); ++b)
+        all << b;
+    followLog(all);
+    showBandFigures(true);
 }
 
 void TFMain::MTutorClick() {
