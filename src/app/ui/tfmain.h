@@ -384,7 +384,7 @@ public:
     void Edit19KeyPress(QChar ch);
     // ---- keyer section: helpers and state ----
     // The values the macro placeholders stand for, taken in this one place.
-    keyer::MacroValues macroValues() const;
+    keyer::MacroValues macroValues();
     // A macro key: 0..11 F1..F12, 12 TU, 13 B4. Expands the editor's text
     // and hands it to the macro keyer (started, or appended to); a function
     // key whose text holds "~[SAVE]" then saves the QSO.

@@ -10,8 +10,9 @@
 #include "keyer/keyer.h"
 #include "keyer/macros.h"
 #include "keyer/station.h"
-#include "keyer/ui/tfmacros.h"
 #include "keyer/ui/speaker.h"
+#include "keyer/ui/tfmacros.h"
+#include "logcore/session.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
 #include "platform/ui/formtimer.h"
@@ -98,15 +99,17 @@ void TFMain::wireKeyer() {
 
 // ---- macro keys ------------------------------------------------------------
 
-keyer::MacroValues TFMain::macroValues() const {
-    // The one place the placeholders' values are taken from the window.
+keyer::MacroValues TFMain::macroValues() {
+    // The placeholders stand for the session's values: the committed own
+    // station and the entry row as typed.
+    syncSession();
+    const logcore::Session &s = session();
     keyer::MacroValues v;
-    v.myCall = Edit1->text();
-    v.call = Edit3->text();
-    v.myGrid = ownLocatorText();
-    for (QLineEdit *e : {Edit6, Edit7, Edit8, Edit9, Edit10, Edit11})
-        v.grid += e->text();
-    v.serial = Edit17->text();
+    v.myCall = s.myCall();
+    v.call = s.call();
+    v.myGrid = s.myGrid();
+    v.grid = s.grid();
+    v.serial = s.serialSent();
     return v;
 }
 
