@@ -23,6 +23,7 @@
 #include "platform/ui/formevents.h"
 #include "platform/ui/formtimer.h"
 #include "platform/ui/messages.h"
+#include "setup/stationmodel.h"
 #include "setup/ui/setupwindows.h"
 #include "setup/ui/tfinfo.h"
 #include "stats/ui/statwindows.h"
@@ -605,8 +606,14 @@ void TFMain::MLocClick() {
 void TFMain::MClustClick() {
     if (FClust) {
         QPointer<TFMain> self(this);
-        FClust->setContext({[] { return app::mainUnit().StartDir; },
-                            [self] { return self ? self->Edit1->text() : QString(); }});
+        // The node logs in the committed own call, not a half-typed box.
+        const auto ownCall = [self]() -> QString {
+            if (!self)
+                return {};
+            const setup::StationModel *m = self->stationModel();
+            return m ? m->ownCall() : self->Edit1->text();
+        };
+        FClust->setContext({[] { return app::mainUnit().StartDir; }, ownCall});
     }
     showWindow(FClust);
 }
