@@ -113,7 +113,6 @@ int main(int argc, char **argv) {
 
     QTemporaryDir dir;
     fill(dir.path());
-    bool met = false;
     app::MainUnitInit(dir.path(), std::make_unique<platform::SettingsRegistry>(
                                       dir.path() + QStringLiteral("/s.conf")));
     {
@@ -148,7 +147,6 @@ int main(int argc, char **argv) {
                     kChanges, kQsos, kWorked, kQsos);
         std::printf("  median:           %8.3f ms\n", median);
         std::printf("  99th percentile:  %8.3f ms\n", p99);
-        met = p99 < 2.0 && filled;
         std::printf("  target < 2 ms:    %s%s\n", p99 < 2.0 ? "OK" : "OVER",
                     filled ? "" : " (locator or QRB not filled: the figures do not count)");
         met = p99 < 2.0 && filled;
