@@ -5,6 +5,7 @@
 #include "keyer/fakeclock.h"
 #include "keyer/keyer.h"
 #include "keyer/station.h"
+#include "platform/pty.h"
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
 
@@ -13,10 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 using namespace keyer;
 using Key = platform::SettingsRegistry::Key;
@@ -42,22 +39,6 @@ public:
     bool present = true;
     bool opened = false;
     int opens = 0;
-};
-
-// A pseudo-terminal: a device node that opens as a serial port but has no
-// modem lines.
-struct Pty {
-    int master = -1;
-    QString slave;
-    Pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
-            slave = QString::fromLocal8Bit(ptsname(master));
-    }
-    ~Pty() {
-        if (master >= 0)
-            ::close(master);
-    }
 };
 
 struct FakePort {
