@@ -5,6 +5,7 @@
 #include "keyer/fakeclock.h"
 #include "keyer/keyer.h"
 #include "keyer/station.h"
+#include "keyer/userscheduler.h"
 #include "platform/pty.h"
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
@@ -350,19 +351,7 @@ private slots:
     void showsTheSchedulingTheKeyerGot() {
         // A user without rights and no RealtimeKit: the dialog says what
         // the keyer got, and the operator is told once, not at every choice.
-        class NoRights final : public KeyerScheduler {
-        protected:
-            bool setOwnPolicy(int policy, int priority, int *err) override {
-                if (policy != kSchedOther)
-                    return *err = EPERM, false;
-                return KeyerScheduler::setOwnPolicy(policy, priority, err);
-            }
-            bool setOwnNice(int nice, int *err) override {
-                if (nice < 0)
-                    return *err = EACCES, false;
-                return KeyerScheduler::setOwnNice(nice, err);
-            }
-        } scheduler;
+        UserScheduler scheduler;
         Bench b;
         b.keyer.setScheduler(&scheduler);
         TFPorts d(b.env());
