@@ -121,8 +121,7 @@ void TFMacros::build() {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(395, 400, 100, 28);
     Button1->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { platform::guarded(this, [this] { Button1Click(); }); });
+    platform::onClicked(Button1, this, [this] { Button1Click(); });
 }
 
 void TFMacros::FormCreate() {

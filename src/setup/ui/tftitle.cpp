@@ -67,8 +67,7 @@ void TFTitle::buildControls() {
     }
     BtnSave = new QPushButton(QStringLiteral("Зберегти"), this);
     BtnSave->setObjectName(QStringLiteral("BtnSave"));
-    connect(BtnSave, &QPushButton::clicked, this,
-            [this] { platform::guarded(this, [this] { BtnSaveClick(); }); });
+    platform::onClicked(BtnSave, this, [this] { BtnSaveClick(); });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BtnSave);
