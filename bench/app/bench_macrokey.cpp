@@ -16,6 +16,7 @@
 #include "platform/dataset.h"
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
+#include "timing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <QtTest>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -139,11 +139,11 @@ int main(int argc, char **argv) {
             QWidget *to = QApplication::focusWidget();
             const auto t0 = Clock::now();
             QTest::keyClick(to, Qt::Key_F1);
-            handler.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            handler.push_back(bench::ms(Clock::now() - t0));
             ok = QTest::qWaitFor([&] { return rec->firstPtt.load() != 0; }, 5000) &&
                  QTest::qWaitFor([&] { return k.allIdle(); }, 5000);
             const auto edge = Clock::time_point(Clock::duration(rec->firstPtt.load()));
-            times.push_back(std::chrono::duration<double, std::milli>(edge - t0).count());
+            times.push_back(bench::ms(edge - t0));
         }
         DestroyWindows();
     }
@@ -152,18 +152,16 @@ int main(int argc, char **argv) {
         std::printf("F1 did not key PTT\n");
         return 1;
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const double p90 = times[times.size() * 9 / 10];
+    const double median = bench::rankAt(times, 50);
+    const double p90 = bench::rankAt(times, 90);
     std::printf("F1 key event to the first PTT edge, %d QSOs in the log (%zu presses)\n", rows,
                 times.size());
     std::printf("  median:  %7.3f ms (target <= %.0f ms) %s\n", median, kTargetMs,
                 median <= kTargetMs ? "OK" : "OVER");
     std::printf("  p90:     %7.3f ms\n", p90);
-    std::printf("  slowest: %7.3f ms\n", times.back());
-    std::sort(handler.begin(), handler.end());
+    std::printf("  slowest: %7.3f ms\n", bench::rankAt(times, 100));
     std::printf("  of which the key event's handling, median: %7.3f ms\n",
-                handler[handler.size() / 2]);
+                bench::rankAt(handler, 50));
     if (rows != kQsos) {
         std::printf("the log holds %d QSOs, not %d\n", rows, kQsos);
         return 1;

@@ -6,6 +6,7 @@
 
 #include "cluster/ui/terminalview.h"
 #include "cluster/ui/tfclust.h"
+#include "timing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -106,7 +106,7 @@ int main(int argc, char **argv) {
         t.start();
         w.session().client().receive(b);
         w.RichEdit1->viewport()->repaint();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        ms.push_back(bench::elapsedMs(t));
         lines += int(b.count('\n'));
         // Memory once the display holds its full history.
         if (fullMb == 0 && lines >= cluster::ui::TerminalView::kHistoryLines + 500)
@@ -114,15 +114,13 @@ int main(int argc, char **argv) {
     }
     const double endMb = residentMb();
 
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    const double p95 = sorted[sorted.size() * 95 / 100];
+    const double median = bench::rankAt(ms, 50);
+    const double p95 = bench::rankAt(ms, 95);
     const int blocks = w.RichEdit1->document()->blockCount();
     const double growth = endMb - fullMb;
     std::printf("cluster spots: %d lines in %zu bursts; per burst median %.3f ms, 95%% %.3f ms, "
                 "max %.3f ms (target median < %.1f ms)\n",
-                kSpots, bursts.size(), median, p95, sorted.back(), kMedianTargetMs);
+                kSpots, bursts.size(), median, p95, bench::rankAt(ms, 100), kMedianTargetMs);
     std::printf("display lines kept: %d (limit %d); resident memory %.1f MB when full, %.1f MB at "
                 "end, growth %.1f MB (limit %.1f MB)\n",
                 blocks, cluster::ui::TerminalView::kHistoryLines, fullMb, endMb, growth,

@@ -16,6 +16,7 @@
 #include "keyer/realtimekit.h"
 #include "keyer/stationlines.h"
 #include "platform/serialline.h"
+#include "timing.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -65,10 +66,6 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(k, v.size() - 1)];
 }
 
-double ms(Nanos d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 // The ideal key-down and key-up offsets of the text, from its first edge.
 std::vector<Nanos> idealEdges(const QString &text, const CwTimes &ct) {
     std::vector<Nanos> ideal;
@@ -95,11 +92,12 @@ bool report(const char *keyerName, const std::vector<Nanos> &cw, const std::vect
     std::vector<double> err;
     double shortest = 1e9;
     for (size_t i = 0; i + 1 < cw.size(); ++i) {
-        const double e = ms(cw[i + 1] - cw[i]) - ms(ideal[i + 1] - ideal[i]);
+        const double e = bench::ms(cw[i + 1] - cw[i]) - bench::ms(ideal[i + 1] - ideal[i]);
         err.push_back(std::abs(e));
         shortest = std::min(shortest, e);
     }
-    const double drift = ms(cw.back() - cw.front()) - ms(ideal.back() - ideal.front());
+    const double drift =
+        bench::ms(cw.back() - cw.front()) - bench::ms(ideal.back() - ideal.front());
     const double p99 = percentile(err, 99);
     const bool ok = p99 <= kP99TargetMs && shortest >= -kShortToleranceMs;
     std::printf("  %-9s lengths: p50 %7.3f ms   p99 %7.3f ms   max %7.3f ms   "

@@ -2,6 +2,7 @@
 // bands and 100,000 worked-locator records. Prints one line per figure.
 #include "platform/database.h"
 #include "platform/dataset.h"
+#include "timing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,7 @@ double msOf(const std::function<void()> &fn) {
     QElapsedTimer t;
     t.start();
     fn();
-    return double(t.nsecsElapsed()) / 1e6;
+    return bench::elapsedMs(t);
 }
 
 void report(const char *what, double ms) {

@@ -9,6 +9,7 @@
 #include "platform/dataset.h"
 #include "platform/textfile.h"
 #include "setup/ui/tfimp.h"
+#include "timing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,7 +77,7 @@ int main(int argc, char **argv) {
     QElapsedTimer t;
     t.start();
     w.BtnOpn->click();
-    const double openMs = double(t.nsecsElapsed()) / 1e6;
+    const double openMs = bench::elapsedMs(t);
 
     int progressSteps = 0;
     QObject::connect(w.ProgressBar1, &QProgressBar::valueChanged, [&] { ++progressSteps; });
@@ -85,7 +86,7 @@ int main(int argc, char **argv) {
     QTimer ticker;
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        maxStallMs = std::max(maxStallMs, double(tick.nsecsElapsed()) / 1e6);
+        maxStallMs = std::max(maxStallMs, bench::elapsedMs(tick));
         tick.restart();
     });
     QEventLoop loop;
@@ -97,13 +98,13 @@ int main(int argc, char **argv) {
     w.BtnImp->click();
     if (w.importRunning())
         loop.exec();
-    const double importMs = double(t.nsecsElapsed()) / 1e6;
+    const double importMs = bench::elapsedMs(t);
     ticker.stop();
 
     const int records = wkdloc.recordCount();
     t.restart();
     wkdloc.refresh();
-    const double refreshMs = double(t.nsecsElapsed()) / 1e6;
+    const double refreshMs = bench::elapsedMs(t);
     std::printf("%-58s %10.3f ms\n", "open a list of 100,000 entries", openMs);
     std::printf("%-58s %10.3f ms (target %.0f)\n", "import 100,000 entries into 100,000 records",
                 importMs, kTargetMs);

@@ -7,6 +7,7 @@
 #include "keyer/realtimekit.h"
 
 #include "keyer/fakeclock.h"
+#include "keyer/userscheduler.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -15,7 +16,6 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include <cerrno>
 #include <functional>
 #include <sys/resource.h>
 #include <thread>
@@ -50,25 +50,6 @@ public slots:
             sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Operation not permitted"));
     }
     void MakeThreadHighPriority(qulonglong thread, int nice) { niceCalls.append({thread, nice}); }
-};
-
-// A user without rights: every raise of his own is refused, as the system
-// refuses it without CAP_SYS_NICE or an rtprio/nice limit.
-class UserScheduler final : public KeyerScheduler {
-public:
-    using KeyerScheduler::KeyerScheduler;
-
-protected:
-    bool setOwnPolicy(int policy, int priority, int *err) override {
-        if (policy != kSchedOther)
-            return *err = EPERM, false;
-        return KeyerScheduler::setOwnPolicy(policy, priority, err);
-    }
-    bool setOwnNice(int nice, int *err) override {
-        if (nice < 0)
-            return *err = EACCES, false;
-        return KeyerScheduler::setOwnNice(nice, err);
-    }
 };
 
 // A private message bus for the test's lifetime.

@@ -9,6 +9,12 @@ using namespace platform;
 
 namespace {
 
+// An empty plain file where a device node would stand.
+bool makeEmptyFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly);
+}
+
 // A port in memory: registers, and a count of every write the port received.
 struct FakePort {
     quint8 regs[3] = {0, 0, 0};
@@ -190,9 +196,7 @@ private slots:
         // The group is looked up from the device itself.
         QTemporaryDir dir;
         const QString path = dir.filePath("parport0");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
+        QVERIFY(makeEmptyFile(path));
         const QString group = fileGroup(path);
         QVERIFY(!group.isEmpty());
         const QString text = lptProblemText(path, EACCES);
@@ -213,9 +217,7 @@ private slots:
     void ppdevRefusesWhatIsNoPort() {
         QTemporaryDir dir;
         const QString plain = dir.filePath("parport0");
-        QFile f(plain);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
+        QVERIFY(makeEmptyFile(plain));
         LptOpenResult r = openPpdev(plain);
         QVERIFY(!r.io);
         QVERIFY(r.errorCode != 0); // the claim is refused: a plain file is no parallel port
@@ -229,10 +231,8 @@ private slots:
 
     void devicePathsAndLabels() {
         QTemporaryDir dev;
-        for (const char *n : {"parport10", "parport2", "parport0", "parportx", "lp0"}) {
-            QFile f(dev.filePath(n));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
+        for (const char *n : {"parport10", "parport2", "parport0", "parportx", "lp0"})
+            QVERIFY(makeEmptyFile(dev.filePath(n)));
         QCOMPARE(lptDevicePaths(dev.path()),
                  QStringList({dev.filePath("parport0"), dev.filePath("parport2"),
                               dev.filePath("parport10")}));

@@ -1,33 +1,16 @@
 #include "platform/serialline.h"
 
+#include "platform/pty.h"
+
 #include <QtTest>
 
 #include <cerrno>
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 using namespace platform;
 
 namespace {
-
-// A pseudo-terminal stands in for a serial port: nothing is keyed, and no
-// real serial device is ever opened (that would raise DTR and RTS).
-struct Pty {
-    int master = -1;
-    QString slave;
-    Pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
-            slave = QString::fromLocal8Bit(ptsname(master));
-    }
-    ~Pty() {
-        if (master >= 0)
-            ::close(master);
-    }
-};
 
 struct Call {
     unsigned long request;

@@ -3,7 +3,6 @@
 // golden files of all seven bands.
 
 #include "common/bands.h"
-#include "logging/golden.h"
 #include "platform/settings.h"
 #include "platform/textfile.h"
 #include "setup/contestheader.h"
@@ -11,39 +10,23 @@
 #include "setup/ownstation.h"
 #include "setup/stationmodel.h"
 
+#include "setup/filecheck.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using Key = platform::SettingsRegistry::Key;
 using setup::HeaderValues;
+using setuptest::compareGolden;
+using setuptest::snapshot;
 
 namespace {
 
 const QString kGolden = QStringLiteral(QUILL_TEST_DATA "/setup/header/");
 const setup::OwnStation kStation{"UR5ABC", "UR5ABC", "KO50HK"};
 const QDate kNewYearsEve(2024, 12, 31);
-
-QString compareGolden(const QString &actual, const QString &goldenPath) {
-    if (qEnvironmentVariableIsSet("QUILL_UPDATE_GOLDEN")) {
-        QDir().mkpath(QFileInfo(goldenPath).absolutePath());
-        QFile::remove(goldenPath);
-        QFile::copy(actual, goldenPath);
-    }
-    return golden::compareFiles(actual, goldenPath);
-}
-
-QMap<QString, QByteArray> snapshot(const QString &dir) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        files.insert(QDir(dir).relativeFilePath(p), golden::readAll(p));
-    }
-    return files;
-}
 
 bool makeSet(const QString &dir, QString *error) {
     using setup::FileSetMode;

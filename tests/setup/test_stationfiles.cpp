@@ -6,19 +6,21 @@
 #include "common/qso.h"
 #include "common/qtext.h"
 #include "logging/edi.h"
-#include "logging/golden.h"
 #include "platform/textfile.h"
 #include "setup/logfileset.h"
 #include "setup/preparedfiles.h"
 
+#include "setup/filecheck.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using setup::FileSetMode;
 using setup::OwnStation;
+using setuptest::compareGolden;
+using setuptest::snapshot;
 
 namespace {
 
@@ -29,17 +31,6 @@ const QDate kNewYearsEve(2024, 12, 31);
 
 QByteArray bytes(const QString &path) {
     return golden::readAll(path);
-}
-
-// Set QUILL_UPDATE_GOLDEN to write the golden files anew from what the code
-// makes (then read every changed one before committing it).
-QString compareGolden(const QString &actual, const QString &goldenPath) {
-    if (qEnvironmentVariableIsSet("QUILL_UPDATE_GOLDEN")) {
-        QDir().mkpath(QFileInfo(goldenPath).absolutePath());
-        QFile::remove(goldenPath);
-        QFile::copy(actual, goldenPath);
-    }
-    return golden::compareFiles(actual, goldenPath);
 }
 
 #define COMPARE_GOLDEN(actual, goldenPath)                                                         \
@@ -58,17 +49,6 @@ bool startUp(const QString &dir, const OwnStation &station, QString *error) {
 bool commit(const QString &dir, const OwnStation &station, QString *error,
             QStringList *notices = nullptr) {
     return setup::commitStationFiles(dir, station, {}, kNewYearsEve, notices, error);
-}
-
-// Every file under `dir` with its bytes, by relative path.
-QMap<QString, QByteArray> snapshot(const QString &dir) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        files.insert(QDir(dir).relativeFilePath(p), bytes(p));
-    }
-    return files;
 }
 
 int band(const char *value) {

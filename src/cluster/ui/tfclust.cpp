@@ -75,8 +75,7 @@ void TFClust::build() {
     for (int i = 0; i < int(cluster::kCannedCommands.size()); ++i) {
         *canned[i] = button(this, cannedNames[i], quill::qs(cluster::kCannedCommands[i].caption));
         cannedRow->addWidget(*canned[i]);
-        connect(*canned[i], &QPushButton::clicked, this,
-                [this, i] { platform::guarded(this, [this, i] { CannedClick(i); }); });
+        platform::onClicked(*canned[i], this, [this, i] { CannedClick(i); });
     }
     BtnSent = button(this, "BtnSent", QStringLiteral("SENT"));
     Button10 = button(this, "Button10", QStringLiteral("Вихід"));
@@ -96,9 +95,7 @@ void TFClust::build() {
     layout->addLayout(bottom);
 
     const auto wire = [this](QPushButton *b, void (TFClust::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] {
-            platform::guarded(this, [this, handler] { (this->*handler)(); });
-        });
+        platform::onClicked(b, this, [this, handler] { (this->*handler)(); });
     };
     wire(Button1, &TFClust::Button1Click);
     wire(Button2, &TFClust::Button2Click);

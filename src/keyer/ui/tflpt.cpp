@@ -91,9 +91,7 @@ void TFLpt::build() {
             v.toggle->setCheckable(true);
             v.toggle->setMinimumWidth(28);
             // clicked, not toggled: the poll setting the state runs no toggle.
-            connect(v.toggle, &QToolButton::clicked, this, [this, pin] {
-                platform::guarded(this, [this, pin] { SpeedButtonClick(pin); });
-            });
+            platform::onClicked(v.toggle, this, [this, pin] { SpeedButtonClick(pin); });
         } else {
             v.box->setEnabled(false); // inputs
         }
@@ -123,8 +121,7 @@ void TFLpt::build() {
 
     Button1 = new QPushButton(QStringLiteral("Вихід"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { platform::guarded(this, [this] { Button1Click(); }); });
+    platform::onClicked(Button1, this, [this] { Button1Click(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(portRow);

@@ -4,6 +4,7 @@
 #include "platform/settings.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/uppercase.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -38,17 +39,6 @@ constexpr std::array<KeyBoxes, keyer::kMacroKeys> kKeyBoxes{{
     {"Alt+U", 0, 25},
     {"Alt+B", 0, 26},
 }};
-
-void upperAsTyped(QLineEdit *e) {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-        const QString u = t.toUpper();
-        if (u != t) {
-            const int pos = e->cursorPosition();
-            e->setText(u);
-            e->setCursorPosition(pos);
-        }
-    });
-}
 
 } // namespace
 
@@ -113,7 +103,7 @@ void TFMacros::build() {
     // Only the first three texts are upper-cased as typed; the others keep
     // what is typed (lower-case letters have no Morse and cost a letter gap).
     for (int k = 0; k < 3; ++k)
-        upperAsTyped(textBox(k));
+        platform::upperCaseAsTyped(textBox(k));
 
     auto *digits = new QGroupBox(QStringLiteral(" Цифри "), this);
     digits->setGeometry(8, 386, 300, 48);
@@ -131,8 +121,7 @@ void TFMacros::build() {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(395, 400, 100, 28);
     Button1->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { platform::guarded(this, [this] { Button1Click(); }); });
+    platform::onClicked(Button1, this, [this] { Button1Click(); });
 }
 
 void TFMacros::FormCreate() {

@@ -139,10 +139,8 @@ void TFPorts::build() {
             [this] { platform::guarded(this, [this] { CheckBox1Click(); }); });
     connect(CheckBox3, &QCheckBox::toggled, this,
             [this] { platform::guarded(this, [this] { CheckBox3Click(); }); });
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { platform::guarded(this, [this] { SpeedButton1Click(); }); });
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { platform::guarded(this, [this] { Button1Click(); }); });
+    platform::onClicked(SpeedButton1, this, [this] { SpeedButton1Click(); });
+    platform::onClicked(Button1, this, [this] { Button1Click(); });
     connect(CheckBox2, &QCheckBox::toggled, this, &TFPorts::updateKeyingSettings);
     connect(CheckBox2, &QCheckBox::toggled, this, &TFPorts::CheckBox2Click);
     for (QComboBox *c : {ComboBox1, ComboBox4, ComboBox5})

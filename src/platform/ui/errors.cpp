@@ -2,6 +2,8 @@
 
 #include "platform/ui/messages.h"
 
+#include <QAbstractButton>
+
 #include <exception>
 
 namespace platform {
@@ -24,6 +26,11 @@ bool guarded(QWidget *where, const std::function<void()> &handler) {
     // handlers raising their own errors in it must not meet a live exception.
     MessageBoxes::error(where, applicationCaption(), message);
     return false;
+}
+
+void onClicked(QAbstractButton *button, QWidget *form, std::function<void()> handler) {
+    QObject::connect(button, &QAbstractButton::clicked, form,
+                     [form, handler = std::move(handler)] { guarded(form, handler); });
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 
+class QAbstractButton;
 class QWidget;
 
 namespace platform {
@@ -19,5 +20,9 @@ QString applicationCaption();
 // in the standard error box (Error icon, caption "Quillborovance", the error's
 // text). Nothing escapes to Qt. Returns true when the handler ran to its end.
 bool guarded(QWidget *where, const std::function<void()> &handler);
+
+// A button's click handler on its form: every clicked() (mouse, Space, or
+// click() from the program) runs handler inside guarded(form, ...).
+void onClicked(QAbstractButton *button, QWidget *form, std::function<void()> handler);
 
 } // namespace platform

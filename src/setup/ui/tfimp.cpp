@@ -54,9 +54,7 @@ TFImp::TFImp(QWidget *parent) : QDialog(parent) {
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(190, y, 102, 28);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, handler] {
-            platform::guarded(this, [this, handler] { (this->*handler)(); });
-        });
+        platform::onClicked(b, this, [this, handler] { (this->*handler)(); });
     };
     button(BtnOpn, "BtnOpn", QStringLiteral("1 - Відкрити"), 4, &TFImp::BtnOpnClick);
     button(BtnFrm, "BtnFrm", QStringLiteral("2 - Формат"), 38, &TFImp::BtnFrmClick);

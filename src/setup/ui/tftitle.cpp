@@ -2,6 +2,7 @@
 
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/uppercase.h"
 #include "setup/stationmodel.h"
 
 #include <QDate>
@@ -24,17 +25,6 @@ QValidator *validatorFor(const setup::HeaderField &f, QObject *parent) {
     static const QRegularExpression oneField(QStringLiteral("[^;\\r\\n]*"));
     static const QRegularExpression anyText(QStringLiteral("[^\\r\\n]*"));
     return new QRegularExpressionValidator(f.oneField ? oneField : anyText, parent);
-}
-
-void upperCaseAsTyped(QLineEdit *e) {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-        const QString u = t.toUpper();
-        if (u != t) {
-            const int pos = e->cursorPosition();
-            e->setText(u);
-            e->setCursorPosition(pos);
-        }
-    });
 }
 
 } // namespace
@@ -65,7 +55,7 @@ void TFTitle::buildControls() {
         e->setMinimumWidth(260);
         e->setValidator(validatorFor(f, e));
         if (f.upper)
-            upperCaseAsTyped(e);
+            platform::upperCaseAsTyped(e);
         auto *l = new QLabel(QLatin1String(f.label), this);
         l->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         l->setBuddy(e);
@@ -77,8 +67,7 @@ void TFTitle::buildControls() {
     }
     BtnSave = new QPushButton(QStringLiteral("Зберегти"), this);
     BtnSave->setObjectName(QStringLiteral("BtnSave"));
-    connect(BtnSave, &QPushButton::clicked, this,
-            [this] { platform::guarded(this, [this] { BtnSaveClick(); }); });
+    platform::onClicked(BtnSave, this, [this] { BtnSaveClick(); });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BtnSave);

@@ -4,6 +4,7 @@
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/uppercase.h"
 #include "stats/captions.h"
 #include "stats/mapfiles.h"
 #include "stats/squarefill.h"
@@ -86,15 +87,7 @@ TFStat::TFStat(QWidget *parent)
     Label2->hide();
     Edit1->setToolTip(QStringLiteral("Перші дві літери локатора"));
     Edit1->raise();
-    // Letters are upper-cased as they are typed.
-    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const QString u = t.toUpper();
-        if (u != t) {
-            const int pos = Edit1->cursorPosition();
-            Edit1->setText(u);
-            Edit1->setCursorPosition(pos);
-        }
-    });
+    platform::upperCaseAsTyped(Edit1);
     Button1 = new QPushButton(QStringLiteral("Дивитись"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(116, 12, 100, 28);

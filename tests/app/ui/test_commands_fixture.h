@@ -12,6 +12,8 @@
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
 
+#include "mainwindow_shown.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -62,21 +64,14 @@ public:
         }
     }
 
-    // Makes every window; with `show`, shows the main window and waits for
-    // its show handler, which leaves the focus in the call box.
+    // Makes every window; with `show`, shows the main window with the focus
+    // in the call box.
     void start(bool show = true) {
         app::MainUnitInit(dir(), std::make_unique<platform::SettingsRegistry>(ini()));
         CreateWindows();
         w = FMain.data();
-        if (!show)
-            return;
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
-        // Notices of the start (the default own position) are not the test's.
-        QTest::qWait(0);
-        platform::MessageBoxes::clearShown();
+        if (show)
+            apptest::showMainWindow(w);
     }
 
     void stop() {

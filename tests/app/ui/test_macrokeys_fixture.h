@@ -17,6 +17,8 @@
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
 
+#include "mainwindow_shown.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -181,12 +183,7 @@ public:
         CreateWindows();
         w = FMain.data();
         finished = std::make_unique<QSignalSpy>(keyer(), &keyer::Keyer::keyerFinished);
-        w->show();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
-        QTest::qWait(0);
-        platform::MessageBoxes::clearShown();
+        apptest::showMainWindow(w);
         serial->clear();
     }
 

@@ -35,6 +35,17 @@ class TestOwnStation : public QObject {
             MainWindowFixture::key(c.toUpper().unicode());
     }
 
+    // The operator's whole entry of a station: the own-position group, the
+    // call over the one shown, Enter, the locator, Enter.
+    void enterOwnStation(const QString &call, const QString &locator) {
+        openOwnPosition();
+        f.w->Edit1->selectAll();
+        typeKeys(call);
+        MainWindowFixture::key(Qt::Key_Return);
+        typeKeys(locator);
+        MainWindowFixture::key(Qt::Key_Return);
+    }
+
     QString line2(const QString &path) {
         QStringList lines;
         platform::readLines(path, &lines, nullptr);
@@ -108,12 +119,7 @@ private slots:
         }
         QVERIFY(platform::writeLines(f.dir() + "/Log/432/UR5ABC.432", {"[REG1TEST;1]"}, nullptr));
 
-        openOwnPosition();
-        f.w->Edit1->selectAll();
-        typeKeys("ur5abc");
-        MainWindowFixture::key(Qt::Key_Return);
-        typeKeys("ko50hk");
-        MainWindowFixture::key(Qt::Key_Return);
+        enterOwnStation("ur5abc", "ko50hk");
 
         QStringList moved;
         QVERIFY(platform::readLines(f.dir() + "/Log/144/UR5ABC.144", &moved, nullptr));
@@ -158,12 +164,7 @@ private slots:
 
     void stationDataSavedAndKeptOverARestart() {
         f.start();
-        openOwnPosition();
-        f.w->Edit1->selectAll();
-        typeKeys("ur5abc");
-        MainWindowFixture::key(Qt::Key_Return);
-        typeKeys("ko50hk");
-        MainWindowFixture::key(Qt::Key_Return);
+        enterOwnStation("ur5abc", "ko50hk");
         QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
 
         f.w->MTitle->trigger();

@@ -5,6 +5,8 @@
 #include "keyer/fakeclock.h"
 #include "keyer/keyer.h"
 #include "keyer/station.h"
+#include "keyer/userscheduler.h"
+#include "platform/pty.h"
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
 
@@ -13,10 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 using namespace keyer;
 using Key = platform::SettingsRegistry::Key;
@@ -42,22 +40,6 @@ public:
     bool present = true;
     bool opened = false;
     int opens = 0;
-};
-
-// A pseudo-terminal: a device node that opens as a serial port but has no
-// modem lines.
-struct Pty {
-    int master = -1;
-    QString slave;
-    Pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
-            slave = QString::fromLocal8Bit(ptsname(master));
-    }
-    ~Pty() {
-        if (master >= 0)
-            ::close(master);
-    }
 };
 
 struct FakePort {
@@ -369,19 +351,7 @@ private slots:
     void showsTheSchedulingTheKeyerGot() {
         // A user without rights and no RealtimeKit: the dialog says what
         // the keyer got, and the operator is told once, not at every choice.
-        class NoRights final : public KeyerScheduler {
-        protected:
-            bool setOwnPolicy(int policy, int priority, int *err) override {
-                if (policy != kSchedOther)
-                    return *err = EPERM, false;
-                return KeyerScheduler::setOwnPolicy(policy, priority, err);
-            }
-            bool setOwnNice(int nice, int *err) override {
-                if (nice < 0)
-                    return *err = EACCES, false;
-                return KeyerScheduler::setOwnNice(nice, err);
-            }
-        } scheduler;
+        UserScheduler scheduler;
         Bench b;
         b.keyer.setScheduler(&scheduler);
         TFPorts d(b.env());

@@ -22,6 +22,7 @@ private slots:
     void realBoxAnswersTheButtonPressed();
     void notifyDoesNotBlock();
     void guardedShowsTheErrorAndEndsOnlyTheHandler();
+    void clickHandlerRunsGuarded();
 };
 
 void TestMessages::testModeRecordsAndAnswersFromTheQueue() {
@@ -146,6 +147,24 @@ void TestMessages::guardedShowsTheErrorAndEndsOnlyTheHandler() {
     QCOMPARE(shown[1].text, QStringLiteral("'x1' is not a valid integer value"));
     QVERIFY(!shown[2].text.isEmpty());
     QCOMPARE(shown[3].text, QStringLiteral("inner"));
+}
+
+void TestMessages::clickHandlerRunsGuarded() {
+    // Every click runs the handler; an error in one is shown and the next
+    // click runs it again.
+    MessageBoxes::clearShown();
+    QWidget form;
+    auto *button = new QPushButton(QStringLiteral("Зберегти"), &form);
+    int clicks = 0;
+    platform::onClicked(button, &form, [&] {
+        if (++clicks == 2)
+            throw std::runtime_error("disk full");
+    });
+    for (int i = 0; i < 3; ++i)
+        button->click();
+    QCOMPARE(clicks, 3);
+    QCOMPARE(MessageBoxes::shown().size(), 1);
+    QCOMPARE(MessageBoxes::shown().first().text, QStringLiteral("disk full"));
 }
 
 QTEST_MAIN(TestMessages)

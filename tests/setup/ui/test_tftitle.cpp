@@ -3,15 +3,15 @@
 // writes back.
 
 #include "common/bands.h"
-#include "logging/golden.h"
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
 #include "setup/logfileset.h"
 #include "setup/stationmodel.h"
 #include "setup/ui/tftitle.h"
 
+#include "setup/filecheck.h"
+
 #include <QApplication>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,20 +23,11 @@
 
 using Key = platform::SettingsRegistry::Key;
 using Shown = platform::MessageBoxes::Shown;
+using setuptest::snapshot;
 
 namespace {
 
 const setup::OwnStation kStation{"UR5ABC", "UR5ABC", "KO50HK"};
-
-QMap<QString, QByteArray> snapshot(const QString &dir) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        files.insert(QDir(dir).relativeFilePath(p), golden::readAll(p));
-    }
-    return files;
-}
 
 } // namespace
 
