@@ -10,6 +10,7 @@
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
 #include "platform/ui/formtimer.h"
+#include "platform/ui/uppercase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,17 +72,8 @@ QLineEdit *edit(QWidget *parent, const char *name, QRect r, bool upper = false) 
     QPalette p = e->palette();
     p.setColor(QPalette::Base, kInfoBk);
     e->setPalette(p);
-    if (upper) {
-        // Letters are upper-cased as they are typed.
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-            const QString u = t.toUpper();
-            if (u != t) {
-                const int pos = e->cursorPosition();
-                e->setText(u);
-                e->setCursorPosition(pos);
-            }
-        });
-    }
+    if (upper)
+        platform::upperCaseAsTyped(e);
     return e;
 }
 
