@@ -540,6 +540,16 @@ void TFMain::MImpClick() {
 }
 
 void TFMain::MNewClick() {
+    if (FNew)
+        FNew->setContext({database(), ADOTable1, Edit3,
+                          [this] {
+                              if (SpFlt->isChecked())
+                                  SpFlt->click(); // released as by the operator
+                          },
+                          [this] {
+                              recountBand(currentBandIndex());
+                              refreshGridWindows();
+                          }});
     showWindow(FNew);
 }
 

@@ -9,7 +9,6 @@
 QPointer<TFDelRec> FDelRec;
 QPointer<TFImp> FImp;
 QPointer<TFTitle> FTitle;
-QPointer<TFNew> FNew;
 
 TFDelRec::TFDelRec(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FDelRec"));
@@ -75,9 +74,4 @@ void TFDelRec::Button2Click() {
 TFImp::TFImp(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FImp"));
     setWindowTitle(QStringLiteral(" Імпорт до бази локаторів"));
-}
-
-TFNew::TFNew(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FNew"));
-    setWindowTitle(QStringLiteral(" Новий контест"));
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "setup/ui/tfnew.h"
 #include "setup/ui/tftitle.h"
 
 class QLabel;
@@ -57,13 +58,6 @@ public:
     explicit TFImp(QWidget *parent = nullptr);
 };
 
-class TFNew : public QWidget { // new contest
-    Q_OBJECT
-public:
-    explicit TFNew(QWidget *parent = nullptr);
-};
-
 extern QPointer<TFDelRec> FDelRec;
 extern QPointer<TFImp> FImp;
 extern QPointer<TFTitle> FTitle;
-extern QPointer<TFNew> FNew;
