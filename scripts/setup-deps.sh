@@ -5,7 +5,9 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ make pkg-config
       qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
       libsqlite3-dev libgl-dev libtelnet-dev
-      qt6-qpa-plugins fonts-dejavu-core)
+      qt6-qpa-plugins fonts-dejavu-core
+      dbus-daemon  # the keyer tests run a private message bus
+      pulseaudio pulseaudio-utils) # a private sound server with a null sink for the sidetone test
 missing=()
 for p in "${pkgs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

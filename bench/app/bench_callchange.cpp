@@ -106,6 +106,7 @@ double percentile(std::vector<double> v, double p) {
 } // namespace
 
 int main(int argc, char **argv) {
+    bool met = false;
     QApplication a(argc, argv);
     TFMain::splashMs = 0;
     platform::MessageBoxes::setTestMode(true);
@@ -147,6 +148,7 @@ int main(int argc, char **argv) {
                     kChanges, kQsos, kWorked, kQsos);
         std::printf("  median:           %8.3f ms\n", median);
         std::printf("  99th percentile:  %8.3f ms\n", p99);
+        met = p99 < 2.0 && filled;
         std::printf("  target < 2 ms:    %s%s\n", p99 < 2.0 ? "OK" : "OVER",
                     filled ? "" : " (locator or QRB not filled: the figures do not count)");
         met = p99 < 2.0 && filled;

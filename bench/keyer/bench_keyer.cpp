@@ -1,19 +1,24 @@
 // Keying accuracy under load: 200 characters at 200 characters per minute
 // keyed through the serial back-end (Qt SerialPort on a pseudo-terminal,
 // whose modem-line calls are recorded with their times) while other threads
-// keep every core busy. Prints the 50th and 99th percentile and the largest
-// error of the element durations and of the edge times against the ideal
-// schedule; fails when a 99th percentile exceeds 1 ms.
+// keep every core busy; once by the macro keyer, once by the keyboard keyer
+// with the text typed ahead word by word. Prints the scheduling the keyer
+// threads got and, per keyer, the 50th and 99th percentile and the largest
+// error of the element and gap lengths, the shortest against its length and
+// the drift at the end. Fails when a 99th percentile exceeds 1 ms or an
+// element or gap is keyed shorter than its length.
 
 #include "keyer/cwtiming.h"
 #include "keyer/keyer.h"
 #include "keyer/keyerclock.h"
 #include "keyer/morse.h"
 #include "keyer/priority.h"
+#include "keyer/realtimekit.h"
 #include "keyer/stationlines.h"
 #include "platform/serialline.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +34,13 @@
 using namespace keyer;
 
 namespace {
+
+constexpr int kChars = 200;
+constexpr int kLeadMs = 50;
+constexpr double kP99TargetMs = 1.0;
+// The recorded times are taken inside the modem-line call, a few
+// microseconds after the keyer's edge: a length may look this much short.
+constexpr double kShortToleranceMs = 0.05;
 
 struct ModemCall {
     Nanos time;
@@ -53,20 +65,55 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(k, v.size() - 1)];
 }
 
-void report(const char *what, const std::vector<double> &errorsMs) {
-    std::printf("  %-18s p50 %7.3f ms   p99 %7.3f ms   max %7.3f ms   (%zu values)\n", what,
-                percentile(errorsMs, 50), percentile(errorsMs, 99),
-                errorsMs.empty() ? 0.0 : *std::max_element(errorsMs.begin(), errorsMs.end()),
-                errorsMs.size());
+double ms(Nanos d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The ideal key-down and key-up offsets of the text, from its first edge.
+std::vector<Nanos> idealEdges(const QString &text, const CwTimes &ct) {
+    std::vector<Nanos> ideal;
+    Nanos t{0};
+    for (const QChar ch : text) {
+        for (const char e : MorseCode(ch)) {
+            ideal.push_back(t);
+            t += std::chrono::milliseconds(e == '.' ? ct.dot : ct.dash);
+            ideal.push_back(t);
+            t += std::chrono::milliseconds(ct.elementGap);
+        }
+        t += std::chrono::milliseconds(ct.letterGap);
+    }
+    return ideal;
+}
+
+// Compares the recorded CW edges with the ideal lengths; true when on target.
+bool report(const char *keyerName, const std::vector<Nanos> &cw, const std::vector<Nanos> &ideal) {
+    if (cw.size() != ideal.size() || cw.size() < 2) {
+        std::printf("  %-9s %zu CW edges keyed, %zu expected: FAILED\n", keyerName, cw.size(),
+                    ideal.size());
+        return false;
+    }
+    std::vector<double> err;
+    double shortest = 1e9;
+    for (size_t i = 0; i + 1 < cw.size(); ++i) {
+        const double e = ms(cw[i + 1] - cw[i]) - ms(ideal[i + 1] - ideal[i]);
+        err.push_back(std::abs(e));
+        shortest = std::min(shortest, e);
+    }
+    const double drift = ms(cw.back() - cw.front()) - ms(ideal.back() - ideal.front());
+    const double p99 = percentile(err, 99);
+    const bool ok = p99 <= kP99TargetMs && shortest >= -kShortToleranceMs;
+    std::printf("  %-9s lengths: p50 %7.3f ms   p99 %7.3f ms   max %7.3f ms   "
+                "shortest %+7.3f ms   drift %+8.3f ms   (%zu lengths)  %s\n",
+                keyerName, percentile(err, 50), p99, *std::max_element(err.begin(), err.end()),
+                shortest, drift, err.size(), ok ? "ok" : "MISSED");
+    return ok;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int kChars = 200;
     const QString speed = QStringLiteral("200");
-    const int leadMs = 50;
 
     int master = -1, slave = -1;
     char name[256] = {};
@@ -79,7 +126,7 @@ int main(int argc, char **argv) {
     PreciseClock clock;
     std::mutex callsMutex;
     std::vector<ModemCall> calls;
-    calls.reserve(4096);
+    calls.reserve(8192);
     platform::SerialLine serial([&](int, unsigned long request, int *bits) {
         const Nanos t = clock.now();
         std::lock_guard lock(callsMutex);
@@ -104,9 +151,15 @@ int main(int argc, char **argv) {
     CwTiming timing;
     timing.recomputeFromSpeedText(speed, QLocale::c());
     const CwTimes ct = timing.times();
+    RealtimeKit realtimeKit; // as the program: asked where the user may not raise himself
+    KeyerScheduler scheduler(&realtimeKit);
     Keyer keyer(lines, timing, clock);
-    keyer.setPttLeadMs(leadMs);
+    keyer.setScheduler(&scheduler);
+    keyer.setPttLeadMs(kLeadMs);
     keyer.setThreadPriority(kDefaultKeyerPriority); // as the ports dialog starts
+    QObject::connect(&keyer, &Keyer::keyerError, &app, [](const QString &e) {
+        std::fprintf(stderr, "keyer error: %s\n", qPrintable(e));
+    });
 
     // Load every core.
     std::atomic<bool> stopLoad{false};
@@ -119,67 +172,80 @@ int main(int argc, char **argv) {
                 x = x * 1.0000001 + 0.5;
         });
 
+    const QString text = benchText(kChars);
+    const std::vector<Nanos> ideal = idealEdges(text, ct);
+    auto takeCw = [&] {
+        std::vector<Nanos> cw;
+        std::lock_guard lock(callsMutex);
+        for (const ModemCall &c : calls)
+            if (c.bits == TIOCM_RTS)
+                cw.push_back(c.time);
+        calls.clear();
+        return cw;
+    };
     {
         std::lock_guard lock(callsMutex);
         calls.clear(); // the idle setting of open()
     }
-    const QString text = benchText(kChars);
-    QObject::connect(&keyer, &Keyer::keyerFinished, &app, &QCoreApplication::quit);
-    QObject::connect(&keyer, &Keyer::keyerError, &app, [](const QString &e) {
-        std::fprintf(stderr, "keyer error: %s\n", qPrintable(e));
-    });
+
+    // The macro keyer: the whole text as one macro.
+    QMetaObject::Connection done =
+        QObject::connect(&keyer, &Keyer::keyerFinished, &app, &QCoreApplication::quit);
     keyer.sendMacro(text);
     app.exec();
+    QObject::disconnect(done);
+    const std::vector<Nanos> macroCw = takeCw();
+
+    // The keyboard keyer: the operator types a word every half second, well
+    // ahead of the keying, so the type-ahead is never empty.
+    keyer.startKeyboard();
+    const QStringList words = text.split(QLatin1Char(' '));
+    int next = 0;
+    QTimer typing;
+    const auto typeNext = [&] {
+        if (next < words.size()) {
+            QString w = words.at(next);
+            if (++next < words.size())
+                w += QLatin1Char(' ');
+            for (const QChar c : w)
+                keyer.typeAhead(c);
+            return;
+        }
+        std::lock_guard lock(callsMutex);
+        size_t cwEdges = 0;
+        for (const ModemCall &c : calls)
+            cwEdges += c.bits == TIOCM_RTS;
+        if (keyer.typeAheadText().isEmpty() && cwEdges >= ideal.size())
+            app.quit();
+    };
+    QObject::connect(&typing, &QTimer::timeout, &app, typeNext);
+    typing.start(500);
+    QTimer::singleShot(0, &app, typeNext);
+    app.exec();
+    typing.stop();
+    keyer.stopKeyboard();
+    done = QObject::connect(&keyer, &Keyer::keyerFinished, &app, &QCoreApplication::quit);
+    app.exec();
+    const std::vector<Nanos> keyboardCw = takeCw();
+
     stopLoad = true;
     for (auto &t : load)
         t.join();
 
-    // The recorded edges.
-    std::vector<Nanos> cw;
-    Nanos pttOn{-1}, pttOff{-1};
-    for (const ModemCall &c : calls) {
-        if (c.bits == TIOCM_RTS)
-            cw.push_back(c.time);
-        else if (c.bits == TIOCM_DTR)
-            (c.request == TIOCMBIS ? pttOn : pttOff) = c.time;
-    }
-    // The ideal schedule, anchored at PTT on plus the lead time.
-    std::vector<Nanos> ideal;
-    Nanos t = pttOn + std::chrono::milliseconds(leadMs);
-    for (const QChar ch : text) {
-        for (const char e : MorseCode(ch)) {
-            ideal.push_back(t);
-            t += std::chrono::milliseconds(e == '.' ? ct.dot : ct.dash);
-            ideal.push_back(t);
-            t += std::chrono::milliseconds(ct.elementGap);
-        }
-        t += std::chrono::milliseconds(ct.letterGap);
-    }
-    const Nanos idealPttOff = t;
-    if (pttOn.count() < 0 || pttOff.count() < 0 || cw.size() != ideal.size()) {
-        std::fprintf(stderr, "edges: %zu keyed, %zu expected; PTT %s\n", cw.size(), ideal.size(),
-                     pttOff.count() < 0 ? "not released" : "released");
-        return 1;
-    }
-    auto ms = [](Nanos d) {
-        return std::abs(std::chrono::duration<double, std::milli>(d).count());
-    };
-    std::vector<double> edgeErr, durErr;
-    for (size_t i = 0; i < cw.size(); ++i) {
-        edgeErr.push_back(ms(cw[i] - ideal[i]));
-        if (i + 1 < cw.size())
-            durErr.push_back(ms((cw[i + 1] - cw[i]) - (ideal[i + 1] - ideal[i])));
-    }
-    edgeErr.push_back(ms(pttOff - idealPttOff));
-
-    std::printf("bench_keyer: %d characters at %s characters per minute, %zu CW edges, "
-                "%u load threads, lead %d ms, %.1f s\n",
-                kChars, qPrintable(speed), cw.size(), cores, leadMs,
-                std::chrono::duration<double>(pttOff - pttOn).count());
-    report("element durations", durErr);
-    report("edge times", edgeErr);
-    const bool ok = percentile(durErr, 99) <= 1.0 && percentile(edgeErr, 99) <= 1.0;
-    std::printf("  99th percentiles within 1 ms: %s\n", ok ? "yes" : "NO");
+    SchedulingReport sched;
+    const QString schedText =
+        keyer.scheduling(&sched) ? sched.describe() : QStringLiteral("unknown");
+    std::printf("bench_keyer: %d characters at %s characters per minute, %u load threads, "
+                "lead %d ms\n",
+                kChars, qPrintable(speed), cores, kLeadMs);
+    std::printf("  keyer scheduling: %s%s\n", qPrintable(schedText),
+                sched.fellShort ? " (less than the chosen priority)" : "");
+    if (sched.fellShort && !sched.reason.isEmpty())
+        std::printf("    %s\n", qPrintable(sched.reason));
+    bool ok = report("macro", macroCw, ideal);
+    ok = report("keyboard", keyboardCw, ideal) && ok;
+    std::printf("  target (p99 within %.1f ms, none shorter than its length): %s\n", kP99TargetMs,
+                ok ? "met" : "MISSED");
     ::close(master);
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "bands/totals.h"
 
 #include "common/qsofields.h"
+#include "logging/scoring.h"
 #include "platform/database.h"
 #include "platform/dataset.h"
 
@@ -10,10 +11,15 @@ namespace bands {
 
 using namespace quill;
 
-void FigureWarnings::add(qint64 id, const QString &call, const char *field, const QString &value) {
-    messages << QStringLiteral("Record %1 (%2): %3 \"%4\" is not a whole number and counts as 0")
-                    .arg(id)
-                    .arg(call, QString::fromLatin1(field), value);
+void FigureWarnings::add(const Rows &rows, int r, const char *field) {
+    quill::QsoRecord q;
+    q.call = rows.text(r, Call);
+    q.band = rows.text(r, BandF);
+    q.date = rows.text(r, Date);
+    q.time = rows.text(r, Time);
+    q.pts = rows.text(r, Pts);
+    q.qrb = rows.text(r, Qrb);
+    messages << logging::notWholeNumberWarning(q, field);
 }
 
 bool isDupe(const Rows &rows, int row) {
@@ -27,7 +33,7 @@ qint64 numberOrZero(const Rows &rows, int r, int field, const char *name, Figure
     if (auto v = wholeNumber(text))
         return *v;
     if (w)
-        w->add(rows.id(r), rows.text(r, Call), name, text);
+        w->add(rows, r, name);
     return 0;
 }
 
@@ -47,43 +53,6 @@ LogTotals logTotals(const Rows &rows, FigureWarnings *warnings) {
     }
     t.squares = int(squares.size());
     return t;
-}
-
-BandFigures bandFigures(const Rows &rows, const QString &bandValue, FigureWarnings *warnings) {
-    BandFigures f;
-    QSet<QString> squares;
-    const int n = rows.count();
-    for (int r = 0; r < n; ++r) {
-        if (rows.text(r, BandF) != bandValue)
-            continue;
-        ++f.count;
-        if (auto s = wholeNumber(rows.text(r, NrS)))
-            f.maxSerial = std::max(f.maxSerial, *s);
-        // REG1TEST: a dupe carries no points, adds no square and is no best DX.
-        if (isDupe(rows, r)) {
-            ++f.dupes;
-            continue;
-        }
-        f.points += numberOrZero(rows, r, Pts, "PTS", warnings);
-        const QString qrbText = rows.text(r, Qrb);
-        if (const auto qrb = wholeNumber(qrbText)) {
-            if (*qrb >= f.bestQrb) {
-                f.bestQrb = *qrb;
-                f.bestFound = true;
-                f.bestCall = rows.text(r, Call);
-                f.bestQra = rows.text(r, Qra);
-            }
-        } else if (warnings) {
-            warnings->add(rows.id(r), rows.text(r, Call), "QRB", qrbText);
-        }
-        const QString qra = rows.text(r, Qra);
-        if (!qra.isEmpty())
-            squares.insert(qra.left(4));
-    }
-    f.squares = int(squares.size());
-    if (f.squares == 0)
-        f.points = 0;
-    return f;
 }
 
 namespace {
@@ -124,10 +93,6 @@ Rows viewRows(const platform::DataSet &table) {
     const platform::DataSet *t = &table;
     return {[t] { return t->viewRowCount(); }, [t](int r, int f) { return t->viewText(r, f); },
             [t](int r) { return t->viewRowId(r); }};
-}
-
-QString nextSerialText(qint64 maxSerial) {
-    return QStringLiteral("%1").arg(std::max<qint64>(maxSerial, 0) + 1, 3, 10, QLatin1Char('0'));
 }
 
 } // namespace bands

@@ -1,7 +1,7 @@
 #pragma once
-// Band and whole-log figures computed by walking the QSO table: what the main
-// window shows as points, squares, dupes, best distance, QSO count and the
-// next serial number to send.
+// Whole-log figures computed by walking a view of the QSO table (the hidden
+// LogTotals), and plain access to the table's records. The band figures are
+// the log core's (logcore/bandlog.h).
 
 #include "common/numbers.h"
 
@@ -25,10 +25,11 @@ struct Rows {
 };
 
 // A PTS or QRB that is not a whole number counts as 0; each such record is
-// reported once, so one bad record never stops a figure.
+// reported once, named by its call, band and time as the band figures name
+// it, so one bad record never stops a figure.
 struct FigureWarnings {
     QStringList messages;
-    void add(qint64 id, const QString &call, const char *field, const QString &value);
+    void add(const struct Rows &rows, int row, const char *field);
 };
 
 // A record marked "DUPE" in NOTES. REG1TEST: a dupe scores nothing, so no
@@ -43,23 +44,6 @@ struct LogTotals {
 };
 LogTotals logTotals(const Rows &rows, FigureWarnings *warnings);
 
-struct BandFigures {
-    int squares = 0;
-    qint64 points = 0;  // "0" whenever no square is counted
-    qint64 bestQrb = 0; // largest QRB, 0 without QSOs
-    int count = 0;      // QSOs of the band, dupes included
-    int dupes = 0;      // NOTES "DUPE"
-    qint64 maxSerial = 0;
-    // The band's longest QSO (BestDx): of several equally long, the last in
-    // the rows' order. Distances compare as numbers ("0123" is 123 km); a
-    // QRB that is not a whole number never makes a record the best.
-    bool bestFound = false;
-    QString bestCall;
-    QString bestQra;
-};
-// Figures of the rows whose BAND equals `bandValue` exactly.
-BandFigures bandFigures(const Rows &rows, const QString &bandValue, FigureWarnings *warnings);
-
 // Every record of the band straight from the database, whatever a view
 // shows (thirteen texts each, in field order), and rows over such a list.
 QList<QStringList> loadBandRecords(platform::Database &db, const QString &bandValue);
@@ -67,10 +51,5 @@ QList<QStringList> loadAllRecords(platform::Database &db);
 Rows rowsOf(const QList<QStringList> &records);
 // Rows over a table's current view, in its order (the table must outlive them).
 Rows viewRows(const platform::DataSet &table);
-
-// Next serial to send: the largest NR_S (as a number) + 1, three digits at
-// least ("001" when the band has none). A deleted QSO never makes a serial
-// repeat, and serials go on past 999.
-QString nextSerialText(qint64 maxSerial);
 
 } // namespace bands

@@ -1,7 +1,6 @@
 #include "keyer/keyer.h"
 
 #include "keyer/morse.h"
-#include "keyer/priority.h"
 
 #include <QMetaObject>
 
@@ -14,11 +13,6 @@ namespace keyer {
 namespace {
 using std::chrono::milliseconds;
 
-// A keyer found later than this at the start of a character was held up
-// (a stalled system): it goes on from now instead of hurrying through a
-// compressed schedule. Smaller lateness is wake-up jitter; keeping the ideal
-// schedule absorbs it at the next edge, so the text does not drift.
-constexpr Nanos kLateRebase = std::chrono::milliseconds(20);
 constexpr Nanos kLeadSlice = std::chrono::milliseconds(20);
 
 QChar typedUpper(QChar ch) {
@@ -134,6 +128,8 @@ Keyer::~Keyer() {
         stepCv_.notify_all();
     }
     tx_->wake();
+    if (probe_.joinable())
+        probe_.join();
     for (auto &r : runs_)
         if (r->thread.joinable())
             r->thread.join();
@@ -148,6 +144,65 @@ int Keyer::pttLeadMs() const {
 void Keyer::setThreadPriority(int index) {
     threadPriority_ = index;
 }
+void Keyer::setScheduler(KeyerScheduler *scheduler) {
+    scheduler_ = scheduler ? scheduler : &ownScheduler_;
+}
+
+void Keyer::probeScheduling() {
+    probeIndex_ = threadPriority_.load();
+    // A probe under way (it may wait for the service) takes the latest
+    // choice when it is done; the window never waits for it.
+    if (probeBusy_.exchange(true))
+        return;
+    if (probe_.joinable())
+        probe_.join();
+    try {
+        probe_ = std::thread([this] {
+            for (;;) {
+                const int index = probeIndex_.load();
+                applyScheduling(index);
+                probeBusy_ = false;
+                if (probeIndex_.load() == index || probeBusy_.exchange(true))
+                    return;
+            }
+        });
+    } catch (const std::system_error &) {
+        probeBusy_ = false; // no thread to spare: the first keyer reports instead
+    }
+}
+
+bool Keyer::scheduling(SchedulingReport *out) const {
+    std::lock_guard lock(m_);
+    if (haveScheduling_)
+        *out = scheduling_;
+    return haveScheduling_;
+}
+
+void Keyer::applyScheduling(int index) {
+    const SchedulingReport r = scheduler_.load()->apply(index);
+    bool changed = false;
+    bool notice = false;
+    {
+        std::lock_guard lock(m_);
+        changed = !haveScheduling_ || !(scheduling_ == r);
+        scheduling_ = r;
+        haveScheduling_ = true;
+        notice = r.fellShort && !noticeGiven_;
+        noticeGiven_ = noticeGiven_ || notice;
+    }
+    if (!changed && !notice)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, changed, notice, description = r.describe(), text = r.notice()] {
+            if (changed)
+                emit schedulingChanged(description);
+            if (notice)
+                emit schedulingNotice(text);
+        },
+        Qt::QueuedConnection);
+}
+
 void Keyer::setSpeaker(bool on) {
     speaker_ = on;
 }
@@ -312,42 +367,68 @@ QString Keyer::typeAheadText() const {
 
 // ---- keyer threads --------------------------------------------------------
 
+bool Keyer::edgeAt(Nanos &t) {
+    // Waits for the edge due at t. A late wake-up (a stalled system) moves
+    // the edge, and with it the rest of the schedule, to the moment it
+    // really happens: every element and gap after it keeps its whole length.
+    // Catching up instead would shorten what follows, down to nothing, and
+    // garble the character; a little drift after a stall is the lesser harm.
+    if (!clock_.waitUntil(t, shutdown_))
+        return false;
+    t = std::max(t, clock_.now());
+    return true;
+}
+
+void Keyer::edgeSet(Nanos &t) {
+    // The line changed somewhere inside the call that set it. A call that
+    // took longer than such calls take (the thread was held up inside it)
+    // may have changed it late: what follows is then counted from the end
+    // of the call less its usual cost, so the element or gap it began is
+    // not cut short either.
+    const Nanos cost = clock_.now() - t;
+    qint64 usual = edgeCostNs_.load(std::memory_order_relaxed);
+    if (cost.count() < usual) {
+        usual = cost.count();
+        edgeCostNs_.store(usual, std::memory_order_relaxed);
+    }
+    t = std::max(t, t + cost - Nanos(usual));
+}
+
 Keyer::Sent Keyer::sendPattern(std::string_view pattern, Nanos &t, QString *error) {
-    const Nanos now = clock_.now();
-    if (now > t + kLateRebase)
-        t = now;
     // One reading of the speaker setting holds for the whole character.
     Sidetone *tone = speaker_ ? sidetone_.load() : nullptr;
     for (const char c : pattern) {
         if (c != '.' && c != '-')
             continue;
-        if (!clock_.waitUntil(t, shutdown_))
+        if (!edgeAt(t))
             return Sent::Aborted;
         if (!lines_.setCw(true, error)) {
             QString ignored;
             lines_.setCw(false, &ignored);
             return Sent::Failed;
         }
+        edgeSet(t);
         if (tone)
             tone->toneOn(kSidetoneHz);
         const CwTimes down = timing_.times();
         t += milliseconds(c == '.' ? down.dot : down.dash);
-        const bool waited = clock_.waitUntil(t, shutdown_);
+        const bool waited = edgeAt(t);
         if (tone)
             tone->toneOff();
         if (!lines_.setCw(false, error))
             return Sent::Failed;
         if (!waited)
             return Sent::Aborted;
+        edgeSet(t);
         t += milliseconds(timing_.times().elementGap);
     }
     t += milliseconds(timing_.times().letterGap);
-    return clock_.waitUntil(t, shutdown_) ? Sent::Done : Sent::Aborted;
+    return edgeAt(t) ? Sent::Done : Sent::Aborted;
 }
 
 void Keyer::body(Run *run) {
     tightenTimerSlack();
-    applyKeyerPriority(run->priority);
+    applyScheduling(run->priority);
 
     QString error;
     Nanos pttSince{0};
@@ -486,9 +567,9 @@ void Keyer::bodyKeyboard(Run *run, Nanos &t, QString *error) {
                 return;
             ch = typeAhead_.at(0);
         }
-        const Nanos now = clock_.now();
-        if (t < now)
-            t = now; // idle time between typed characters is no lateness
+        // While the type-ahead holds text the characters follow one
+        // schedule; after waiting for typing, the first edge is due at once
+        // and the schedule starts anew from it.
         if (sendPattern(MorseCode(ch), t, error) != Sent::Done)
             return;
         std::lock_guard lock(m_);

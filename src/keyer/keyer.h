@@ -13,6 +13,10 @@
 //   window. They read the texts, idle flags and settings under one lock, and
 //   hand results back through queued signals (keyerFinished, keyerError,
 //   lineCharacterSent), which the window receives on the main thread.
+// - Each keyer thread gives itself the ports dialog's priority through the
+//   KeyerScheduler (which may ask RealtimeKit over D-Bus, blocking that
+//   thread only) and reports what it got: schedulingChanged when it differs
+//   from the last report, schedulingNotice once when it fell short.
 // - Only one keyer keys the lines at a time: a keyer of another kind waits
 //   (in start order) until the one keying has ended. PTT goes on with the
 //   first of them (followed by the PTT lead time before the first element)
@@ -26,6 +30,7 @@
 #include "keyer/cwtiming.h"
 #include "keyer/keyerclock.h"
 #include "keyer/keylines.h"
+#include "keyer/priority.h"
 
 #include <QObject>
 #include <QString>
@@ -33,9 +38,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace keyer {
@@ -65,8 +72,16 @@ public:
     void setPttLeadMs(int ms); // kept within 0..5000
     int pttLeadMs() const;
     void setThreadPriority(int index); // the ports dialog's keyer priority index; -1: none
-    void setSpeaker(bool on);          // the speaker box "Спікер"
-    void setSidetone(Sidetone *tone);  // seam; null: silent
+    // Who applies that priority on each keyer thread (not owned; it must
+    // outlive the Keyer). Null: the system calls alone, no RealtimeKit.
+    void setScheduler(KeyerScheduler *scheduler);
+    // Applies the priority once on a short-lived thread, so that what the
+    // keyer will get is known (and reported) before the first key.
+    void probeScheduling();
+    // The scheduling the last keyer thread (or probe) got; false before any.
+    bool scheduling(SchedulingReport *out) const;
+    void setSpeaker(bool on);         // the speaker box "Спікер"
+    void setSidetone(Sidetone *tone); // seam; null: silent
 
     // Macro keys (StartKeyer for the macro keyer): starts the macro keyer
     // with the text when none runs, else appends it to what it still sends.
@@ -108,6 +123,10 @@ signals:
     void keyerFinished(keyer::KeyerKind kind);
     void keyerError(const QString &message);
     void lineCharacterSent();
+    // The scheduling of the keyer threads changed (SchedulingReport::describe()).
+    void schedulingChanged(const QString &description);
+    // Once in the keyer's life: the chosen priority could not be had.
+    void schedulingNotice(const QString &text);
 
 private:
     struct Run;
@@ -122,8 +141,11 @@ private:
     void bodyKeyboard(Run *run, Nanos &t, QString *error);
     enum class Sent { Done, Failed, Aborted };
     Sent sendPattern(std::string_view pattern, Nanos &t, QString *error);
+    bool edgeAt(Nanos &t);
+    void edgeSet(Nanos &t);
     bool advanceLineStep(Run *run);
     void finish(Run *run, const QString &error);
+    void applyScheduling(int index);
 
     KeyLines &lines_;
     CwTiming &timing_;
@@ -132,9 +154,16 @@ private:
 
     std::atomic<int> pttLeadMs_{kDefaultPttLeadMs};
     std::atomic<int> threadPriority_{-1};
+    KeyerScheduler ownScheduler_;
+    std::atomic<KeyerScheduler *> scheduler_{&ownScheduler_};
+    std::thread probe_; // main thread only
+    std::atomic<int> probeIndex_{-1};
+    std::atomic<bool> probeBusy_{false};
     std::atomic<bool> speaker_{false};
     std::atomic<Sidetone *> sidetone_{nullptr};
     std::atomic<bool> shutdown_{false};
+    // The shortest time a line change has taken (one keyer keys at a time).
+    std::atomic<qint64> edgeCostNs_{std::numeric_limits<qint64>::max()};
 
     // The shared texts and idle flags, under m_.
     mutable std::mutex m_;
@@ -146,6 +175,9 @@ private:
     QString typeAhead_;
     bool idle_[3] = {true, true, true};
     Run *current_[3] = {nullptr, nullptr, nullptr};
+    SchedulingReport scheduling_;
+    bool haveScheduling_ = false;
+    bool noticeGiven_ = false;
 
     std::vector<std::unique_ptr<Run>> runs_; // main thread only
     quint64 nextRunId_ = 1;

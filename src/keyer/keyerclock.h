@@ -1,8 +1,9 @@
 #pragma once
 // The time base of the keyer: a monotonic clock and waits to absolute
-// deadlines. Edges are scheduled as deadlines (each one the previous
-// deadline plus a duration), never as "now plus a duration", so sleep error
-// does not accumulate over a text.
+// deadlines. Each edge is due at the previous edge plus a duration, counted
+// from when the previous edge was due, or from when it really happened if
+// that was later; so wake-up jitter does not add up over a text, and a
+// stall delays what follows without shortening any of it.
 //
 // Threading contract: a clock is shared by every keyer thread; now() and
 // waitUntil() are safe from any thread. waitUntil blocks only the caller.

@@ -3,6 +3,8 @@
 #include "keyer/keyer.h"
 #include "platform/settings.h"
 
+#include <initializer_list>
+
 namespace keyer {
 
 namespace {
@@ -18,6 +20,42 @@ std::optional<int> parsePttLead(const QString &text) {
     return ms;
 }
 
+namespace {
+
+// The framing values as stored: QSerialPort's own numbers, each checked
+// against what the set-up offers (anything else is the default).
+template <typename E>
+E readChoice(const platform::SettingsRegistry &s, const char *name, E def,
+             std::initializer_list<E> allowed) {
+    const int v = s.readInteger(kPorts, QLatin1String(name), int(def));
+    for (E e : allowed)
+        if (int(e) == v)
+            return e;
+    return def;
+}
+
+platform::SerialSetup readSerial(const platform::SettingsRegistry &s,
+                                 const platform::SerialSetup &d) {
+    platform::SerialSetup v;
+    const QString port = s.readString(kPorts, QStringLiteral("ComPort"), d.portName).trimmed();
+    v.portName = port.isEmpty() ? d.portName : port;
+    v.baudRate = s.readInteger(kPorts, QStringLiteral("ComBaudRate"), d.baudRate);
+    if (v.baudRate <= 0)
+        v.baudRate = d.baudRate;
+    v.dataBits = readChoice(
+        s, "ComDataBits", d.dataBits,
+        {QSerialPort::Data5, QSerialPort::Data6, QSerialPort::Data7, QSerialPort::Data8});
+    v.parity = readChoice(s, "ComParity", d.parity,
+                          {QSerialPort::NoParity, QSerialPort::EvenParity, QSerialPort::OddParity,
+                           QSerialPort::SpaceParity, QSerialPort::MarkParity});
+    v.stopBits =
+        readChoice(s, "ComStopBits", d.stopBits,
+                   {QSerialPort::OneStop, QSerialPort::OneAndHalfStop, QSerialPort::TwoStop});
+    return v;
+}
+
+} // namespace
+
 PortsValues readPortsValues(const platform::SettingsRegistry &s) {
     PortsValues d;
     PortsValues v;
@@ -32,6 +70,7 @@ PortsValues readPortsValues(const platform::SettingsRegistry &s) {
         v.pttDelay = d.pttDelay; // an unreadable lead time counts as the default
     v.cwPriority = s.readInteger(kPorts, QStringLiteral("CWPriority"), d.cwPriority);
     v.osPriority = s.readBool(kPorts, QStringLiteral("OSPriority"), d.osPriority);
+    v.serial = readSerial(s, d.serial);
     return v;
 }
 
@@ -58,6 +97,11 @@ void writePorts(platform::SettingsRegistry &s, const PortsValues &v, unsigned gr
         s.writeInteger(kPorts, QStringLiteral("PTTDelay"), v.pttDelay);
         s.writeInteger(kPorts, QStringLiteral("CWPriority"), v.cwPriority);
         s.writeBool(kPorts, QStringLiteral("OSPriority"), v.osPriority);
+        s.writeString(kPorts, QStringLiteral("ComPort"), v.serial.portName);
+        s.writeInteger(kPorts, QStringLiteral("ComBaudRate"), v.serial.baudRate);
+        s.writeInteger(kPorts, QStringLiteral("ComDataBits"), int(v.serial.dataBits));
+        s.writeInteger(kPorts, QStringLiteral("ComParity"), int(v.serial.parity));
+        s.writeInteger(kPorts, QStringLiteral("ComStopBits"), int(v.serial.stopBits));
     }
 }
 

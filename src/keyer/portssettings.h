@@ -1,8 +1,12 @@
 #pragma once
-// The nine values of the "Ports" settings key: the ports dialog's position,
+// The values of the "Ports" settings key: the ports dialog's position,
 // which ports key the transmitter, the roles of DTR and RTS, the PTT lead
-// time and the two priorities. Every value is read with its default, so a
-// key left half-written by a run that did not end normally still loads.
+// time, the two priorities, and the serial device with its speed and framing
+// (so the device is not chosen again at every start). Every value is read
+// with its default, so a key left half-written by a run that did not end
+// normally still loads.
+
+#include "platform/serialline.h"
 
 #include <QString>
 
@@ -24,6 +28,7 @@ struct PortsValues {
     int pttDelay = 300;
     int cwPriority = 4; // "Найвищий"
     bool osPriority = false;
+    platform::SerialSetup serial; // "ComPort", "ComBaudRate", "ComDataBits", ...
     friend bool operator==(const PortsValues &, const PortsValues &) = default;
 };
 
@@ -32,12 +37,14 @@ std::optional<int> parsePttLead(const QString &text);
 
 PortsValues readPortsValues(const platform::SettingsRegistry &settings);
 
-// First run: "Left", "Top", "COM", "LPT", "PTTDelay", "CWPriority" and
-// "OSPriority" (the role values follow at the first exit).
+// First run: "Left", "Top", "COM", "LPT", "PTTDelay", "CWPriority",
+// "OSPriority" and the serial values (the role values follow at the first
+// exit).
 void writePortsFirstRun(platform::SettingsRegistry &settings, const PortsValues &v);
-// "Зберегти": "COM", "LPT", "PTTDelay", "CWPriority", "OSPriority".
+// "Зберегти": "COM", "LPT", "PTTDelay", "CWPriority", "OSPriority" and the
+// serial values.
 void writePortsSaved(platform::SettingsRegistry &settings, const PortsValues &v);
-// The end of the program: all nine.
+// The end of the program: all of them.
 void writePortsAll(platform::SettingsRegistry &settings, const PortsValues &v);
 
 } // namespace keyer

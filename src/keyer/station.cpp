@@ -19,6 +19,8 @@ Station::Station(CwTiming &timing, platform::SettingsRegistry *settings,
     lines_ = std::make_unique<StationLines>(*serial_, std::move(lptConnect));
     clock_ = clock ? std::move(clock) : std::make_unique<PreciseClock>();
     keyer_ = std::make_unique<Keyer>(*lines_, timing_, *clock_);
+    keyer_->setScheduler(&scheduler_);
+    keyer_->setSidetone(&sidetone_);
     g_station = this;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The station's keying equipment in one place: the serial line, the keying
-// engine over the serial and parallel ports, the keyer's clock and the
-// keyer facade, with the settings store the ports dialog keeps its values in.
+// engine over the serial and parallel ports, the keyer's clock, the
+// scheduling of its threads (with RealtimeKit) and the keyer facade, with
+// the settings store the ports dialog keeps its values in.
 //
 // Threading contract: created and destroyed on the main thread, after the
 // settings store and CwTiming it is given and before they go. Its
@@ -13,6 +14,9 @@
 #include "keyer/cwtiming.h"
 #include "keyer/keyer.h"
 #include "keyer/keyerclock.h"
+#include "keyer/priority.h"
+#include "keyer/realtimekit.h"
+#include "keyer/sidetone.h"
 #include "keyer/stationlines.h"
 #include "platform/serialline.h"
 
@@ -43,6 +47,8 @@ public:
     platform::SerialLine *serialLine() { return serialLine_; }
     platform::SettingsRegistry *settings() { return settings_; }
     CwTiming &timing() { return timing_; }
+    // The sidetone the keyer sounds while the speaker box is ticked.
+    ToneSidetone &sidetone() { return sidetone_; }
 
 private:
     CwTiming &timing_;
@@ -51,6 +57,9 @@ private:
     platform::SerialLine *serialLine_ = nullptr;
     std::unique_ptr<StationLines> lines_;
     std::unique_ptr<KeyerClock> clock_;
+    RealtimeKit realtimeKit_; // the system bus's service
+    KeyerScheduler scheduler_{&realtimeKit_};
+    ToneSidetone sidetone_;        // outlives the keyer
     std::unique_ptr<Keyer> keyer_; // last: destroyed first
 };
 

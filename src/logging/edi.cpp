@@ -121,9 +121,9 @@ QString ediModeCode(const QString &mode) {
     return {};
 }
 
-QString ediQsoRecord(const quill::QsoRecord &q, QStringList *warnings) {
-    const bool dupe = q.isDupe();
-    const bool newSquare = !dupe && !q.notes.isEmpty();
+QString ediQsoRecord(const quill::QsoRecord &q, const QsoVerdict &v, QStringList *warnings) {
+    const bool dupe = v.dupe;
+    const bool newSquare = !dupe && v.newSquare;
     const QStringList fields{
         ediDate(q, warnings),
         ediTime(q, warnings),
@@ -135,7 +135,7 @@ QString ediQsoRecord(const quill::QsoRecord &q, QStringList *warnings) {
         field(q.nrR),
         QString(),
         field(q.qra),
-        dupe ? QStringLiteral("0") : field(q.pts), // REG1TEST: a dupe carries 0 points
+        QString::number(dupe ? 0 : v.points), // REG1TEST: a dupe carries 0 points
         QString(),
         newSquare ? QStringLiteral("N") : QString(),
         QString(),
@@ -169,8 +169,8 @@ QStringList ediFileLines(const QStringList &existing, const quill::QsoRecords &b
         *warnings += score.warnings;
     QStringList records;
     records.reserve(bandRecords.size());
-    for (const auto &q : bandRecords)
-        records.append(ediQsoRecord(q, warnings));
+    for (qsizetype i = 0; i < bandRecords.size(); ++i)
+        records.append(ediQsoRecord(bandRecords[i], score.verdicts[i], warnings));
     return ediFileLines(existing, score, records, ownLocator);
 }
 

@@ -22,10 +22,12 @@ QString ediModeCode(const QString &mode);
 
 // One QSO record, 15 fields: yymmdd; hhmm; call; mode code; sent RST; sent
 // serial; received RST; received serial; (exchange); locator; points; (new
-// exchange); "N" for a new square; (new DXCC); "D" for a dupe. A dupe scores
-// 0. A DATE or TIME that is not "dd.mm.yy" / "hh:mm" is written with its
+// exchange); "N" for a new square; (new DXCC); "D" for a dupe. The flags and
+// the points are the log's verdict on the record (scoreBand), never its
+// NOTES. A DATE or TIME that is not "dd.mm.yy" / "hh:mm" is written with its
 // separators dropped and named in `warnings`.
-QString ediQsoRecord(const quill::QsoRecord &qso, QStringList *warnings = nullptr);
+QString ediQsoRecord(const quill::QsoRecord &qso, const QsoVerdict &verdict,
+                     QStringList *warnings = nullptr);
 
 // Sets header key `key` to `value`: the first line of the header (the lines
 // before "[Remarks]") whose name before "=" equals `key`, letter case ignored,
@@ -44,8 +46,9 @@ void setEdiHeaderKey(QStringList *lines, const QString &key, const QString &valu
 QStringList ediFileLines(const QStringList &existing, const quill::QsoRecords &bandRecords,
                          const QString &ownLocator, QStringList *warnings = nullptr);
 // The same from the band's score (scoreBand of its records) and its record
-// lines (ediQsoRecord of each, in log order) as the caller holds them: the
-// save path keeps both between posts instead of rebuilding every line.
+// lines (ediQsoRecord of each with its verdict, in log order) as the caller
+// holds them: the writer keeps the lines between saves instead of rebuilding
+// every one.
 QStringList ediFileLines(const QStringList &existing, const BandScore &score,
                          const QStringList &recordLines, const QString &ownLocator);
 

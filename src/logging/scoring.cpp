@@ -3,6 +3,7 @@
 #include "common/bands.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace logging {
@@ -40,31 +41,51 @@ quill::QsoRecords bandRecords(const quill::QsoRecords &all, const QString &bandV
     return out;
 }
 
+QString notWholeNumberWarning(const quill::QsoRecord &r, const char *field) {
+    return QStringLiteral("QSO з %1 (%2 МГц, %3 %4): %5 \"%6\" не є цілим числом, враховано 0")
+        .arg(r.call, r.band, r.date, r.time, QLatin1String(field),
+             QLatin1String(field) == QLatin1String("PTS") ? r.pts : r.qrb);
+}
+
 BandScore scoreBand(const quill::QsoRecords &records) {
     BandScore s;
-    QSet<QString> squares;
-    auto number = [&s](const quill::QsoRecord &r, const char *field, const QString &value) {
+    s.verdicts.reserve(records.size());
+    auto number = [&s](const quill::QsoRecord &r, const char *field,
+                       const QString &value) -> std::optional<qint64> {
         if (const auto v = wholeNumber(value))
-            return *v;
-        s.warnings.append(QStringLiteral("%1 %2 %3: %4 \"%5\" не є цілим числом")
-                              .arg(r.date, r.time, r.call, QLatin1String(field), value));
-        return qint64(0);
+            return v;
+        s.warnings.append(notWholeNumberWarning(r, field));
+        return std::nullopt;
     };
     for (const auto &r : records) {
-        if (r.isDupe()) {
+        QsoVerdict v;
+        if (const auto n = wholeNumber(r.nrS))
+            s.maxSerial = std::max(s.maxSerial, *n);
+        v.dupe = s.calls.contains(r.call);
+        s.calls.insert(r.call);
+        if (v.dupe) {
             ++s.dupes;
+            s.verdicts.append(v);
             continue;
         }
         ++s.valid;
         const QString square = r.qra.left(4);
-        if (!square.isEmpty())
-            squares.insert(square);
-        s.points += number(r, "PTS", r.pts);
-        const qint64 km = number(r, "QRB", r.qrb);
-        if (!s.best.found || km >= s.best.km)
-            s.best = {r.call, r.qra, km, true};
+        if (!square.isEmpty() && !s.squareSet.contains(square)) {
+            s.squareSet.insert(square);
+            v.newSquare = true;
+        }
+        const std::optional<qint64> km = number(r, "QRB", r.qrb);
+        if (r.isDupe()) // stored as a dupe, now the first QSO of its call
+            v.points =
+                km.value_or(0) * bandPointsFactor(quill::bandIndexByValue(r.band.toStdString()));
+        else
+            v.points = number(r, "PTS", r.pts).value_or(0);
+        s.points += v.points;
+        if (km && (!s.best.found || *km >= s.best.km))
+            s.best = {r.call, r.qra, *km, true};
+        s.verdicts.append(v);
     }
-    s.squares = int(squares.size());
+    s.squares = int(s.squareSet.size());
     return s;
 }
 

@@ -160,42 +160,75 @@ bool saveSnapshot(platform::Database &db, const QString &path, QString *error) {
     return platform::writeBytes(path, bytes, error);
 }
 
+namespace {
+
+// Opens the snapshot file read-only in `snap`, over `image`, our own copy of
+// its bytes, which must outlive the connection: nothing is ever written
+// beside the file. The reason when it cannot, empty when it is open.
+QString openSnapshot(const QString &path, QByteArray *image, MemoryDb &snap) {
+    QFile file(path);
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("It is a folder.");
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    *image = file.readAll();
+    file.close();
+    if (image->isEmpty())
+        return QStringLiteral("The file is empty.");
+    if (sqlite3_deserialize(snap.handle(), "main", reinterpret_cast<unsigned char *>(image->data()),
+                            image->size(), image->size(), SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+        snap.fail();
+    int id = 0;
+    try {
+        id = snap.pragmaInt("PRAGMA application_id");
+    } catch (const platform::DataError &) {
+        return QStringLiteral("It is not a log snapshot.");
+    }
+    if (id != kApplicationId)
+        return QStringLiteral("It is not a log snapshot.");
+    if (snap.pragmaInt("PRAGMA user_version") > kFormatVersion)
+        return QStringLiteral("It was written by a newer version of the program.");
+    return {};
+}
+
+} // namespace
+
+bool snapshotRowIds(const QString &path, QList<qint64> *ids, QString *error) {
+    auto failWith = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("Cannot read the log copy \"%1\". %2").arg(shown(path), why);
+        return false;
+    };
+    QByteArray image;
+    try {
+        MemoryDb snap;
+        if (const QString why = openSnapshot(path, &image, snap); !why.isEmpty())
+            return failWith(why);
+        const StatementPtr select =
+            prepare(snap.handle(), QStringLiteral("SELECT rowid FROM \"CONTEST\" ORDER BY rowid"));
+        ids->clear();
+        int rc;
+        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
+            ids->append(sqlite3_column_int64(select.get(), 0));
+        if (rc != SQLITE_DONE)
+            snap.fail();
+    } catch (const std::exception &e) {
+        return failWith(QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
 bool reloadSnapshot(platform::Database &db, const QString &path, QString *error, int *restored) {
     auto failWith = [&](const QString &why) {
         if (error)
             *error = QStringLiteral("Cannot restore the log from \"%1\". %2").arg(shown(path), why);
         return false;
     };
-    QFile file(path);
-    if (QFileInfo(path).isDir())
-        return failWith(QStringLiteral("It is a folder."));
-    if (!file.open(QIODevice::ReadOnly))
-        return failWith(file.errorString());
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.isEmpty())
-        return failWith(QStringLiteral("The file is empty."));
-
-    // Read-only over our own copy of the bytes, which outlives the
-    // connection: nothing is ever written beside the file.
-    QByteArray image = bytes;
+    QByteArray image;
     try {
         MemoryDb snap;
-        if (sqlite3_deserialize(snap.handle(), "main",
-                                reinterpret_cast<unsigned char *>(image.data()), image.size(),
-                                image.size(), SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
-            snap.fail();
-        int id = 0;
-        try {
-            id = snap.pragmaInt("PRAGMA application_id");
-        } catch (const platform::DataError &) {
-            return failWith(QStringLiteral("It is not a log snapshot."));
-        }
-        if (id != kApplicationId)
-            return failWith(QStringLiteral("It is not a log snapshot."));
-        if (snap.pragmaInt("PRAGMA user_version") > kFormatVersion)
-            return failWith(QStringLiteral("It was written by a newer version of the program."));
-
+        if (const QString why = openSnapshot(path, &image, snap); !why.isEmpty())
+            return failWith(why);
         const StatementPtr select = prepare(snap.handle(), selectSql());
         int n = 0;
         db.transaction([&] {

@@ -8,6 +8,7 @@
 //
 // Main thread only, like the Database it reads and writes.
 
+#include <QList>
 #include <QString>
 
 namespace platform {
@@ -23,6 +24,10 @@ QString snapshotPath(const QString &startDir);
 // safely: the old snapshot stays whole until the new one is on disk.
 // False with a message naming the file on failure.
 bool saveSnapshot(platform::Database &db, const QString &path, QString *error);
+
+// The row ids of the records a snapshot holds, in order; false with a
+// message when the file is no snapshot of ours (nothing is written).
+bool snapshotRowIds(const QString &path, QList<qint64> *ids, QString *error);
 
 // Replaces every record of "CONTEST" by the snapshot's, in one transaction:
 // on any failure (no file, not a snapshot, a database error) the table keeps

@@ -83,6 +83,36 @@ QString bandSummaryLine(const BandScore &s) {
         .arg(s.best.call, s.best.locator);
 }
 
+namespace {
+
+// The index of the summary line (or of the empty line that stands for it in
+// a new log), or -1 when the file does not close in the expected layout.
+qsizetype summaryIndex(const QStringList &out) {
+    const qsizetype b = indexOfText(out, kBanner);
+    if (b < 0)
+        return -1;
+    for (qsizetype i = b + 1; i < out.size(); ++i)
+        if (!out[i].trimmed().isEmpty())
+            return -1;
+    const bool expected = b >= 4 && sameText(out[b - 1], kRule) && sameText(out[b - 2], kStar) &&
+                          (out[b - 3].trimmed().isEmpty() ||
+                           out[b - 3].startsWith(QStringLiteral(" Valid QSOs - "))) &&
+                          out[b - 4].trimmed().isEmpty();
+    return expected ? b - 3 : -1;
+}
+
+} // namespace
+
+QStringList bandLogWithSummary(const QStringList &lines, const QString &summaryLine) {
+    QStringList out = lines;
+    const qsizetype at = summaryIndex(out);
+    // A new log's placeholder is an empty line: it becomes the summary only
+    // once a QSO line stands above it.
+    if (at >= 0 && (out[at].startsWith(QStringLiteral(" Valid QSOs - "))))
+        out[at] = summaryLine;
+    return out;
+}
+
 QStringList bandLogWithQso(const QStringList &lines, const QString &qsoLine,
                            const QString &summaryLine) {
     QStringList out = lines;

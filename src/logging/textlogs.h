@@ -44,4 +44,10 @@ QString bandSummaryLine(const BandScore &score);
 QStringList bandLogWithQso(const QStringList &lines, const QString &qsoLine,
                            const QString &summaryLine);
 
+// A band log with its summary line set to `summaryLine` and nothing else
+// changed: the line two above the footer's star, when the file closes with
+// the layout bandLogWithQso leaves (an empty line, the summary or an empty
+// line, the footer). A file in any other shape comes back unchanged.
+QStringList bandLogWithSummary(const QStringList &lines, const QString &summaryLine);
+
 } // namespace logging

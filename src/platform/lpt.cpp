@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -196,12 +198,14 @@ void TLptPortConnection::acquire(const QStringList &candidates, const LptOpener 
             device_ = std::move(existing);
             error_.clear();
             errorCode_ = 0;
+            failedPath_.clear();
             return;
         }
         LptOpenResult r = opener(path);
         if (!r.io) {
             error_ = r.error;
             errorCode_ = r.errorCode;
+            failedPath_ = path;
             continue;
         }
         auto dev = std::make_shared<Device>();
@@ -215,6 +219,7 @@ void TLptPortConnection::acquire(const QStringList &candidates, const LptOpener 
         device_ = std::move(dev);
         error_.clear();
         errorCode_ = 0;
+        failedPath_.clear();
         return;
     }
 }
@@ -233,6 +238,10 @@ QString TLptPortConnection::lastError() const {
 
 int TLptPortConnection::lastErrorCode() const {
     return errorCode_;
+}
+
+QString TLptPortConnection::failedPath() const {
+    return failedPath_;
 }
 
 quint8 TLptPortConnection::ReadPort(quint8 reg) const {
@@ -273,6 +282,50 @@ bool TLptPortConnection::updateBits(quint8 reg, quint8 mask, quint8 bits) {
         return false;
     shadow = next;
     return true;
+}
+
+bool TLptPortConnection::toggleBits(quint8 reg, quint8 mask) {
+    if (!device_ || (reg != LPT_DATA_REG && reg != LPT_CONTROL_REG))
+        return false;
+    std::lock_guard lock(device_->m);
+    quint8 &shadow = reg == LPT_DATA_REG ? device_->data : device_->control;
+    const quint8 next = quint8(shadow ^ mask);
+    if (!device_->io->write(reg, next))
+        return false;
+    shadow = next;
+    return true;
+}
+
+QString fileGroup(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    if (const group *g = ::getgrgid(st.st_gid))
+        return QString::fromLocal8Bit(g->gr_name);
+    return QString::number(st.st_gid);
+}
+
+QString lptProblemText(const QString &devicePath, int errorCode) {
+    if (devicePath.isEmpty() || errorCode == ENOENT || errorCode == ENODEV || errorCode == ENXIO)
+        return QStringLiteral("паралельного порту немає (не знайдено пристрою /dev/parport*; "
+                              "порт відсутній або модуль ядра ppdev не завантажено)");
+    if (errorCode == EACCES || errorCode == EPERM) {
+        const QString group = fileGroup(devicePath);
+        if (group.isEmpty())
+            return QStringLiteral("немає дозволу на %1").arg(devicePath);
+        return QStringLiteral("немає дозволу на %1: користувач має бути в групі «%2» "
+                              "(sudo adduser $USER %2, потім увійти в систему знову)")
+            .arg(devicePath, group);
+    }
+    if (errorCode == EBUSY)
+        return QStringLiteral("%1 зайнятий іншою програмою").arg(devicePath);
+    return devicePath + QStringLiteral(": ") + errnoText(errorCode);
+}
+
+QString lptProblem(const TLptPortConnection &port) {
+    if (port.Ready())
+        return {};
+    return lptProblemText(port.failedPath(), port.lastErrorCode());
 }
 
 } // namespace platform

@@ -89,6 +89,7 @@ public:
     QString devicePath() const; // empty when not ready
     QString lastError() const;  // why no port is ready; empty when ready or none exists
     int lastErrorCode() const;  // errno of that failure; 0 when ready or none exists
+    QString failedPath() const; // the device that failed; empty when ready or none exists
 
     // One register; 0 when not ready or the read fails. The data and control
     // registers come from their shadow copies (what was last written, or read
@@ -99,6 +100,8 @@ public:
     // Read-modify-write under the lock: the bits of mask take the values of
     // bits, all others keep theirs. Writes nothing when no bit changes.
     bool updateBits(quint8 reg, quint8 mask, quint8 bits);
+    // Read-modify-write under the lock: the bits of mask flip.
+    bool toggleBits(quint8 reg, quint8 mask);
 
     struct Device; // the shared open port
 
@@ -108,6 +111,17 @@ private:
     std::shared_ptr<Device> device_;
     QString error_;
     int errorCode_ = 0;
+    QString failedPath_;
 };
+
+// Why a connection has no usable port, in the operator's words: no parallel
+// port, permission denied (naming the group that owns the device, which the
+// user must join), the port held by another program, or the system's
+// error. Empty when the connection is ready.
+QString lptProblem(const TLptPortConnection &port);
+// The same for a device path and errno (an empty path: no device at all).
+QString lptProblemText(const QString &devicePath, int errorCode);
+// The group that owns a file; empty when unknown.
+QString fileGroup(const QString &path);
 
 } // namespace platform

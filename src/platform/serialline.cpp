@@ -64,17 +64,24 @@ bool SerialLine::open(QString *error) {
         return false;
     }
     const int fd = int(port->handle());
-    {
-        std::lock_guard lock(m_);
-        port_ = std::move(port);
-        fd_ = fd;
-        openName_ = setup_.portName;
+    // A device that cannot drive the modem lines (a pseudo-terminal, some
+    // adapters) would open and then fail at the first key: refuse it now.
+    // The same two calls bring DTR and RTS off, which the kernel raised on
+    // open, so the keying lines start idle.
+    int bits = 0;
+    if (ioctl_(fd, TIOCMGET, &bits) != 0 ||
+        (bits &= ~(TIOCM_DTR | TIOCM_RTS), ioctl_(fd, TIOCMSET, &bits) != 0)) {
+        const int code = errno;
+        port->close();
+        if (error)
+            *error = setup_.portName + QStringLiteral(": пристрій не керує лініями DTR і RTS (") +
+                     QString::fromLocal8Bit(std::strerror(code)) + QLatin1Char(')');
+        return false;
     }
-    // The kernel raised DTR and RTS on open; the keying lines start idle.
-    // Where the device has no modem lines, keying will report it.
-    QString ignored;
-    setLine(TIOCM_DTR, false, &ignored);
-    setLine(TIOCM_RTS, false, &ignored);
+    std::lock_guard lock(m_);
+    port_ = std::move(port);
+    fd_ = fd;
+    openName_ = setup_.portName;
     return true;
 }
 

@@ -39,6 +39,7 @@ struct SerialSetup {
     QSerialPort::DataBits dataBits = QSerialPort::Data8;
     QSerialPort::Parity parity = QSerialPort::NoParity;
     QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    friend bool operator==(const SerialSetup &, const SerialSetup &) = default;
 };
 
 // The serial devices of the system: ttyS*, ttyUSB* and ttyACM* of devDir, in
@@ -47,8 +48,9 @@ QStringList serialPortNames(const QString &devDir = QStringLiteral("/dev"));
 
 class SerialLine final : public SerialLines {
 public:
-    // The modem-line call: ioctl(fd, TIOCMBIS or TIOCMBIC, &bits). A
-    // benchmark or test records the calls by passing its own.
+    // The modem-line call: ioctl(fd, request, &bits) with TIOCMGET and
+    // TIOCMSET at open, TIOCMBIS or TIOCMBIC at each change. A benchmark or
+    // test records the calls by passing its own.
     using ModemIoctl = std::function<int(int fd, unsigned long request, int *bits)>;
 
     explicit SerialLine(ModemIoctl modemIoctl = {});
@@ -58,7 +60,9 @@ public:
     SerialSetup setup() const;
 
     // Opens the port (nothing when it is open already) and brings DTR and
-    // RTS off: the kernel raises both when a port opens.
+    // RTS off: the kernel raises both when a port opens. A device whose
+    // modem lines cannot be read and set is closed again and refused, the
+    // error saying why.
     bool open(QString *error) override;
     void close() override;
     bool isOpen() const override;

@@ -76,7 +76,8 @@ QStringList workedSquareFiles(const QString &startDir) {
 }
 
 NewContestResult startNewContest(platform::Database &db, const QString &startDir,
-                                 const OwnStation &station, QDate localToday) {
+                                 const OwnStation &station, QDate localToday,
+                                 const std::function<void()> &inTransaction) {
     NewContestResult r;
     PreparedFiles files;
     // No band's points carry over: every "CToSc=" starts at 0.
@@ -89,6 +90,8 @@ NewContestResult startNewContest(platform::Database &db, const QString &startDir
         db.transaction([&] {
             platform::Statement del(db, "DELETE FROM \"CONTEST\"");
             del.step();
+            if (inTransaction)
+                inTransaction();
             // The files go in place inside the transaction: when one cannot,
             // the old files are back and the delete is rolled back.
             QString error;

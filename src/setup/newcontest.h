@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace platform {
 class Database;
 }
@@ -33,8 +35,11 @@ struct NewContestResult {
 
 // Empties "CONTEST" (every band; "WKDLOC" stays), writes the file set anew
 // for `station` with every band's "CToSc=" at 0, removes the worked-square
-// files and writes the now empty snapshot "Log/base.log".
+// files and writes the now empty snapshot "Log/base.log". `inTransaction`
+// runs inside the emptying transaction (what the old log still owed its
+// files is dropped there); when it throws, nothing changes.
 NewContestResult startNewContest(platform::Database &db, const QString &startDir,
-                                 const OwnStation &station, QDate localToday);
+                                 const OwnStation &station, QDate localToday,
+                                 const std::function<void()> &inTransaction = {});
 
 } // namespace setup

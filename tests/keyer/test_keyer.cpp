@@ -237,18 +237,143 @@ private slots:
 
     void kindsTakeTurns() {
         // A macro and the CW line started together: the line waits for the
-        // macro; PTT stays on between them and drops after the last.
+        // macro; PTT stays on between them and drops after the last. The
+        // clock is held until all three requests are made, so the macro
+        // keyer cannot finish its "E" before the second one is appended.
         Rig rig("150", 300);
+        rig.clock.hold();
         rig.keyer.setLineText("T");
         rig.keyer.sendMacro("E");
         rig.keyer.sendMacro("E"); // appended: same transmission
         QVERIFY(rig.keyer.startLineKeyer());
+        rig.clock.release();
         QVERIFY(rig.waitFinished(2));
         QCOMPARE(edgesText(rig.lines.edges()),
                  QStringList({"0 PTT on", "300 CW on", "333 CW off", "466 CW on", "499 CW off",
                               "632 CW on", "748 CW off", "881 PTT off"}));
         QCOMPARE(rig.finished.at(0).at(0).value<KeyerKind>(), KeyerKind::Macro);
         QCOMPARE(rig.finished.at(1).at(0).value<KeyerKind>(), KeyerKind::Line);
+    }
+
+    void lateWakeUpShiftsTheRest_data() {
+        // "RR" at 100 characters per minute: dot 50, dash 175, element gap
+        // 50, letter gap 150 ms. One wake-up comes `stall` ms after the
+        // edge due `due` ms after the PTT lead (ideal: CW on 0, off 50, on
+        // 100, off 275, on 325, off 375, the second "R" from 575, its
+        // letter gap ending at 1150).
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("lead");
+        QTest::addColumn<int>("due");
+        QTest::addColumn<int>("stall");
+        const std::pair<const char *, KeyerKind> kinds[] = {{"macro", KeyerKind::Macro},
+                                                            {"keyboard", KeyerKind::Keyboard}};
+        for (const auto &[name, kind] : kinds) {
+            const auto row = [&](const char *what) -> QTestData & {
+                return QTest::addRow("%s, %s", name, what) << int(kind);
+            };
+            row("the dot's key-up") << 0 << 50 << 77;
+            row("the dash's key-down") << 0 << 100 << 77;
+            row("the dash's key-up") << 0 << 275 << 77;
+            row("the end of the letter gap") << 0 << 575 << 77;
+            row("the second character") << 0 << 675 << 400;
+            row("the end of the PTT lead") << 100 << 0 << 77;
+        }
+    }
+    void lateWakeUpShiftsTheRest() {
+        QFETCH(int, kind);
+        QFETCH(int, lead);
+        QFETCH(int, due);
+        QFETCH(int, stall);
+        Rig rig("100", lead);
+        const CwTimes ct = rig.timing.times();
+        bool stalled = false;
+        rig.clock.setHook([&](Nanos deadline) {
+            if (!stalled && deadline >= milliseconds(lead + due)) {
+                stalled = true;
+                rig.clock.advance(deadline - rig.clock.now() + milliseconds(stall));
+            }
+        });
+        rig.clock.hold();
+        if (KeyerKind(kind) == KeyerKind::Macro) {
+            rig.keyer.sendMacro("RR");
+        } else {
+            // Both characters wait in the type-ahead: one schedule for both.
+            QVERIFY(rig.keyer.startKeyboard());
+            rig.keyer.typeAhead(u'r');
+            rig.keyer.typeAhead(u'r');
+        }
+        rig.clock.release();
+        if (KeyerKind(kind) == KeyerKind::Keyboard) {
+            QTRY_VERIFY(rig.lines.edges().size() == 13 && rig.keyer.typeAheadText().isEmpty());
+            rig.keyer.stopKeyboard();
+        }
+        QVERIFY(rig.waitFinished());
+        QVERIFY(stalled);
+
+        Schedule ideal;
+        ideal.wait(lead);
+        ideal.character(".-.", ct);
+        ideal.character(".-.", ct);
+        const Nanos end = ideal.t;
+        // Every edge from the late one on comes `stall` ms later than due;
+        // none before it moves.
+        std::vector<LineEdge> expected;
+        for (LineEdge e : ideal.edges) {
+            if (e.time >= milliseconds(lead + due))
+                e.time += milliseconds(stall);
+            expected.push_back(e);
+        }
+        std::vector<LineEdge> cw;
+        Nanos pttOff{-1};
+        for (const LineEdge &e : rig.lines.edges()) {
+            if (e.line == Line::Cw)
+                cw.push_back(e);
+            else if (!e.level)
+                pttOff = e.time;
+        }
+        QCOMPARE(edgesText(cw), edgesText(expected));
+        // Stated on its own: no element and no gap shorter than its length.
+        for (size_t i = 0; i + 1 < cw.size(); ++i)
+            QVERIFY2(cw[i + 1].time - cw[i].time >= ideal.edges[i + 1].time - ideal.edges[i].time,
+                     qPrintable(edgeText(cw[i])));
+        if (KeyerKind(kind) == KeyerKind::Macro)
+            QCOMPARE(pttOff, end + milliseconds(stall)); // the last letter gap whole
+    }
+
+    void slowLineChangeShiftsTheRest() {
+        // The third CW change (the dash's key-down of "R") is recorded when
+        // the call begins, but the call returns 40 ms later: the thread was
+        // held up inside it. The dash is counted from the call's end, so no
+        // element or gap after it is short.
+        class SlowLines final : public KeyLines {
+        public:
+            SlowLines(KeyLines &inner, FakeClock &clock) : inner_(inner), clock_(clock) {}
+            bool setPtt(bool on, QString *error) override { return inner_.setPtt(on, error); }
+            bool setCw(bool down, QString *error) override {
+                const bool ok = inner_.setCw(down, error);
+                if (++calls_ == 3)
+                    clock_.advance(milliseconds(40));
+                return ok;
+            }
+
+        private:
+            KeyLines &inner_;
+            FakeClock &clock_;
+            int calls_ = 0;
+        };
+        FakeClock clock;
+        RecordingLines recorded([&] { return clock.now(); });
+        SlowLines lines(recorded, clock);
+        CwTiming timing;
+        timing.recomputeFromSpeedText("100", QLocale::c());
+        Keyer keyer(lines, timing, clock);
+        keyer.setPttLeadMs(0);
+        QSignalSpy finished(&keyer, &Keyer::keyerFinished);
+        keyer.sendMacro("R");
+        QVERIFY(finished.wait(10000) || finished.count() == 1);
+        QCOMPARE(edgesText(recorded.edges()),
+                 QStringList({"0 PTT on", "0 CW on", "50 CW off", "100 CW on", "315 CW off",
+                              "365 CW on", "415 CW off", "615 PTT off"}));
     }
 
     void keyboardWaitsForTyping() {

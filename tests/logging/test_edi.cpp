@@ -142,8 +142,10 @@ void TestEdi::record() {
     QFETCH(QString, time);
     const quill::QsoRecord q{date,  time,  "144",    mode,  "UR5ABC", "599", "001",
                              "599", "005", "KN39AB", "102", "102",    notes};
+    // The log's verdict on the record, here as its NOTES would have it.
+    const logging::QsoVerdict v{notes == "DUPE", notes == "KN39", 102};
     QStringList warnings;
-    QTEST(logging::ediQsoRecord(q, &warnings), "expected");
+    QTEST(logging::ediQsoRecord(q, v, &warnings), "expected");
     QTEST(int(warnings.size()), "warnings");
 }
 

@@ -149,6 +149,67 @@ private slots:
         QCOMPARE(port.regs[LPT_DATA_REG], quint8(0xFF));
     }
 
+    void toggleFlipsUnderTheLock() {
+        // The monitor's toggle of pin 14 while a keyer keys the other
+        // control bits: each toggle flips its bit once, no keying edge lost.
+        FakePort port;
+        QStringList opened;
+        TLptPortConnection c({"/fake/good-toggle"}, FakeOpener{&port, &opened});
+        std::thread keyer([&c] {
+            for (int i = 0; i < 20000; ++i)
+                c.updateBits(LPT_CONTROL_REG, STROBE | SELECTIN, (i & 1) ? STROBE : SELECTIN);
+        });
+        for (int i = 0; i < 20001; ++i)
+            QVERIFY(c.toggleBits(LPT_CONTROL_REG, AUTOFEED));
+        keyer.join();
+        QCOMPARE(port.regs[LPT_CONTROL_REG], quint8(AUTOFEED | STROBE));
+        QVERIFY(!c.toggleBits(LPT_STATE_REG, BUSY)); // inputs cannot be written
+    }
+
+    void problemsInTheOperatorsWords_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("contains");
+        QTest::newRow("no device") << "" << 0 << "паралельного порту немає";
+        QTest::newRow("gone") << "/dev/parport0" << ENOENT << "паралельного порту немає";
+        QTest::newRow("busy") << "/dev/parport0" << EBUSY << "зайнятий іншою програмою";
+        QTest::newRow("other") << "/dev/parport0" << EIO << "/dev/parport0: ";
+        QTest::newRow("denied, unknown owner")
+            << "/nonexistent/parport0" << EACCES << "немає дозволу на /nonexistent/parport0";
+    }
+    void problemsInTheOperatorsWords() {
+        QFETCH(QString, path);
+        QFETCH(int, error);
+        QFETCH(QString, contains);
+        const QString text = lptProblemText(path, error);
+        QVERIFY2(text.contains(contains), qPrintable(text));
+        QVERIFY(!text.contains("code"));
+    }
+
+    void deniedNamesTheDevicesGroup() {
+        // The group is looked up from the device itself.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("parport0");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const QString group = fileGroup(path);
+        QVERIFY(!group.isEmpty());
+        const QString text = lptProblemText(path, EACCES);
+        QVERIFY2(text.contains(QStringLiteral("групі «%1»").arg(group)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("adduser $USER %1").arg(group)));
+
+        QStringList opened;
+        FakePort port;
+        TLptPortConnection denied({"/fake/denied0"}, FakeOpener{&port, &opened});
+        QCOMPARE(denied.failedPath(), QString("/fake/denied0"));
+        QVERIFY(lptProblem(denied).contains("немає дозволу на /fake/denied0"));
+        TLptPortConnection good({"/fake/good-problem"}, FakeOpener{&port, &opened});
+        QCOMPARE(lptProblem(good), QString());
+        TLptPortConnection none(QStringList{}, FakeOpener{&port, &opened});
+        QVERIFY(lptProblem(none).contains("паралельного порту немає"));
+    }
+
     void ppdevRefusesWhatIsNoPort() {
         QTemporaryDir dir;
         const QString plain = dir.filePath("parport0");

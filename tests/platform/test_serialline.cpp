@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -53,12 +55,12 @@ private slots:
         QVERIFY(!line.setDtr(true, &error)); // not open
         QVERIFY(line.open(&error));
         QVERIFY(line.isOpen());
-        // Opening leaves both lines off.
+        // Opening reads the modem lines and sets them back with both
+        // outputs off.
         QCOMPARE(calls.size(), 2);
-        QCOMPARE(calls[0].request, (unsigned long)TIOCMBIC);
-        QCOMPARE(calls[0].bits, TIOCM_DTR);
-        QCOMPARE(calls[1].request, (unsigned long)TIOCMBIC);
-        QCOMPARE(calls[1].bits, TIOCM_RTS);
+        QCOMPARE(calls[0].request, (unsigned long)TIOCMGET);
+        QCOMPARE(calls[1].request, (unsigned long)TIOCMSET);
+        QCOMPARE(calls[1].bits & (TIOCM_DTR | TIOCM_RTS), 0);
         QVERIFY(line.open(&error)); // open already: nothing more
         QCOMPARE(calls.size(), 2);
 
@@ -78,17 +80,28 @@ private slots:
     }
 
     void failuresAreReported() {
-        // A device without modem lines (as a pulled adapter answers): the
-        // real ioctl fails and the error names the port.
+        // A pseudo-terminal has no modem lines: it is refused at open, with
+        // the reason, instead of failing at the first key.
         Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
         SerialLine line;
         SerialSetup setup;
         setup.portName = pty.slave;
         line.setSetup(setup);
         QString error;
-        QVERIFY(line.open(&error));
+        QVERIFY(!line.open(&error));
+        QVERIFY(!line.isOpen());
+        QVERIFY2(error.startsWith(pty.slave) && error.contains("DTR"), qPrintable(error));
         QVERIFY(!line.setDtr(true, &error));
-        QVERIFY(error.startsWith(pty.slave));
+
+        // A device whose modem lines fail only on the way back.
+        SerialLine setFails([](int, unsigned long request, int *) {
+            errno = EIO;
+            return request == TIOCMSET ? -1 : 0;
+        });
+        setFails.setSetup(setup);
+        QVERIFY(!setFails.open(&error));
+        QVERIFY(!setFails.isOpen());
 
         SerialLine missing;
         setup.portName = QStringLiteral("/nonexistent/ttyS9");

@@ -52,8 +52,7 @@ bool CreateWindows() {
     make(FNew);
     make(FApp);
     make(FClust);
-    const auto *lpt = app::mainUnit().LptPort.get();
-    make(FLpt, lpt && lpt->Ready());
+    make(FLpt);
     for (QWidget *w : CreateStatWindows())
         created().push_back(w);
     return true;

@@ -2,6 +2,8 @@
 
 #include "common/bands.h"
 #include "common/qtext.h"
+#include "logcore/session.h"
+#include "logcore/writer.h"
 #include "platform/clock.h"
 #include "platform/dataset.h"
 #include "platform/ui/autoselect.h"

@@ -1,11 +1,13 @@
 #pragma once
-// The main window. It holds the operator's working state in its controls
-// (many of them hidden), as every other window expects to find it there;
-// its handlers are thin and call the modules that compute.
+// The main window. Its controls keep the names every window and test uses;
+// the contest's state lives in the log core's session below it (the window
+// pushes every change there), its handlers are thin and call the modules
+// that compute, and it shows what they return.
 
 #include <QColor>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <array>
 #include <memory>
 
@@ -33,9 +35,23 @@ class FormTimer;
 namespace app {
 struct MainSettings;
 }
+namespace keyer {
+class Keyer;
+struct MacroValues;
+} // namespace keyer
 
 namespace setup {
 class StationModel;
+}
+
+namespace logcore {
+class Session;
+class QsoWriter;
+struct OutputSettings;
+} // namespace logcore
+
+namespace logging {
+struct BandScore;
 }
 
 // The standard colours the window's texts take.
@@ -217,8 +233,7 @@ public:
     void OwnLocatorBoxKeyPress(QLineEdit *box);
     // The new-square notice (Panel14), run by every change of Edit6 to Edit9.
     void NewSquareNotice();
-    // Ends auto-CQ: SpAC up, Timer4 idle. The keyer group routes it to the
-    // keyer's own stop.
+    // Ends auto-CQ: SpAC up, Timer4 idle, the keyers stopped (tfmain_keyer.cpp).
     void stopAutoCq();
 
 private:
@@ -302,20 +317,38 @@ public:
     void BtnSaveClick();
     void ADOTable1AfterPost();
     // ---- save section: helpers and state ----
-    // The band's figures, EDI file, worked-square files and the snapshot
-    // brought in line with the table after the post of record `postedRowId`
-    // (-1: the newest) of band `postedBand`; returns what failed.
-    QStringList afterPostUpdate(qint64 postedRowId, int postedBand);
+    // The log core under the window: the session the window keeps up to
+    // date as the operator works, and the writer every change of the log
+    // goes through. The keyer's macros read the session.
+    logcore::Session &session() { return *session_; }
+    logcore::QsoWriter *writer() { return writer_.get(); }
+    // The one formatter's texts onto the figure panels (and Edit17).
+    void showFigures(const logging::BandScore &figures, bool withSerial);
+    // The session band's figures from the log, shown.
+    void showBandFigures(bool withSerial);
+    // Every output of `bands` (and, with `snapshot`, the snapshot) brought
+    // in line with the table after it changed outside a save: a grid edit,
+    // a deletion, a reload. The figures follow; failures are reported.
+    void followLog(const QList<int> &bands, bool snapshot = true);
+    // Start-up: what a kill or a full disk left owed is written first.
+    void payOwedOutputs();
+    logcore::OutputSettings outputSettings() const;
+    // Each line once per session (figures that are no whole numbers, a
+    // set-aside EDI file), in one notice.
+    void reportOnce(const QStringList &lines, const QString &heading = QString());
 
 private:
-    // Ties the after-post update to the log table once it is open.
+    // Ties the writer and the after-post update to the log table once it is open.
     void connectSaveHooks();
+    // The clock, band, mode and own station into the session.
+    void syncSession();
+    void reportFailures(const QString &heading, const QStringList &failures);
     const QObject *saveHooked_ = nullptr;
-    bool saving_ = false;      // a save is running; another click waits for nothing
-    QStringList saveFailures_; // what failed after the commit, reported once
-    // The current band's records and score as the last post left them.
-    struct SaveState;
-    std::shared_ptr<SaveState> save_;
+    bool saving_ = false; // a save is running; another click waits for nothing
+    int entryFocus_ = -1; // the entry-row box the focus left last, by its place in the row
+    QSet<QString> reported_;
+    std::unique_ptr<logcore::Session> session_;
+    std::unique_ptr<logcore::QsoWriter> writer_;
 
 public:
     // ---- end save section ----
@@ -338,9 +371,36 @@ public:
 
     // Keyer (tfmain_keyer.cpp).
     void wireKeyer();
+    void BtnFClick(int n); // BtnF1Click..BtnF12Click
+    void BtnTUClick();
+    void BtnB4Click();
     bool PTT(bool on);
+    void SpACClick();
+    void Timer4Timer();
+    void EdelChange();
+    void EdelKeyDown(int key, Qt::KeyboardModifiers mods);
     void Edit18KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit19KeyDown(int key, Qt::KeyboardModifiers mods);
+    void Edit19KeyPress(QChar ch);
     // ---- keyer section: helpers and state ----
+    // The values the macro placeholders stand for, taken in this one place.
+    keyer::MacroValues macroValues() const;
+    // A macro key: 0..11 F1..F12, 12 TU, 13 B4. Expands the editor's text
+    // and hands it to the macro keyer (started, or appended to); a function
+    // key whose text holds "~[SAVE]" then saves the QSO.
+    void SendMacro(int key);
+    // PTT on for a keyer about to start when none runs; false (reported,
+    // PTT off) when the line fails.
+    bool pttForStart(keyer::Keyer &k);
+    // Automatic CQ on: F1 now and then at the pause's interval. A pause that
+    // cannot be read is reported and leaves it off (false).
+    bool StartAutoCq(bool focusPause);
+    // What Esc does to the keyers, as a direct call.
+    void StopKeyers();
+    // Run by every change of the speed box: stops automatic CQ.
+    void speedChanged();
+    // Tests: when above 0, automatic CQ repeats at this period instead of the pause's.
+    int autoCqRepeatMs = 0;
     // ---- end keyer section ----
 
     // ---- helpers other windows and tests use ----

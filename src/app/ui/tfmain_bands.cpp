@@ -6,10 +6,9 @@
 
 #include "app/mainunit.h"
 #include "bands/bandswitch.h"
-#include "bands/recount.h"
-#include "bands/totals.h"
 #include "common/bands.h"
 #include "common/qtext.h"
+#include "logcore/session.h"
 #include "logging/squares.h"
 #include "platform/dataset.h"
 #include "platform/ui/errors.h"
@@ -60,6 +59,7 @@ void TFMain::bandSelectorClick(int bandIndex) {
         const QSignalBlocker quiet(bandSelectors[bandIndex]);
         bandSelectors[bandIndex]->setChecked(true);
     }
+    session().setBand(bandIndex);
     setBandView(bandIndex);
     StatusBar1->setPanel(2, quill::qs(quill::kBands[bandIndex].value));
 
@@ -94,23 +94,10 @@ void TFMain::setBandView(int bandIndex) {
 }
 
 void TFMain::recountBand(int bandIndex) {
-    const QString value = quill::qs(quill::kBands[bandIndex].value);
-    bands::FigureWarnings warnings;
-    const bands::BandFigures f = bands::bandFigures(bands::viewRows(*ADOTable1), value, &warnings);
-    StatusBar1->setPanel(5, QString::number(f.count));
-    Edit17->setText(bands::nextSerialText(f.maxSerial));
-    PanelDUP->setText(QString::number(f.dupes));
-    Panel10->setText(QString::number(f.squares));
-    Panel9->setText(QString::number(f.points));
-    StatusBar1->setPanel(4, bands::bestQrbText(f.bestQrb));
-    Panel17->setText(f.bestFound ? f.bestCall : QStringLiteral("CALL"));
-    Panel18->setText(f.bestFound ? f.bestQra : QStringLiteral("WWL"));
-    Panel19->setText(QString::number(f.bestQrb));
+    session().setBand(bandIndex);
+    showBandFigures(true);
     // The cursor stands on the view's last record, as after a walk.
     ADOTable1->last();
-    if (!warnings.messages.isEmpty())
-        platform::MessageBoxes::notify(this, platform::applicationCaption(),
-                                       warnings.messages.join(QLatin1Char('\n')));
 }
 
 void TFMain::refreshGridWindows() {

@@ -6,7 +6,7 @@
 #include "app/mainunit.h"
 #include "app/shortcuts.h"
 #include "app/ui/smallwindows.h"
-#include "bands/recount.h"
+#include "bands/totals.h"
 #include "cluster/ui/tfclust.h"
 #include "common/bands.h"
 #include "common/qtext.h"
@@ -15,6 +15,7 @@
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"
+#include "logcore/writer.h"
 #include "logging/snapshot.h"
 #include "platform/convert.h"
 #include "platform/database.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -207,15 +209,8 @@ void TFMain::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
     for (const app::KeyMatch &m : app::keyCommands(k, mods)) {
         switch (m.command) {
         case KeyCommand::StartAutoCq:
-            if (SpAC->isChecked())
-                break;
-            SpAC->setChecked(true);
-            Edel->show();
-            focus(Edel);
-            BtnF[0]->click();
-            Timer4->setEnabled(true);
-            Timer4->setInterval(
-                int(std::trunc(platform::strToFloat(Edel->text()) * 1000.0 + 5000.0)));
+            if (!SpAC->isChecked())
+                StartAutoCq(true);
             break;
         case KeyCommand::StopAutoCq:
             // The transmission under way goes on to its end.
@@ -427,21 +422,13 @@ void TFMain::Edit3Click() {
 void TFMain::Panel10Click() {
     if (!ADOTable1)
         return;
-    const platform::DataSet *t = ADOTable1;
-    const bands::Rows rows{[t] { return t->viewRowCount(); },
-                           [t](int r, int f) { return t->viewText(r, f); },
-                           [t](int r) { return t->viewRowId(r); }};
+    // The band's figures as every other path shows them; the whole-log
+    // figures of the view beside them.
+    showBandFigures(false);
     bands::FigureWarnings warnings;
-    const bands::Recount r = bands::recount(rows, StatusBar1->panel(2), &warnings);
-    StatusBar1->setPanel(5, QString::number(r.bandCount));
-    Panel2->setText(QString::number(r.viewSquares));
-    Panel10->setText(QString::number(r.bandSquares));
-    Panel1->setText(QString::number(r.viewPoints));
-    Panel9->setText(QString::number(r.bandPoints));
-    StatusBar1->setPanel(4, bands::bestQrbText(r.bandBestQrb));
-    if (!warnings.messages.isEmpty())
-        platform::MessageBoxes::notify(this, platform::applicationCaption(),
-                                       warnings.messages.join(QLatin1Char('\n')));
+    const bands::LogTotals t = bands::logTotals(bands::viewRows(*ADOTable1), &warnings);
+    Panel1->setText(QString::number(t.points));
+    Panel2->setText(QString::number(t.squares));
 }
 
 // ---- deletion ----------------------------------------------------------------
@@ -477,6 +464,13 @@ void TFMain::ADOTable1AfterDelete() {
     const bool qsoCleared =
         FDelRec && FDelRec->isVisible() && FDelRec->windowTitle() == TFDelRec::kClearQso;
     const bool newContestEmptied = FNew && FNew->isVisible() && ADOTable1->isEmpty();
+    // Every output follows the table: the band of the deleted QSO is gone
+    // with it, so every band is brought along. The snapshot stays: the
+    // reload can bring back a QSO deleted by mistake.
+    QList<int> all;
+    for (int b = 0; b < int(quill::kBands.size()); ++b)
+        all << b;
+    followLog(all, false);
     if (qsoCleared || newContestEmptied)
         Edit17->setText(QStringLiteral("001"));
 }
@@ -516,16 +510,49 @@ void TFMain::MReBaseClick() {
 void TFMain::reloadFromSnapshot() {
     if (!ADOTable1 || !database())
         return;
+    const QString path = logging::snapshotPath(app::mainUnit().StartDir);
+    QString error;
+    QList<qint64> kept;
+    if (!logging::snapshotRowIds(path, &kept, &error))
+        throw std::runtime_error(error.toStdString());
+
+    // Never a committed QSO gone without the operator's answer: the question
+    // names both counts and the QSOs the copy lacks.
+    QList<qint64> logged;
+    {
+        platform::Statement st(*database(), "SELECT rowid FROM CONTEST");
+        while (st.step())
+            logged << st.int64(0);
+    }
+    const QSet<qint64> inCopy(kept.begin(), kept.end());
+    qsizetype lacking = 0;
+    for (const qint64 id : logged)
+        lacking += inCopy.contains(id) ? 0 : 1;
+    QString text =
+        QStringLiteral("Замінити журнал копією \"%1\"?\nУ копії QSO: %2. У базі QSO: %3.")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(kept.size())
+            .arg(logged.size());
+    if (lacking > 0)
+        text += QStringLiteral("\nУ копії немає %1 QSO, які є в базі: їх буде видалено з бази.")
+                    .arg(lacking);
+    if (platform::MessageBoxes::question(this, platform::applicationCaption(), text,
+                                         platform::MessageBoxes::Buttons::YesNo) !=
+        platform::MessageBoxes::IdYes)
+        return;
+
     // A record being entered in the grid is dropped: the snapshot replaces all.
     if (ADOTable1->state() != platform::DataSetState::Browse)
         ADOTable1->cancel();
-    QString error;
-    if (!logging::reloadSnapshot(*database(), logging::snapshotPath(app::mainUnit().StartDir),
-                                 &error))
+    if (!logging::reloadSnapshot(*database(), path, &error))
         throw std::runtime_error(error.toStdString());
     ADOTable1->refresh();
     ADOTable1->last();
-    recountBand(currentBandIndex());
+    QList<int> all;
+    for (int b = 0; b < int(quill::kBands.size()); ++b)
+        all << b;
+    followLog(all);
+    showBandFigures(true);
 }
 
 void TFMain::MTutorClick() {
@@ -536,6 +563,8 @@ void TFMain::MHistoryClick() {
 }
 
 void TFMain::MImpClick() {
+    if (FImp)
+        FImp->setTargets({database(), ADOTable2, app::mainUnit().StartDir});
     showModal(FImp);
 }
 
@@ -547,8 +576,19 @@ void TFMain::MNewClick() {
                                   SpFlt->click(); // released as by the operator
                           },
                           [this] {
+                              // The fresh file set stays as written: the
+                              // figures are read anew, no file regenerated.
+                              if (writer())
+                                  writer()->invalidate();
                               recountBand(currentBandIndex());
                               refreshGridWindows();
+                          },
+                          [this] {
+                              // The old log's owed outputs go with it, in the same
+                              // transaction (clearOwed runs its own, at a lower
+                              // safety level, which SQLite refuses inside one).
+                              platform::Statement st(*database(), "DELETE FROM OWED");
+                              st.step();
                           }});
     showWindow(FNew);
 }

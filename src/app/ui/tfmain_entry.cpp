@@ -394,13 +394,6 @@ void TFMain::Panel5Click() {
 
 // ---- call change, dupe check ------------------------------------------------
 
-void TFMain::stopAutoCq() {
-    Timer4->setEnabled(false);
-    Timer4->setInterval(0);
-    if (SpAC->isChecked())
-        SpAC->setChecked(false);
-}
-
 bool TFMain::ownLocatorUsable() {
     if (loc::parse(texts(ownBoxes(*this))))
         return true;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 
 namespace {
 
@@ -22,26 +23,6 @@ namespace {
 // and next-serial boxes ask for it.
 const QString kContestFontFamily = QStringLiteral("Veravuz Ezuvuri");
 const QString kContestFontFile = QStringLiteral("verqzx.dat");
-
-// The macro editor's boxes (Edit1..Edit26) behind each function key.
-struct MacroKeyBoxes {
-    int caption;
-    int text;
-};
-constexpr std::array<MacroKeyBoxes, 12> kMacroKeyBoxes{{
-    {1, 4},
-    {2, 5},
-    {3, 6},
-    {7, 16},
-    {8, 17},
-    {9, 18},
-    {10, 19},
-    {11, 20},
-    {12, 21},
-    {13, 22},
-    {14, 23},
-    {15, 24},
-}};
 
 } // namespace
 
@@ -84,11 +65,15 @@ void TFMain::MacroButtonLabels() {
     if (!FMacros)
         return;
     for (int i = 0; i < int(BtnF.size()); ++i) {
-        QString caption = FMacros->edit(kMacroKeyBoxes[i].caption)->text();
+        QString caption = FMacros->captionBox(i)->text();
         // A "&" typed in a caption is shown, not made a mnemonic: Alt
         // letters belong to the window's own commands.
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         BtnF[i]->setText(QStringLiteral("F%1").arg(i + 1) + caption);
-        BtnF[i]->setToolTip(FMacros->edit(kMacroKeyBoxes[i].text)->text());
+        // A hint shows the text as it is sent: one that looks like markup
+        // is shown as plain text, not rendered.
+        const QString hint = FMacros->textBox(i)->text();
+        BtnF[i]->setToolTip(
+            Qt::mightBeRichText(hint) ? Qt::convertFromPlainText(hint, Qt::WhiteSpacePre) : hint);
     }
 }

@@ -12,6 +12,7 @@
 #include "common/qsofields.h"
 #include "common/qtext.h"
 #include "keyer/cwtiming.h"
+#include "logcore/bandlog.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/dataset.h"
@@ -132,6 +133,8 @@ void TFMain::FormCreate() {
                               &error))
         errors << error;
 
+    // What a kill or a full disk left owed is written before anything else.
+    payOwedOutputs();
     startupView();
     DBGrid1->setModel(ADOTable1->model());
     linkLogGrid();
@@ -182,9 +185,8 @@ void TFMain::finishStartup() {
     ADOTable2->recordCount();
     startupWarnings_ << warnings.messages;
     startupWarnings_.removeDuplicates();
-    if (!startupWarnings_.isEmpty())
-        platform::MessageBoxes::notify(this, QStringLiteral("Quillborovance"),
-                                       startupWarnings_.join(QLatin1Char('\n')));
+    // Each cause once, also when the band figures named it already.
+    reportOnce(startupWarnings_);
 }
 
 bool TFMain::ediFileMissing(const QString &callName) const {
@@ -248,9 +250,8 @@ QStringList TFMain::bandPointsTexts() {
     // log view shows.
     QStringList points;
     for (const auto &b : quill::kBands) {
-        const auto records = bands::loadBandRecords(*db_, quill::qs(b.value));
         points << QString::number(
-            bands::bandFigures(bands::rowsOf(records), quill::qs(b.value), nullptr).points);
+            logcore::bandFigures(*db_, int(&b - quill::kBands.data())).points);
     }
     return points;
 }
@@ -260,19 +261,9 @@ void TFMain::startupView() {
     const QString value = quill::qs(band.value);
     ADOTable1->setFilter(QStringLiteral("BAND"), value);
     ADOTable1->setFiltered(true);
-    bands::FigureWarnings warnings;
-    const auto f = bands::bandFigures(rowsOf(ADOTable1), value, &warnings);
-    startupWarnings_ = warnings.messages;
-
     StatusBar1->setPanel(2, value);
     resetStationMarks();
-
-    Panel10->setText(QString::number(f.squares));
-    Panel9->setText(QString::number(f.points));
-    StatusBar1->setPanel(4, QString::number(f.bestQrb) + QStringLiteral(" км"));
-    StatusBar1->setPanel(5, QString::number(f.count));
-    Edit17->setText(bands::nextSerialText(f.maxSerial));
-    PanelDUP->setText(QString::number(f.dupes));
+    showBandFigures(true);
 }
 
 bool TFMain::event(QEvent *e) {
@@ -403,6 +394,7 @@ void TFMain::Edit18Change() {
     const auto applied = app::mainUnit().CwTiming.recomputeFromSpeedText(Edit18->text());
     if (!applied.replacementText.isEmpty())
         Edit18->setText(applied.replacementText);
+    speedChanged();
 }
 
 // ---- clock, points timer, time corrector --------------------------------
@@ -420,9 +412,7 @@ void TFMain::Timer3Timer() {
     Panel1->setText(QString::number(totals.points));
     while (ADOTable1->controlsDisabled())
         ADOTable1->enableControls();
-    if (!warnings.messages.isEmpty())
-        platform::MessageBoxes::notify(this, QStringLiteral("Quillborovance"),
-                                       warnings.messages.join(QLatin1Char('\n')));
+    reportOnce(warnings.messages);
 }
 
 void TFMain::MTosClick() {

@@ -3,6 +3,7 @@
 #include "keyer/keyer.h"
 #include "keyer/priority.h"
 #include "keyer/station.h"
+#include "keyer/ui/lptnotice.h"
 #include "platform/settings.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,11 +115,15 @@ void TFPorts::build() {
     ComboBox6 = new QComboBox(prioBox);
     ComboBox6->setObjectName(QStringLiteral("ComboBox6"));
     ComboBox6->addItems(priorityItems());
+    SchedulingLabel = new QLabel(prioBox);
+    SchedulingLabel->setObjectName(QStringLiteral("SchedulingLabel"));
+    SchedulingLabel->setWordWrap(true);
     auto *prioGrid = new QGridLayout(prioBox);
     prioGrid->addWidget(new QLabel(QStringLiteral("Програма"), prioBox), 0, 0);
     prioGrid->addWidget(CheckBox3, 1, 0);
     prioGrid->addWidget(new QLabel(QStringLiteral("Поток Морзе"), prioBox), 0, 1);
     prioGrid->addWidget(ComboBox6, 1, 1);
+    prioGrid->addWidget(SchedulingLabel, 2, 0, 1, 2);
 
     Button1 = new QPushButton(QStringLiteral("Зберегти"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -138,14 +144,30 @@ void TFPorts::build() {
     connect(Button1, &QPushButton::clicked, this,
             [this] { platform::guarded(this, [this] { Button1Click(); }); });
     connect(CheckBox2, &QCheckBox::toggled, this, &TFPorts::updateKeyingSettings);
+    connect(CheckBox2, &QCheckBox::toggled, this, &TFPorts::CheckBox2Click);
     for (QComboBox *c : {ComboBox1, ComboBox4, ComboBox5})
         connect(c, &QComboBox::currentTextChanged, this, &TFPorts::updateKeyingSettings);
     connect(Edit1, &QLineEdit::textChanged, this, &TFPorts::Edit1Change);
     connect(Edit1, &QLineEdit::editingFinished, this, &TFPorts::Edit1Exit);
     connect(ComboBox6, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (env_.keyer)
+        if (env_.keyer) {
             env_.keyer->setThreadPriority(index);
+            env_.keyer->probeScheduling();
+        }
     });
+    showScheduling(QString());
+    if (env_.keyer) {
+        connect(env_.keyer, &keyer::Keyer::schedulingChanged, this, &TFPorts::showScheduling);
+        // Said once: keying goes on at the priority the system allowed.
+        connect(env_.keyer, &keyer::Keyer::schedulingNotice, this, [this](const QString &text) {
+            platform::MessageBoxes::notify(parentWidget(), QStringLiteral("CW"), text);
+        });
+    }
+}
+
+void TFPorts::showScheduling(const QString &description) {
+    SchedulingLabel->setText(QStringLiteral("Отримано: ") +
+                             (description.isEmpty() ? QStringLiteral("—") : description));
 }
 
 void TFPorts::FormCreate() {
@@ -167,14 +189,24 @@ void TFPorts::FormCreate() {
 
 void TFPorts::loadValues(const keyer::PortsValues &v) {
     move(v.left, v.top);
+    // The stored device first, so that a stored "COM" opens it.
+    serialSetup_ = v.serial;
+    if (env_.serialSetup)
+        env_.serialSetup->setSetup(serialSetup_);
     CheckBox1->setChecked(v.com); // a change runs CheckBox1Click: the port opens
     ComboBox4->setCurrentIndex(v.dtr);
     ComboBox5->setCurrentIndex(v.rts);
     CheckBox2->setChecked(v.lpt);
     Edit1->setText(QString::number(v.pttDelay));
-    ComboBox6->setCurrentIndex(v.cwPriority);
-    if (env_.keyer)
+    {
+        // One probe of the loaded priority, not one per step of the load.
+        const QSignalBlocker quiet(ComboBox6);
+        ComboBox6->setCurrentIndex(v.cwPriority);
+    }
+    if (env_.keyer) {
         env_.keyer->setThreadPriority(ComboBox6->currentIndex());
+        env_.keyer->probeScheduling();
+    }
     CheckBox3->setChecked(v.osPriority); // a change runs CheckBox3Click
     updateKeyingSettings();
 }
@@ -193,17 +225,17 @@ void TFPorts::probeLpt() {
         if (ComboBox1->count() > 0)
             ComboBox1->setCurrentIndex(0);
     } else {
-        // A machine without a parallel port is no error; a port that exists
-        // but cannot be opened (no permission, held by another program) is
-        // reported once.
-        if (PortsLptPort && PortsLptPort->lastErrorCode() != 0)
-            platform::MessageBoxes::show(
-                this, platform::MessageBoxes::Icon::Error, QStringLiteral("ERROR"),
-                QStringLiteral("Error creating LPT object,  ERROR code = ") +
-                    QString::number(PortsLptPort->lastErrorCode()));
-        CheckBox2->setEnabled(false);
+        // Told only when the parallel port is chosen for keying, with why.
+        lptProblem_ =
+            PortsLptPort ? platform::lptProblem(*PortsLptPort) : platform::lptProblemText({}, 0);
+        CheckBox2Click();
     }
     updateKeyingSettings();
+}
+
+void TFPorts::CheckBox2Click() {
+    if (CheckBox2->isChecked() && !lptProblem_.isEmpty())
+        keyerui::noteLptUnusable(this, lptProblem_);
 }
 
 keyer::KeyingSettings TFPorts::keyingSettings() const {
@@ -247,6 +279,7 @@ keyer::PortsValues TFPorts::values() const {
     v.pttDelay = pttLeadMs_;
     v.cwPriority = ComboBox6->currentIndex();
     v.osPriority = CheckBox3->isChecked();
+    v.serial = serialSetup_;
     return v;
 }
 
@@ -254,9 +287,16 @@ void TFPorts::CheckBox1Click() {
     if (CheckBox1->isChecked()) {
         QString error;
         if (!env_.serial || !env_.serial->open(&error)) {
-            // An absent or busy port: the box goes off without a message
-            // (which runs this handler again and closes the port).
+            // An absent or busy port, or a device without modem lines: the
+            // box goes off (which runs this handler again and closes the
+            // port) and the operator is told why, once for each attempt.
             CheckBox1->setChecked(false);
+            if (env_.serial)
+                platform::MessageBoxes::warning(
+                    this, QStringLiteral("COM"),
+                    QStringLiteral("Послідовний порт не відкрито, ключування через COM "
+                                   "вимкнено.\n") +
+                        error);
             return;
         }
     } else if (env_.serial) {
@@ -272,12 +312,13 @@ void TFPorts::CheckBox3Click() {
 void TFPorts::SpeedButton1Click() {
     if (!env_.serialSetup)
         return;
-    SerialSetupDialog dlg(env_.serialSetup->setup(),
+    SerialSetupDialog dlg(serialSetup_,
                           env_.serialPortNames ? env_.serialPortNames() : QStringList{}, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     const bool wasOpen = env_.serial && env_.serial->isOpen();
-    env_.serialSetup->setSetup(dlg.setup());
+    serialSetup_ = dlg.setup();
+    env_.serialSetup->setSetup(serialSetup_);
     if (wasOpen) {
         env_.serial->close();
         CheckBox1Click(); // reopens with the new set-up, or unchecks the box

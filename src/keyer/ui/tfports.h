@@ -3,12 +3,15 @@
 // what DTR and RTS follow, which parallel port, the PTT lead time and the
 // priorities. Its controls are the live settings: every change reaches the
 // keying engine at once, saved or not. It stores them under the "Ports"
-// key ("Зберегти" stores five, the end of the program all nine).
+// key ("Зберегти" stores the keying choices, the end of the program all of
+// them, the serial device with its framing among them).
 //
 // Created at start and kept until the program ends. Creating it opens the
 // serial port when COM keying is on, applies the program priority, lists the
 // parallel ports that open and claim (the first one is chosen) and brings
-// the keying pins to idle.
+// the keying pins to idle. Under the keyer priority it shows the scheduling
+// the keyer threads really got, and passes on, once, the keyer's notice when
+// the chosen priority could not be had.
 //
 // Main thread only. The keyer threads never read these controls: the
 // dialog hands their values to the keying engine and the keyer.
@@ -26,6 +29,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -59,7 +63,7 @@ class TFPorts : public QDialog {
 public:
     explicit TFPorts(QWidget *parent = nullptr);
     explicit TFPorts(const PortsEnvironment &env, QWidget *parent = nullptr);
-    ~TFPorts() override; // FormDestroy: stores all nine values
+    ~TFPorts() override; // FormDestroy: stores every "Ports" value
 
     QCheckBox *CheckBox1 = nullptr;      // "COM"
     QToolButton *SpeedButton1 = nullptr; // serial set-up
@@ -71,8 +75,10 @@ public:
     QCheckBox *CheckBox3 = nullptr;      // program priority "Високий"
     QComboBox *ComboBox6 = nullptr;      // keyer priority
     QPushButton *Button1 = nullptr;      // "Зберегти"
+    QLabel *SchedulingLabel = nullptr;   // the scheduling the keyer threads got
 
     void CheckBox1Click();
+    void CheckBox2Click(); // LPT chosen without a usable port: says why, once
     void CheckBox3Click();
     void SpeedButton1Click();
     void Button1Click();
@@ -89,10 +95,13 @@ private:
     void updateKeyingSettings();
     void Edit1Change();
     void Edit1Exit();
+    void showScheduling(const QString &description);
 
     PortsEnvironment env_;
     std::unique_ptr<platform::TLptPortConnection> PortsLptPort;
+    QString lptProblem_; // why no parallel port is usable; empty when one is
     int pttLeadMs_ = 300;
+    platform::SerialSetup serialSetup_; // the serial device and framing chosen
 };
 
 // The serial set-up: port, speed and framing for the current run.

@@ -70,8 +70,3 @@ void TFDelRec::Button1Click() {
 void TFDelRec::Button2Click() {
     reject();
 }
-
-TFImp::TFImp(QWidget *parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FImp"));
-    setWindowTitle(QStringLiteral(" Імпорт до бази локаторів"));
-}

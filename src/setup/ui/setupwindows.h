@@ -2,6 +2,8 @@
 // The station and contest set-up windows. They exist from start-up to exit;
 // the menu commands show them.
 
+#include "setup/ui/tfimp.h" // the locator-base import
+
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
@@ -50,12 +52,6 @@ public:
 
 private:
     Targets targets_;
-};
-
-class TFImp : public QDialog { // locator-base import
-    Q_OBJECT
-public:
-    explicit TFImp(QWidget *parent = nullptr);
 };
 
 extern QPointer<TFDelRec> FDelRec;

@@ -53,7 +53,7 @@ void TFNew::Button1Click() {
         return;
     const setup::NewContestResult r = setup::startNewContest(
         *db, station->startDir(), {station->ownCall(), station->callName(), station->ownLocator()},
-        QDate::currentDate());
+        QDate::currentDate(), context_.inTransaction);
     const QString caption = platform::applicationCaption();
     if (!r.started) {
         platform::MessageBoxes::error(

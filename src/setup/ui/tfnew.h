@@ -26,6 +26,8 @@ public:
         QWidget *call = nullptr;              // the call box, focused afterwards
         std::function<void()> showWholeLog;   // the band filter released
         std::function<void()> logChanged;     // figures and grids follow the table
+        // Runs inside the transaction that empties the log.
+        std::function<void()> inTransaction;
     };
 
     explicit TFNew(QWidget *parent = nullptr);

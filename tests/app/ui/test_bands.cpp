@@ -166,30 +166,30 @@ private slots:
     void switchFollowsTheBand_data() {
         QTest::addColumn<int>("band");
         QTest::addColumn<QStringList>("serials");  // NR_S down the band view
-        QTest::addColumn<QStringList>("figures");  // count, next, dupes, squares, points, best
+        QTest::addColumn<QStringList>("figures");  // valid QSOs, next, dupes, squares, points, best
         QTest::addColumn<QStringList>("bestDx");   // call, locator, km
         QTest::addColumn<QStringList>("chosenKN"); // FGrid showing KN
         QTest::addColumn<QStringList>("jo");       // FJOGrid
         QTest::addColumn<QStringList>("europe");
         QTest::newRow("50 MHz") << bandOf("50") << QStringList{"001", "002"}
-                                << QStringList{"2", "003", "0", "2", "1800", "900км"}
-                                << QStringList{"SM5AAA", "JO99BB", "900"} << QStringList{}
+                                << QStringList{"2", "003", "0", "2", "1800", "900 км"}
+                                << QStringList{"UA3XYZ", "KO85AA", "900"} << QStringList{}
                                 << QStringList{"9,0=99"} << QStringList{"19,10=99", "28,14=85"};
         QTest::newRow("144 MHz") << bandOf("144") << QStringList{"001", "002", "003"}
-                                 << QStringList{"3", "004", "1", "2", "513", "411км"}
+                                 << QStringList{"2", "004", "1", "2", "513", "411 км"}
                                  << QStringList{"UT7QQ/P", "KO50CD", "411"} << QStringList{"3,0=39"}
                                  << QStringList{} << QStringList{"23,20=39", "25,19=50"};
         QTest::newRow("432 MHz") << bandOf("432") << QStringList{"001", "002"}
-                                 << QStringList{"2", "003", "0", "2", "2600", "350км"}
+                                 << QStringList{"2", "003", "0", "2", "2600", "350 км"}
                                  << QStringList{"OK1KHL", "JN79FX", "350"} << QStringList{}
                                  << QStringList{"9,9=90"} << QStringList{"17,20=79", "19,19=90"};
         QTest::newRow("1.3 GHz") << bandOf("1296") << QStringList{"001"}
-                                 << QStringList{"1", "002", "0", "1", "1020", "102км"}
+                                 << QStringList{"1", "002", "0", "1", "1020", "102 км"}
                                  << QStringList{"UR5ABC", "KN39AB", "102"} << QStringList{"3,0=39"}
                                  << QStringList{} << QStringList{"23,20=39"};
         for (const char *v : {"2300", "5650", "10000"})
             QTest::newRow(v) << bandOf(v) << QStringList{}
-                             << QStringList{"0", "001", "0", "0", "0", "0км"}
+                             << QStringList{"0", "001", "0", "0", "0", "0 км"}
                              << QStringList{"CALL", "WWL", "0"} << QStringList{} << QStringList{}
                              << QStringList{};
     }

@@ -74,10 +74,10 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
         QCOMPARE(w->BtnF[0]->text(), QStringLiteral("F1CQ"));
         QCOMPARE(w->BtnF[0]->toolTip(), QStringLiteral("CQ TEST ~[MYCALL]"));
-        QCOMPARE(w->BtnF[1]->text(), QStringLiteral("F2"));
+        QCOMPARE(w->BtnF[1]->text(), QStringLiteral("F2::UR")); // the first run's caption
         QCOMPARE(w->BtnF[3]->text(), QStringLiteral("F4R&&R")); // shown as "F4R&R"
         QCOMPARE(w->BtnF[3]->toolTip(), QStringLiteral("TU ~[MYCALL]"));
-        QCOMPARE(w->BtnF[11]->text(), QStringLiteral("F12"));
+        QCOMPARE(w->BtnF[11]->text(), QStringLiteral("F12::?"));
         QCOMPARE(app::mainUnit().CwTiming.times(), (keyer::CwTimes{175, 50, 50, 150, 200}));
         for (QLineEdit *e : {w->Edit3, w->Edit5, w->Edit8, w->Edit9, w->Edit17})
             QCOMPARE(e->font().family(), QStringLiteral("Veravuz Ezuvuri"));
@@ -481,28 +481,38 @@ private slots:
         w->StatusBar1->setPanel(5, "x");
         // The band filter on: the view is the band's.
         QTest::mouseClick(w->Panel10, Qt::LeftButton);
-        QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("4"));
+        QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("3")); // valid QSOs, the dupe apart
+        QCOMPARE(w->PanelDUP->text(), QStringLiteral("1"));
         QCOMPARE(w->Panel10->text(), QStringLiteral("1")); // the dupe's square is not counted
         QCOMPARE(w->Panel9->text(), QStringLiteral("427"));
-        QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("300км"));
+        QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("300 км"));
         QCOMPARE(w->Panel1->text(), w->Panel9->text());
         QCOMPARE(w->Panel2->text(), w->Panel10->text());
 
         f.key(Qt::Key_F, Qt::ControlModifier); // the whole log
         QTest::mouseClick(w->Panel10, Qt::LeftButton);
-        QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("4"));
+        QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("3"));
         QCOMPARE(w->Panel10->text(), QStringLiteral("1")); // the dupe's square is not counted
         QCOMPARE(w->Panel2->text(), QStringLiteral("2"));
         QCOMPARE(w->Panel1->text(), QStringLiteral("667"));
         QVERIFY(platform::MessageBoxes::shown().isEmpty());
     }
 
+    // The reload asks first, naming both counts; a snapshot that lacks QSOs
+    // of the database says so, and nothing is deleted without the answer.
     void snapshotReload() {
         f.addQsos(mixedLog());
         f.start();
         if (QTest::currentTestFailed())
             return;
         auto *w = f.w;
+        using Boxes = platform::MessageBoxes;
+        auto count = [w] {
+            platform::Statement st(*w->database(), "SELECT COUNT(*) FROM CONTEST");
+            st.step();
+            return int(st.int64(0));
+        };
+        const int all = count();
         const QString path = logging::snapshotPath(f.dir());
         QString error;
         QVERIFY2(logging::saveSnapshot(*w->database(), path, &error), qPrintable(error));
@@ -510,16 +520,42 @@ private slots:
         w->ADOTable1->refresh();
         QCOMPARE(w->ADOTable1->recordCount(), 0);
 
+        Boxes::clearShown();
+        Boxes::queueAnswer(Boxes::IdYes);
         f.key(Qt::Key_F5, Qt::ControlModifier);
+        QCOMPARE(Boxes::shown().size(), 1);
+        QCOMPARE(Boxes::shown()[0].icon, Boxes::Icon::Question);
+        QVERIFY2(Boxes::shown()[0].text.contains(
+                     QStringLiteral("У копії QSO: %1. У базі QSO: 0.").arg(all)),
+                 qPrintable(Boxes::shown()[0].text));
+        QVERIFY(!Boxes::shown()[0].text.contains(QStringLiteral("немає")));
         QCOMPARE(w->ADOTable1->recordCount(), 4); // the band's, under the filter
         QCOMPARE(w->ADOTable1->recNo(), 3);
-        QVERIFY(platform::MessageBoxes::shown().isEmpty());
+        QCOMPARE(count(), all);
+
+        // A QSO committed after the snapshot was written: "No" keeps it.
+        w->database()->exec("INSERT INTO CONTEST (DATE, TIME, BAND, MODE, CALL, QRA, QRB, PTS) "
+                            "VALUES ('01.01.25', '01:00', '144', 'CW', 'UT9ZZ', 'KN39AB', '10', "
+                            "'10')");
+        Boxes::clearShown();
+        Boxes::queueAnswer(Boxes::IdNo);
+        w->MReBase->trigger();
+        QCOMPARE(Boxes::shown().size(), 1);
+        QVERIFY2(Boxes::shown()[0].text.contains(
+                     QStringLiteral("У копії QSO: %1. У базі QSO: %2.").arg(all).arg(all + 1)),
+                 qPrintable(Boxes::shown()[0].text));
+        QVERIFY2(
+            Boxes::shown()[0].text.contains(QStringLiteral("У копії немає 1 QSO, які є в базі")),
+            qPrintable(Boxes::shown()[0].text));
+        QCOMPARE(count(), all + 1);
 
         // No snapshot: reported, and the table keeps what it has.
         QVERIFY(QFile::remove(path));
+        Boxes::clearShown();
         w->MReBase->trigger();
-        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
-        QCOMPARE(w->ADOTable1->recordCount(), 4);
+        QCOMPARE(Boxes::shown().size(), 1);
+        QCOMPARE(Boxes::shown()[0].icon, Boxes::Icon::Error);
+        QCOMPARE(count(), all + 1);
     }
 
     void exitWritesTheSettings() {

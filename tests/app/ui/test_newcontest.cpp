@@ -7,6 +7,7 @@
 
 #include "common/bands.h"
 #include "common/qtext.h"
+#include "logcore/owed.h"
 #include "logging/golden.h"
 #include "logging/squares.h"
 #include "platform/textfile.h"
@@ -170,6 +171,8 @@ private slots:
         QVERIFY(platform::writeLines(otherEdi, {"[REG1TEST;1]"}, &error));
         QVERIFY(w->SpFlt->isChecked()); // the view shows one band
         QVERIFY(w->StatusBar1->panel(5) != QStringLiteral("0"));
+        // An output the old log still owes would overwrite the fresh file.
+        logcore::owe(*w->database(), logcore::Output::Edi, 2);
 
         openNewContest();
         QTest::mouseClick(FNew->Button1, Qt::LeftButton);
@@ -206,6 +209,7 @@ private slots:
                                         &error));
             QVERIFY(lines.contains(QStringLiteral("CToSc=0")));
         }
+        QVERIFY(logcore::owedOutputs(*w->database()).isEmpty());
         // The worked-square files are gone, other data files stay.
         const auto data = contents(setup::dataFolderPath(f.dir()));
         QCOMPARE(data.keys(), QStringList{"import.res"});

@@ -9,6 +9,7 @@
 #include "app/ui/tfmain.h"
 #include "common/bands.h"
 #include "common/qtext.h"
+#include "logcore/bandlog.h"
 #include "logging/golden.h"
 #include "logging/reg1test.h"
 #include "logging/snapshot.h"
@@ -40,27 +41,25 @@ const setup::OwnStation kOwn{QStringLiteral("UT5ZZ"), QStringLiteral("UT5ZZ"),
 // One QSO as the operator leaves the entry row before saving.
 struct Entry {
     QString call, serial, locator; // locator: one box per character, "_" an empty box
-    bool dupe = false;             // the previous-QSO line is shown
-    bool newSquare = false;        // the new-square notice is shown
+    bool dupe = false;             // the call was worked on the band before
+    bool newSquare = false;        // the square is new on the band
 };
 
 std::array<QLineEdit *, 6> stationBoxes(const TFMain &w) {
     return {w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11};
 }
 
-// Fills the row as typing would leave it. The entry handlers may run on
-// these writes; the marks they would set are written last, as the dupe
-// check and the new-square notice leave them.
+// Fills the row box by box as typing leaves it: every box's change handler
+// runs, the call change and the new-square notice included. Nothing marks
+// the dupe or the new square by hand: the save judges them from the log.
 void type(TFMain &w, const Entry &e) {
     w.Edit3->setText(e.call);
-    w.Edit5->setText(e.serial);
     const auto boxes = stationBoxes(w);
     for (int i = 0; i < 6; ++i) {
         const QString c = e.locator.mid(i, 1);
         boxes[std::size_t(i)]->setText(c == QLatin1String("_") ? QString() : c);
     }
-    w.Panel11->setText(e.dupe ? QStringLiteral("earlier QSO with %1").arg(e.call) : QString());
-    w.Panel14->setText(e.newSquare ? QStringLiteral("Новий локатор!") : QString());
+    w.Edit5->setText(e.serial);
 }
 
 QStringList row(const TFMain &w) {
@@ -162,15 +161,14 @@ class TestSave : public QObject {
         clock_.set(QDateTime(QDate(2025, 1, 1), QTime::fromString(hhmm, QStringLiteral("hh:mm"))));
     }
 
-    // The band switch as the operator makes it; where the band selectors are
-    // not wired yet, the view, the band panel and the serial it would set.
+    // The band switch as the operator makes it: the view, the band panel and
+    // the next serial follow the selector.
     void switchBand(TFMain &w, int band, const QString &nextSerial) {
         w.bandSelectors[std::size_t(band)]->click();
         const QString value = quill::qs(quill::kBands[std::size_t(band)].value);
-        w.ADOTable1->setFilter(QStringLiteral("BAND"), value);
-        w.ADOTable1->setFiltered(true);
-        w.StatusBar1->setPanel(2, value);
-        w.Edit17->setText(nextSerial);
+        QCOMPARE(w.StatusBar1->panel(2), value);
+        QCOMPARE(w.ADOTable1->filterText(), QStringLiteral("BAND = '%1'").arg(value));
+        QCOMPARE(w.Edit17->text(), nextSerial);
     }
 
     void switchMode(TFMain &w, int mode) {
@@ -277,6 +275,8 @@ private slots:
                 w->Edit17->setText(s.sendSerial);
             at(s.time);
             type(*w, s.entry);
+            // The entry row's own check told the operator of the new square.
+            QCOMPARE(!w->Panel14->text().isEmpty(), s.entry.newSquare);
             MessageBoxes::clearShown();
             w->BtnSave->click();
             ++n;
@@ -367,6 +367,59 @@ private slots:
         QCOMPARE(stored(*w), before);
     }
 
+    // Whatever path last wrote them (a save, a dupe, a band switch and back,
+    // the recount, a deletion), the figure panels show what the log core
+    // computes from the table for the band on screen.
+    void everyPathShowsTheCoreFigures() {
+        auto w = start();
+        auto check = [&](const char *what) {
+            const int band = w->currentBandIndex();
+            const auto t = logcore::figureTexts(logcore::bandFigures(*w->database(), band));
+            const QStringList shown{w->StatusBar1->panel(5), w->PanelDUP->text(),
+                                    w->Panel9->text(),       w->Panel10->text(),
+                                    w->StatusBar1->panel(4), w->Panel17->text(),
+                                    w->Panel18->text(),      w->Panel19->text()};
+            const QStringList core{t.qsos, t.dupes,    t.points,      t.squares,
+                                   t.best, t.bestCall, t.bestLocator, t.bestKm};
+            if (shown != core)
+                QFAIL(qPrintable(QStringLiteral("%1: %2 shown, %3 computed")
+                                     .arg(what, shown.join('|'), core.join('|'))));
+        };
+        at(QStringLiteral("00:03"));
+        type(*w, {"UR5ABC", "5", "KN39AB"});
+        w->BtnSave->click();
+        check("save");
+        type(*w, {"UR5ABC", "6", "KN39AC"});
+        w->BtnSave->click();
+        check("dupe");
+        QCOMPARE(w->PanelDUP->text(), QStringLiteral("1"));
+        QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("146 км"));
+        w->bandSelectors[2]->click();
+        check("432 MHz");
+        w->bandSelectors[1]->click();
+        check("back on 144 MHz");
+        QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("1"));
+        QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("146 км"));
+        for (QLabel *l : {w->Panel9, w->Panel10, w->PanelDUP})
+            l->setText("x");
+        QTest::mouseClick(w->Panel10, Qt::LeftButton);
+        check("recount");
+        // The first QSO deleted: the dupe is the first of its call now.
+        w->ADOTable1->first();
+        w->ADOTable1->deleteRecord();
+        check("deletion");
+        QCOMPARE(w->PanelDUP->text(), QStringLiteral("0"));
+        QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("1"));
+        QStringList lines;
+        QString error;
+        QVERIFY(platform::readLines(path("Log/144/UT5ZZ.144"), &lines, &error));
+        const reg1test::File f = reg1test::read(lines);
+        QCOMPARE(f.records.size(), 1);
+        QCOMPARE(f.records[0].value(12), QStringLiteral("N"));
+        QCOMPARE(f.records[0].value(14), QString());
+        QCOMPARE(f.records[0].value(10), QStringLiteral("146"));
+    }
+
     void refusalsLeaveTheRow_data() {
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("serial");
@@ -450,8 +503,10 @@ private slots:
                                  << QStringList{"Log/144/144.log", "Log/144/UT5ZZ.144"};
         QTest::newRow("EDI file") << "Log/144/UT5ZZ.144"
                                   << QStringList{"Log/sum.log", "Log/144/144.log"};
+        // The history waits for the list: it tells this contest's rows from
+        // those of earlier contests that the list keeps.
         QTest::newRow("square list")
-            << "Data/loc144.qth" << QStringList{"Log/sum.log", "Data/loc144.dat"};
+            << "Data/loc144.qth" << QStringList{"Log/sum.log", "Log/144/UT5ZZ.144"};
         QTest::newRow("snapshot") << "Log/base.log"
                                   << QStringList{"Log/sum.log", "Log/144/UT5ZZ.144"};
     }
@@ -459,6 +514,7 @@ private slots:
         QFETCH(QString, blocked);
         QFETCH(QStringList, updated);
         auto w = start();
+        const QByteArray original = bytesOf(path(blocked));
         QFile::remove(path(blocked));
         QVERIFY(QDir().mkpath(path(blocked)));
         at(QStringLiteral("00:03"));
@@ -480,12 +536,55 @@ private slots:
         for (const QString &rel : updated)
             QVERIFY2(bytesOf(path(rel)).contains("UR5ABC"), qPrintable(rel));
 
-        // Save again: the row is empty, nothing is stored twice.
+        // Save again: the row is empty, nothing is stored twice; the file
+        // still owed is tried first and reported again.
         MessageBoxes::clearShown();
         w->BtnSave->click();
         QCOMPARE(stored(*w).size(), 1);
         QCOMPARE(w->Edit17->text(), QStringLiteral("002"));
+        QCOMPARE(notices().size(), 1);
+
+        // Once the file can be written, the next save brings it into step.
+        QVERIFY(QDir(path(blocked)).removeRecursively());
+        if (!original.isEmpty()) {
+            QFile back(path(blocked));
+            QVERIFY(back.open(QIODevice::WriteOnly));
+            back.write(original);
+        }
+        MessageBoxes::clearShown();
+        w->BtnSave->click();
         QVERIFY(notices().isEmpty());
+        // (The list keeps KN39 of an earlier contest, with more QSOs: the
+        // history shows the row.)
+        const QString check = blocked.endsWith(QLatin1String(".qth")) ? "Data/loc144.dat" : blocked;
+        if (!blocked.endsWith(QLatin1String("base.log")))
+            QVERIFY2(bytesOf(path(check)).contains("UR5ABC"), qPrintable(check));
+        QCOMPARE(QFileInfo(path(blocked)).isFile(), true);
+        QCOMPARE(bytesOf(path("Log/sum.log")).count("UR5ABC"), 1);
+    }
+
+    // "Database or disk is full": nothing is stored, the error is shown and
+    // the operator is back in the box the save left, the row as typed.
+    void aFailedCommitReturnsToTheBox() {
+        auto w = start();
+        at(QStringLiteral("00:03"));
+        type(*w, {"UR5ABC", "5", "KN39AB", false, true});
+        w->database()->exec("CREATE TRIGGER full BEFORE INSERT ON CONTEST BEGIN SELECT "
+                            "RAISE(ABORT, 'database or disk is full'); END");
+        const QStringList typed = row(*w);
+        w->Edit5->setFocus();
+        MessageBoxes::clearShown();
+        QTest::keyClick(static_cast<QWidget *>(nullptr),
+                        Qt::Key_Return); // Enter in the serial box saves
+        QCOMPARE(stored(*w).size(), 0);
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QVERIFY(MessageBoxes::shown()[0].text.contains(QStringLiteral("disk is full")));
+        QCOMPARE(QApplication::focusWidget(), w->Edit5);
+        QCOMPARE(row(*w), typed);
+
+        w->database()->exec("DROP TRIGGER full");
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+        QCOMPARE(stored(*w).size(), 1);
     }
 
     void gridEditOnAnotherBandReachesItsFiles() {

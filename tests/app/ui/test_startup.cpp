@@ -43,6 +43,7 @@ QMap<QString, QByteArray> snapshot(const QString &dir) {
 
 struct Qso {
     QString band, nr, qra, qrb, pts, notes;
+    QString call = {}; // empty: a call of its own
 };
 
 } // namespace
@@ -84,7 +85,8 @@ class TestStartup : public QObject {
             t.setFieldText("TIME", "10:00");
             t.setFieldText("BAND", q.band);
             t.setFieldText("MODE", "CW");
-            t.setFieldText("CALL", QStringLiteral("UR%1ABC").arg(++n));
+            ++n;
+            t.setFieldText("CALL", q.call.isEmpty() ? QStringLiteral("UR%1ABC").arg(n) : q.call);
             t.setFieldText("NR_S", q.nr);
             t.setFieldText("QRA", q.qra);
             t.setFieldText("QRB", q.qrb);
@@ -131,7 +133,8 @@ private slots:
             QCOMPARE(w->UpDown1->value(), 2);
             QCOMPARE(w->Panel17->text(), QStringLiteral("CALL"));
             QCOMPARE(w->Panel18->text(), QStringLiteral("WWL"));
-            QCOMPARE(w->Panel19->text(), QStringLiteral("000"));
+            // The best distance is the log's, not the value stored at the last close.
+            QCOMPARE(w->Panel19->text(), QStringLiteral("0"));
 
             // The worked-locator table holds its one seed record.
             w->ADOTable2->first();
@@ -167,7 +170,7 @@ private slots:
                  QStringLiteral("CQ CQ DE N0CALL N0CALL PSE K"));
         QCOMPARE(reg.readString(Key::Main, "CL_QRB"), QStringLiteral("CALL"));
         QCOMPARE(reg.readString(Key::Main, "WL_QRB"), QStringLiteral("WWL"));
-        QCOMPARE(reg.readString(Key::Main, "DS_QRB"), QStringLiteral("000"));
+        QCOMPARE(reg.readString(Key::Main, "DS_QRB"), QStringLiteral("0"));
         QCOMPARE(reg.readBool(Key::Main, "EDI", false), true);
         QCOMPARE(reg.readBool(Key::Main, "LOCHK", true), false);
         QCOMPARE(reg.readBool(Key::Main, "PCSpeaker", true), false);
@@ -355,15 +358,25 @@ private slots:
     void otherBandsOnlyAndBadNumbers() {
         addQsos({Qso{"432", "005", "KN09AA", "700", "2800", ""},
                  Qso{"144", "006", "KO50AA", "1x0", "", ""},
-                 Qso{"144", "007", "KO50AB", "100", "0", "DUPE"}});
+                 Qso{"144", "007", "KO50AB", "100", "0", "DUPE", "UR2ABC"}});
         auto w = start();
         // A serial never repeats: the largest one on the band plus one.
         QCOMPARE(w->Edit17->text(), QStringLiteral("008"));
         QCOMPARE(w->PanelDUP->text(), QStringLiteral("1"));
         QCOMPARE(w->Panel9->text(), QStringLiteral("0"));
         QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("0 км"));
-        // The unreadable numbers are reported once, start-up went on to the end.
-        QVERIFY(!w->startupWarnings().isEmpty());
+        // The unreadable numbers are reported once each, in Ukrainian, naming
+        // the QSO; start-up went on to the end.
+        w->show();
+        QTRY_COMPARE(w->Panel1->text(), QStringLiteral("2800"));
+        QStringList told;
+        for (const auto &b : platform::MessageBoxes::shown())
+            told << b.text.split(QLatin1Char('\n'));
+        QCOMPARE(told.filter(QStringLiteral("не є цілим числом")),
+                 QStringList({QStringLiteral("QSO з UR2ABC (144 МГц, 13.12.26 10:00): QRB \"1x0\" "
+                                             "не є цілим числом, враховано 0"),
+                              QStringLiteral("QSO з UR2ABC (144 МГц, 13.12.26 10:00): PTS \"\" не "
+                                             "є цілим числом, враховано 0")}));
         QVERIFY(QFile::exists(dir() + "/Log/10000/URCALL.10g"));
     }
 

@@ -1,5 +1,7 @@
 #include "keyer/ui/tfports.h"
 
+#include "keyer/ui/lptnotice.h"
+
 #include "keyer/fakeclock.h"
 #include "keyer/keyer.h"
 #include "keyer/station.h"
@@ -8,8 +10,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 using namespace keyer;
 using Key = platform::SettingsRegistry::Key;
@@ -37,6 +44,22 @@ public:
     int opens = 0;
 };
 
+// A pseudo-terminal: a device node that opens as a serial port but has no
+// modem lines.
+struct Pty {
+    int master = -1;
+    QString slave;
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            slave = QString::fromLocal8Bit(ptsname(master));
+    }
+    ~Pty() {
+        if (master >= 0)
+            ::close(master);
+    }
+};
+
 struct FakePort {
     quint8 regs[3] = {0xFF, 0, platform::INIT};
 };
@@ -60,9 +83,18 @@ platform::LptOpener opener(FakePort *port, int errorCode) {
     };
 }
 
+// Every priority granted, nothing asked of the system: the dialog's tests
+// do not depend on the rights of whoever runs them.
+class GrantAll final : public KeyerScheduler {
+protected:
+    bool setOwnPolicy(int, int, int *) override { return true; }
+    bool setOwnNice(int, int *) override { return true; }
+};
+
 // One station of fakes around the dialog, with its settings in a
 // temporary INI file.
 struct Bench {
+    Bench() { keyer.setScheduler(&scheduler); }
     QTemporaryDir dir;
     platform::SettingsRegistry settings{dir.filePath("q.conf")};
     FakeSerial serial;
@@ -73,6 +105,7 @@ struct Bench {
                        }};
     FakeClock clock;
     CwTiming timing;
+    GrantAll scheduler;
     Keyer keyer{lines, timing, clock};
     QList<LptPortInfo> found{{"$378", "/dev/parport0"}};
     int lptError = 0; // errno of a port that exists but does not open
@@ -189,41 +222,180 @@ private slots:
             TFPorts d(b.env());
             QVERIFY(!d.CheckBox1->isChecked());
             QVERIFY(!b.lines.settings().com);
-            QCOMPARE(platform::MessageBoxes::shown().size(), 0);
+            // Reported once, with the reason, though creation tries twice.
+            QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+            QVERIFY(platform::MessageBoxes::shown().first().text.endsWith("absent"));
         }
         QCOMPARE(b.value("COM"), 0);
+    }
+
+    void deviceWithoutModemLinesIsRefused() {
+        // A pseudo-terminal chosen as the serial port: refused when it is
+        // opened, with the reason, and the COM box unticked.
+        Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
+        Bench b;
+        b.settings.openKey(Key::Ports);
+        b.settings.writeBool(Key::Ports, "COM", true);
+        b.settings.writeString(Key::Ports, "ComPort", pty.slave);
+        platform::SerialLine line; // the real modem-line calls
+        PortsEnvironment env = b.env();
+        env.serial = &line;
+        env.serialSetup = &line;
+        TFPorts d(env);
+        QVERIFY(!d.CheckBox1->isChecked());
+        QVERIFY(!line.isOpen());
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        const QString text = platform::MessageBoxes::shown().first().text;
+        QVERIFY2(text.contains(pty.slave) && text.contains("DTR"), qPrintable(text));
+
+        d.CheckBox1->setChecked(true); // the operator tries again
+        QVERIFY(!d.CheckBox1->isChecked());
+        QVERIFY(!b.lines.settings().com);
+        QCOMPARE(platform::MessageBoxes::shown().size(), 2);
+    }
+
+    void serialDeviceIsRemembered() {
+        Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
+        // A pseudo-terminal whose modem-line calls succeed stands in for a
+        // serial adapter.
+        const auto modemOk = [](int, unsigned long, int *) { return 0; };
+        Bench b;
+        {
+            platform::SerialLine line(modemOk);
+            PortsEnvironment env = b.env();
+            env.serial = &line;
+            env.serialSetup = &line;
+            TFPorts d(env);
+            QTimer::singleShot(0, &d, [&] {
+                auto *setup = d.findChild<SerialSetupDialog *>();
+                QVERIFY(setup);
+                setup->PortBox->setEditText(pty.slave);
+                setup->SpeedBox->setEditText("4800");
+                setup->ParityBox->setCurrentIndex(1); // "Even"
+                setup->accept();
+            });
+            d.SpeedButton1Click();
+            QCOMPARE(line.setup().portName, pty.slave);
+            d.CheckBox1->setChecked(true);
+            QVERIFY(line.isOpen());
+            d.Button1Click();
+            QCOMPARE(b.settings.readString(Key::Ports, "ComPort"), pty.slave);
+        }
+        QCOMPARE(b.value("ComBaudRate"), 4800);
+        QCOMPARE(b.value("ComParity"), int(QSerialPort::EvenParity));
+        QCOMPARE(platform::MessageBoxes::shown().size(), 0);
+
+        // The next start opens the same device with the same settings.
+        {
+            platform::SerialLine line(modemOk);
+            PortsEnvironment env = b.env();
+            env.serial = &line;
+            env.serialSetup = &line;
+            TFPorts d(env);
+            QVERIFY(d.CheckBox1->isChecked());
+            QVERIFY(line.isOpen());
+            QCOMPARE(line.setup().portName, pty.slave);
+            QCOMPARE(line.setup().baudRate, 4800);
+            QCOMPARE(line.setup().parity, QSerialPort::EvenParity);
+            QCOMPARE(platform::MessageBoxes::shown().size(), 0);
+        }
+
+        // The device is gone: said once; the start after that is quiet.
+        b.settings.writeString(Key::Ports, "ComPort", "/nonexistent/ttyUSB7");
+        for (int start = 0; start < 2; ++start) {
+            platform::SerialLine line(modemOk);
+            PortsEnvironment env = b.env();
+            env.serial = &line;
+            env.serialSetup = &line;
+            TFPorts d(env);
+            QVERIFY(!d.CheckBox1->isChecked());
+            QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+            QVERIFY(platform::MessageBoxes::shown().first().text.contains("ttyUSB7"));
+        }
+        QCOMPARE(b.value("COM"), 0);
+        QCOMPARE(b.settings.readString(Key::Ports, "ComPort"), "/nonexistent/ttyUSB7");
     }
 
     void parallelPortProbe_data() {
         QTest::addColumn<bool>("absent");
         QTest::addColumn<int>("error");
-        QTest::addColumn<bool>("lptEnabled");
+        QTest::addColumn<bool>("lptChosen");
         QTest::addColumn<QString>("message");
+        // The notice says why, and only where "LPT" is chosen for keying.
         QTest::newRow("present") << false << 0 << true << "";
-        QTest::newRow("no port at all") << true << 0 << false << "";
-        QTest::newRow("no permission")
-            << false << 13 << false << "Error creating LPT object,  ERROR code = 13";
+        QTest::newRow("no port at all, COM keying") << true << 0 << false << "";
+        QTest::newRow("no permission, COM keying") << false << 13 << false << "";
+        QTest::newRow("no port at all, LPT keying")
+            << true << 0 << true << "Паралельний порт недоступний: паралельного порту немає";
+        QTest::newRow("no permission, LPT keying")
+            << false << 13 << true
+            << "Паралельний порт недоступний: немає дозволу на /dev/parport0";
     }
     void parallelPortProbe() {
         QFETCH(bool, absent);
         QFETCH(int, error);
-        QFETCH(bool, lptEnabled);
+        QFETCH(bool, lptChosen);
         QFETCH(QString, message);
+        keyerui::resetLptNotice();
         Bench b;
         b.lptAbsent = absent;
         b.lptError = error;
+        b.settings.openKey(Key::Ports);
+        b.settings.writeBool(Key::Ports, "LPT", lptChosen);
         TFPorts d(b.env());
-        QCOMPARE(d.CheckBox2->isEnabled(), lptEnabled);
+        QVERIFY(d.CheckBox2->isEnabled());
         const auto &shown = platform::MessageBoxes::shown();
         QCOMPARE(shown.isEmpty(), message.isEmpty());
         if (!message.isEmpty()) {
-            QCOMPARE(shown.first().text, message);
-            QCOMPARE(shown.first().caption, QStringLiteral("ERROR"));
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.first().text.startsWith(message), qPrintable(shown.first().text));
+            QVERIFY(!shown.first().text.contains("code"));
         }
-        if (lptEnabled) {
+        if (!absent && !error) {
             QCOMPARE(d.ComboBox1->count(), 1);
             QCOMPARE(d.ComboBox1->currentText(), QStringLiteral("$378"));
+        } else if (!lptChosen) {
+            // Choosing the parallel port later says why, once.
+            d.CheckBox2->setChecked(true);
+            QCOMPARE(shown.size(), 1);
+            d.CheckBox2->setChecked(false);
+            d.CheckBox2->setChecked(true);
+            QCOMPARE(shown.size(), 1);
         }
+    }
+
+    void showsTheSchedulingTheKeyerGot() {
+        // A user without rights and no RealtimeKit: the dialog says what
+        // the keyer got, and the operator is told once, not at every choice.
+        class NoRights final : public KeyerScheduler {
+        protected:
+            bool setOwnPolicy(int policy, int priority, int *err) override {
+                if (policy != kSchedOther)
+                    return *err = EPERM, false;
+                return KeyerScheduler::setOwnPolicy(policy, priority, err);
+            }
+            bool setOwnNice(int nice, int *err) override {
+                if (nice < 0)
+                    return *err = EACCES, false;
+                return KeyerScheduler::setOwnNice(nice, err);
+            }
+        } scheduler;
+        Bench b;
+        b.keyer.setScheduler(&scheduler);
+        TFPorts d(b.env());
+        QTRY_VERIFY(d.SchedulingLabel->text().contains("SCHED_OTHER"));
+        QTRY_COMPARE(platform::MessageBoxes::shown().size(), 1);
+        const auto notice = platform::MessageBoxes::shown().first();
+        QVERIFY(!notice.modal);
+        QVERIFY2(notice.text.contains("Найвищий"), qPrintable(notice.text));
+
+        d.ComboBox6->setCurrentIndex(0); // "Низький": nice 10, had without rights
+        QTRY_COMPARE(d.SchedulingLabel->text(), QStringLiteral("Отримано: nice 10 (SCHED_OTHER)"));
+        d.ComboBox6->setCurrentIndex(5);
+        QTRY_VERIFY(!d.SchedulingLabel->text().contains("nice 10"));
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
     }
 
     void saveStoresFiveValues() {

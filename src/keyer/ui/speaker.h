@@ -1,0 +1,29 @@
+#pragma once
+// The speaker box "Спікер" of the main window: while it is ticked every
+// dot and dash the keyers send sounds the 800 Hz sidetone. Its context
+// menu picks the output: the sound card (the default) or the PC speaker
+// where the kernel offers its "pcspkr" device writable. The choice is kept
+// in the "Main" value "SidetoneOutput" ("pcspkr" or "audio").
+//
+// The output is opened when the box is first ticked and kept open from
+// then on. Main thread only.
+
+class QCheckBox;
+
+namespace keyer {
+class Keyer;
+class Station;
+class ToneSidetone;
+} // namespace keyer
+namespace platform {
+class SettingsRegistry;
+}
+
+namespace keyerui {
+
+// The station's keyer and sidetone, its settings for the choice.
+void wireSpeakerBox(QCheckBox *box, keyer::Station *station);
+void wireSpeakerBox(QCheckBox *box, keyer::Keyer &keyer, keyer::ToneSidetone &sidetone,
+                    platform::SettingsRegistry *settings);
+
+} // namespace keyerui

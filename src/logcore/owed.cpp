@@ -1,0 +1,78 @@
+#include "logcore/owed.h"
+
+#include "platform/database.h"
+
+#include <QScopeGuard>
+
+namespace logcore {
+
+namespace {
+
+const char *kindName(Output k) {
+    switch (k) {
+    case Output::Journal:
+        return "journal";
+    case Output::Edi:
+        return "edi";
+    case Output::Squares:
+        return "squares";
+    case Output::BandLog:
+        return "bandlog";
+    case Output::Snapshot:
+        break;
+    }
+    return "snapshot";
+}
+
+} // namespace
+
+void ensureOwedTable(platform::Database &db) {
+    db.exec("CREATE TABLE IF NOT EXISTS \"OWED\" (\"KIND\" TEXT NOT NULL, \"BAND\" INTEGER NOT "
+            "NULL, \"QSO\" INTEGER NOT NULL, UNIQUE (\"KIND\", \"BAND\", \"QSO\"))");
+}
+
+void owe(platform::Database &db, Output kind, int band, qint64 qso) {
+    platform::Statement st(db, "INSERT OR IGNORE INTO OWED (KIND, BAND, QSO) VALUES (?, ?, ?)");
+    st.bind(1, QString::fromLatin1(kindName(kind)));
+    st.bind(2, qint64(band));
+    st.bind(3, qso);
+    st.step();
+}
+
+QList<OwedOutput> owedOutputs(platform::Database &db) {
+    QList<OwedOutput> out;
+    platform::Statement st(db, "SELECT rowid, KIND, BAND, QSO FROM OWED ORDER BY rowid");
+    while (st.step()) {
+        OwedOutput o;
+        o.id = st.int64(0);
+        const QString kind = st.text(1);
+        for (const Output k :
+             {Output::Journal, Output::Edi, Output::Squares, Output::BandLog, Output::Snapshot})
+            if (kind == QLatin1String(kindName(k)))
+                o.kind = k;
+        o.band = int(st.int64(2));
+        o.qso = st.int64(3);
+        out.append(o);
+    }
+    return out;
+}
+
+void clearOwed(platform::Database &db, const QList<qint64> &ids) {
+    if (ids.isEmpty())
+        return;
+    // A clear lost to a power cut only makes the files be written once more
+    // (every output is written whole, a journal line never twice): it need
+    // not wait for the disk.
+    db.exec("PRAGMA synchronous = NORMAL");
+    const auto full = qScopeGuard([&db] { db.exec("PRAGMA synchronous = FULL"); });
+    db.transaction([&] {
+        platform::Statement st(db, "DELETE FROM OWED WHERE rowid = ?");
+        for (const qint64 id : ids) {
+            st.bind(1, id);
+            st.step();
+            st.reset();
+        }
+    });
+}
+
+} // namespace logcore

@@ -1,0 +1,49 @@
+#pragma once
+// Outputs the log still owes its files. Every commit that changes what a
+// file derived from the log must show records, in the same transaction, the
+// outputs it owes (table "OWED" beside "CONTEST"); an output clears its entry
+// once it has been written safely. Whatever a kill or a full disk leaves
+// owed is paid at the next start and before the next save, so every file
+// follows the database.
+//
+// Main thread only, like the Database.
+
+#include <QList>
+#include <QString>
+
+namespace platform {
+class Database;
+}
+
+namespace logcore {
+
+enum class Output {
+    Journal,  // a QSO's line in "Log/sum.log" and in its band log (with the summary line)
+    Edi,      // the band's EDI file
+    Squares,  // the band's worked-square history, list and summary
+    BandLog,  // the band log's summary line
+    Snapshot, // "Log/base.log"
+};
+
+struct OwedOutput {
+    qint64 id = 0; // the entry's row id
+    Output kind = Output::Snapshot;
+    int band = -1;   // Journal, Edi, Squares, BandLog
+    qint64 qso = -1; // Journal: the QSO's row id in "CONTEST"
+};
+
+// Creates the table when it is missing (a database of an older version).
+void ensureOwedTable(platform::Database &db);
+
+// Records an output as owed; the same output owed twice is one entry. Call it
+// inside the transaction that makes the change.
+void owe(platform::Database &db, Output kind, int band = -1, qint64 qso = -1);
+
+// Every owed output in the order it was recorded; empty (and cheap) when the
+// files are in step.
+QList<OwedOutput> owedOutputs(platform::Database &db);
+
+// Clears the entries that were paid, in one transaction.
+void clearOwed(platform::Database &db, const QList<qint64> &ids);
+
+} // namespace logcore

@@ -1,0 +1,644 @@
+#include "logcore/writer.h"
+
+#include "common/bands.h"
+#include "common/qtext.h"
+#include "entry/locator.h"
+#include "logcore/session.h"
+#include "logging/edi.h"
+#include "logging/snapshot.h"
+#include "logging/squares.h"
+#include "logging/textlogs.h"
+#include "platform/database.h"
+#include "platform/dataset.h"
+#include "platform/textfile.h"
+#include "setup/logfileset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <thread>
+
+namespace logcore {
+
+namespace {
+
+bool validBand(int b) {
+    return b >= 0 && b < int(quill::kBands.size());
+}
+
+QString bandValueOf(int b) {
+    return quill::qs(quill::kBands[std::size_t(b)].value);
+}
+
+QString callNameFailure(const QString &what, const setup::OwnStation &own) {
+    return QStringLiteral("%1 не записано: власний позивний \"%2\" не може бути назвою файлу.")
+        .arg(what, own.callText);
+}
+
+quill::QsoRecord recordOf(platform::Statement &st, int first) {
+    quill::QsoRecord q;
+    const std::array<QString *, 13> f{&q.date, &q.time, &q.band, &q.mode, &q.call, &q.rsts, &q.nrS,
+                                      &q.rstr, &q.nrR,  &q.qra,  &q.qrb,  &q.pts,  &q.notes};
+    for (int c = 0; c < 13; ++c)
+        *f[std::size_t(c)] = st.text(first + c);
+    return q;
+}
+
+void insertQso(platform::DataSet *t, const quill::QsoRecord &q) {
+    const std::array<const QString *, 13> values{&q.date, &q.time, &q.band, &q.mode, &q.call,
+                                                 &q.rsts, &q.nrS,  &q.rstr, &q.nrR,  &q.qra,
+                                                 &q.qrb,  &q.pts,  &q.notes};
+    t->insert();
+    for (int i = 0; i < 13; ++i)
+        t->setFieldText(i, *values[std::size_t(i)]);
+    t->post();
+}
+
+// Remembers the call's locator in "WKDLOC". Of several records of one call
+// (an import may leave them) the entry row's lookup reads the last in CALL
+// order, so that one takes the new locator.
+void storeWorkedLocator(platform::DataSet *t, const logging::EntryRow &row) {
+    const QString callField = QStringLiteral("CALL");
+    if (t->indexFieldNames().compare(callField, Qt::CaseInsensitive) != 0)
+        t->setIndexFieldNames(callField);
+    if (t->locate(callField, row.call)) {
+        const int c = t->fieldIndex(callField);
+        int last = t->recNo();
+        while (last + 1 < t->viewRowCount() && t->viewText(last + 1, c) == row.call)
+            ++last;
+        t->gotoRowId(t->viewRowId(last));
+        t->edit();
+    } else {
+        t->append();
+        t->setFieldText(callField, row.call);
+    }
+    for (int i = 0; i < 6; ++i)
+        t->setFieldText(QStringLiteral("L%1").arg(i + 1), row.locator[std::size_t(i)]);
+    t->post();
+}
+
+// Rows sorted the way the worked-square files hold them (letter case
+// ignored: blank before digits before letters), equal rows once.
+bool rowLess(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+bool rowSame(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+QStringList sortedRows(QStringList rows) {
+    std::stable_sort(rows.begin(), rows.end(), rowLess);
+    rows.erase(std::unique(rows.begin(), rows.end(), rowSame), rows.end());
+    return rows;
+}
+QStringList mergeSorted(const QStringList &a, const QStringList &b) {
+    QStringList out;
+    out.reserve(a.size() + b.size());
+    std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out), rowLess);
+    out.erase(std::unique(out.begin(), out.end(), rowSame), out.end());
+    return out;
+}
+
+// REG1TEST: the file's first line (after blank ones) is "[REG1TEST;1]"; and
+// the file is Windows-1251 text: no control bytes but TAB, CR and LF, and no
+// byte the code page leaves undefined.
+bool isEdiText(const QByteArray &bytes) {
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F || b == 0x98)
+            return false;
+    }
+    for (const QString &line : platform::decodeLines(bytes)) {
+        if (line.trimmed().isEmpty())
+            continue;
+        return line.trimmed().compare(QStringLiteral("[REG1TEST;1]"), Qt::CaseInsensitive) == 0;
+    }
+    return false;
+}
+
+} // namespace
+
+bool QsoWriter::readLines(const QString &path, QStringList *lines, QStringList *failures) {
+    const QFileInfo info(path);
+    const auto it = files_.constFind(path);
+    if (it != files_.constEnd() && info.exists() && info.size() == it->size &&
+        info.lastModified() == it->modified) {
+        *lines = it->lines;
+        return true;
+    }
+    QString error;
+    if (!platform::readLines(path, lines, &error)) {
+        files_.remove(path);
+        *failures << error;
+        return false;
+    }
+    files_.insert(path, {info.size(), info.lastModified(), *lines});
+    return true;
+}
+
+bool QsoWriter::writeLines(const QString &path, const QStringList &lines, QStringList *failures) {
+    QString error;
+    if (!platform::writeLines(path, lines, &error)) {
+        const QMutexLocker lock(&filesLock_);
+        files_.remove(path);
+        *failures << error;
+        return false;
+    }
+    const QFileInfo info(path);
+    const QMutexLocker lock(&filesLock_);
+    files_.insert(path, {info.size(), info.lastModified(), lines});
+    return true;
+}
+
+// Reads a file that may not exist yet (then `lines` stays empty).
+bool QsoWriter::readIfPresent(const QString &path, QStringList *lines, QStringList *failures) {
+    if (!QFileInfo::exists(path))
+        return true;
+    return readLines(path, lines, failures);
+}
+
+QsoWriter::QsoWriter(platform::Database &db, platform::DataSet *contest, platform::DataSet *wkdloc)
+    : db_(db), contest_(contest), wkdloc_(wkdloc) {
+    ensureOwedTable(db_);
+}
+
+QsoWriter::BandCache &QsoWriter::band(int bandIndex) {
+    // The held log is the table's while the band has as many records and the
+    // same last one; every other change goes through invalidate().
+    platform::Statement st(db_, "SELECT COUNT(*), MAX(rowid) FROM CONTEST WHERE BAND = ?");
+    st.bind(1, bandValueOf(bandIndex));
+    st.step();
+    const qint64 count = st.int64(0);
+    const qint64 last = st.int64(1);
+    auto it = cache_.find(bandIndex);
+    if (it != cache_.end() && it->second.log.ids.size() == count &&
+        (count == 0 || it->second.log.ids.last() == last))
+        return it->second;
+    BandCache &c = cache_[bandIndex];
+    c.log = BandLog{bandIndex, {}, {}};
+    // The window's view of the band holds the records in memory already
+    // (start-up, a band switch): they are taken from there, in log order.
+    const QString value = bandValueOf(bandIndex);
+    if (contest_ && contest_->filtered() &&
+        contest_->filterText() == QStringLiteral("BAND = '%1'").arg(value) &&
+        contest_->viewRowCount() == count) {
+        QList<std::pair<qint64, int>> rows;
+        rows.reserve(count);
+        for (int r = 0; r < count; ++r)
+            rows.append({contest_->viewRowId(r), r});
+        std::sort(rows.begin(), rows.end());
+        c.log.ids.reserve(count);
+        c.log.qsos.reserve(count);
+        for (const auto &[id, r] : rows) {
+            quill::QsoRecord q;
+            const std::array<QString *, 13> f{&q.date, &q.time, &q.band, &q.mode, &q.call,
+                                              &q.rsts, &q.nrS,  &q.rstr, &q.nrR,  &q.qra,
+                                              &q.qrb,  &q.pts,  &q.notes};
+            for (int k = 0; k < 13; ++k)
+                *f[std::size_t(k)] = contest_->viewText(r, k);
+            c.log.ids.append(id);
+            c.log.qsos.append(std::move(q));
+        }
+        if (c.log.ids.isEmpty() || c.log.ids.last() == last) {
+            rebuild(c);
+            return c;
+        }
+    }
+    c.log = loadBand(db_, bandIndex);
+    rebuild(c);
+    return c;
+}
+
+void QsoWriter::rebuild(BandCache &c) {
+    c.score = logging::scoreBand(c.log.qsos);
+    c.derived = false;
+}
+
+QsoWriter::BandCache &QsoWriter::derived(int bandIndex) {
+    BandCache &c = band(bandIndex);
+    if (c.derived)
+        return c;
+    c.derived = true;
+    c.ediLines.clear();
+    c.squareRows.clear();
+    c.perSquare.clear();
+    c.history.clear();
+    for (qsizetype i = 0; i < c.log.qsos.size(); ++i) {
+        const quill::QsoRecord &q = c.log.qsos[i];
+        c.ediLines.append(logging::ediQsoRecord(q, c.score.verdicts[i]));
+        const QString square = q.qra.left(4);
+        c.squareRows.append(square.size() < 4
+                                ? QString()
+                                : logging::locatorSquareRow(square, ++c.perSquare[square], q.call,
+                                                            q.date, q.time, q.qra, q.qrb));
+    }
+    QStringList rows;
+    for (const QString &r : c.squareRows)
+        if (!r.isEmpty())
+            rows << r;
+    c.history = sortedRows(rows);
+    return c;
+}
+
+void QsoWriter::append(BandCache &c, qint64 id, const quill::QsoRecord &q) {
+    // A new record changes no verdict of the records before it.
+    c.log.ids.append(id);
+    c.log.qsos.append(q);
+    c.score = logging::scoreBand(c.log.qsos);
+    if (!c.derived)
+        return;
+    c.ediLines.append(logging::ediQsoRecord(q, c.score.verdicts.last()));
+    const QString square = q.qra.left(4);
+    c.squareRows.append(square.size() < 4
+                            ? QString()
+                            : logging::locatorSquareRow(square, ++c.perSquare[square], q.call,
+                                                        q.date, q.time, q.qra, q.qrb));
+    if (const QString &row = c.squareRows.last(); !row.isEmpty()) {
+        const auto at = std::lower_bound(c.history.begin(), c.history.end(), row, rowLess);
+        if (at == c.history.end() || !rowSame(*at, row))
+            c.history.insert(at, row);
+    }
+}
+
+logging::BandScore QsoWriter::figures(int bandIndex) {
+    if (!validBand(bandIndex))
+        return {};
+    return band(bandIndex).score;
+}
+
+SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
+    SaveOutcome out;
+    const logging::EntryRow &row = s.entry();
+    const logging::EntryVerdict verdict = logging::checkEntry(row);
+    if (verdict.kind == logging::EntryVerdict::Kind::Refuse) {
+        out.kind = SaveOutcome::Kind::Refused;
+        out.refusal = verdict;
+        return out;
+    }
+    const int b = s.band();
+    std::optional<int> km;
+    if (verdict.kind == logging::EntryVerdict::Kind::Store) {
+        km = quill::locator::qrbKmRounded(s.own().locator, s.grid());
+        if (!km) {
+            out.kind = SaveOutcome::Kind::Refused;
+            out.refusal = {logging::EntryVerdict::Kind::Refuse,
+                           QStringLiteral("Невірний власний локатор!"), logging::EntryBox::Call};
+            return out;
+        }
+    }
+    step("checked");
+
+    // What an earlier save or edit still owes is written first, so the
+    // files take this QSO in its place.
+    out.failures += payOwed(s, o, &out.notices);
+    BandCache &c = band(b);
+    if (verdict.kind != logging::EntryVerdict::Kind::Store) {
+        out.kind = SaveOutcome::Kind::Cleared;
+        out.figures = c.score;
+        out.nextSerial = nextSerialText(c.score.maxSerial);
+        return out;
+    }
+
+    // The verdicts come from the band's records, never from the screen.
+    logging::QsoContext ctx;
+    ctx.date = s.dateText();
+    ctx.time = s.timeText();
+    ctx.bandIndex = b;
+    ctx.mode = s.modeName();
+    ctx.report = s.report();
+    ctx.dupe = c.score.isDupe(row.call);
+    ctx.newSquare = !ctx.dupe && c.score.isNewSquare(s.grid());
+    ctx.km = *km;
+    const quill::QsoRecord q = logging::qsoFromEntry(row, ctx);
+
+    try {
+        db_.transaction([&] {
+            insertQso(contest_, q);
+            out.rowId = contest_->currentRowId();
+            storeWorkedLocator(wkdloc_, row);
+            owe(db_, Output::Journal, b, out.rowId);
+            if (o.ediOutput)
+                owe(db_, Output::Edi, b);
+            owe(db_, Output::Squares, b);
+            owe(db_, Output::Snapshot);
+        });
+    } catch (...) {
+        // Nothing was stored: the views drop what the rolled-back
+        // transaction left in them.
+        for (platform::DataSet *t : {contest_, wkdloc_}) {
+            if (t->state() != platform::DataSetState::Browse)
+                t->cancel();
+            t->refresh();
+        }
+        throw;
+    }
+    step("commit");
+    out.kind = SaveOutcome::Kind::Stored;
+    out.qso = q;
+    append(c, out.rowId, q);
+    out.failures += payOwed(s, o, &out.notices);
+    out.figures = band(b).score;
+    out.nextSerial =
+        nextSerialText(std::max(out.figures.maxSerial, quill::wholeNumber(q.nrS).value_or(0)));
+    return out;
+}
+
+QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStringList *notices) {
+    const QList<OwedOutput> owed = owedOutputs(db_);
+    if (owed.isEmpty())
+        return {};
+    QStringList failures;
+    QStringList scratch;
+    batch_.clear();
+    // Each owed entry and the flag that tells, once the files are written,
+    // whether it is paid.
+    QList<std::pair<qint64, Done>> entries;
+
+    QList<qint64> journal;
+    for (const OwedOutput &w : owed)
+        if (w.kind == Output::Journal)
+            journal << w.qso;
+    if (!journal.isEmpty()) {
+        const QHash<qint64, Done> done = writeJournal(journal, o, &failures);
+        for (const OwedOutput &w : owed)
+            if (w.kind == Output::Journal)
+                entries.append({w.id, done.value(w.qso, ready(false))});
+    }
+    for (const Output kind : {Output::Edi, Output::Squares, Output::BandLog})
+        for (const OwedOutput &w : owed) {
+            if (w.kind != kind)
+                continue;
+            Done ok = ready(true);
+            if (validBand(w.band)) {
+                if (kind == Output::Edi) {
+                    // With EDI output off the file is left as it is.
+                    if (o.ediOutput)
+                        ok = writeEdi(w.band, s, o, &failures, notices ? notices : &scratch);
+                } else if (kind == Output::Squares) {
+                    ok = writeSquares(w.band, s, o, &failures);
+                } else {
+                    ok = writeBandSummary(w.band, o, &failures);
+                }
+            }
+            entries.append({w.id, ok});
+        }
+    Done snapshot;
+    for (const OwedOutput &w : owed)
+        if (w.kind == Output::Snapshot) {
+            if (!snapshot) {
+                const QString path = logging::snapshotPath(o.startDir);
+                platform::Database *db = &db_;
+                snapshot = queue({{[db, path](QStringList *f) {
+                                       QString error;
+                                       if (logging::saveSnapshot(*db, path, &error))
+                                           return true;
+                                       *f << error;
+                                       return false;
+                                   },
+                                   "snapshot"}});
+            }
+            entries.append({w.id, snapshot});
+        }
+
+    runBatch(&failures);
+    for (const auto &f : finish_)
+        f();
+    finish_.clear();
+    QList<qint64> paid;
+    for (const auto &[id, ok] : entries)
+        if (*ok)
+            paid << id;
+    clearOwed(db_, paid);
+    step("cleared");
+    return failures;
+}
+
+QsoWriter::Done QsoWriter::queue(std::vector<Job> jobs) {
+    batch_.push_back({std::move(jobs), ready(true)});
+    return batch_.back().ok;
+}
+
+QsoWriter::Job QsoWriter::fileJob(const QString &path, const QStringList &lines,
+                                  const char *stepName) {
+    return {[this, path, lines](QStringList *f) { return writeLines(path, lines, f); }, stepName};
+}
+
+void QsoWriter::runBatch(QStringList *failures) {
+    // The files are independent of one another: they are written side by
+    // side, so the operator waits for the slowest sync, not for their sum.
+    // Within a group the files go in order and stop at the first failure.
+    std::vector<QStringList> groupFailures(batch_.size());
+    auto runGroup = [this, &groupFailures](std::size_t g) {
+        for (const Job &j : batch_[g].jobs) {
+            if (!j.run(&groupFailures[g])) {
+                *batch_[g].ok = false;
+                return;
+            }
+            step(j.step);
+        }
+    };
+    if (batch_.size() == 1) {
+        runGroup(0);
+    } else {
+        std::vector<std::thread> threads;
+        threads.reserve(batch_.size());
+        for (std::size_t g = 0; g < batch_.size(); ++g)
+            threads.emplace_back(runGroup, g);
+        for (std::thread &t : threads)
+            t.join();
+    }
+    for (const QStringList &f : groupFailures)
+        *failures += f;
+    batch_.clear();
+}
+
+QHash<qint64, QsoWriter::Done>
+QsoWriter::writeJournal(const QList<qint64> &qsos, const OutputSettings &o, QStringList *failures) {
+    struct Line {
+        qint64 id;
+        int band;
+        QString text;
+    };
+    QHash<qint64, Done> done;
+    QList<Line> lines;
+    platform::Statement st(db_, "SELECT DATE, TIME, BAND, MODE, CALL, RSTS, NR_S, RSTR, NR_R, "
+                                "QRA, QRB, PTS, NOTES FROM CONTEST WHERE rowid = ?");
+    for (const qint64 id : qsos) {
+        st.bind(1, id);
+        if (!st.step()) {
+            done.insert(id, ready(true)); // deleted before its line was written: nothing owed
+            st.reset();
+            continue;
+        }
+        const quill::QsoRecord q = recordOf(st, 0);
+        st.reset();
+        lines.append({id, quill::bandIndexByValue(q.band.toStdString()), logging::logLine(q)});
+    }
+    if (lines.isEmpty())
+        return done;
+
+    // A line already in a file (written before a kill) is not written again.
+    Done sumOk = ready(false);
+    {
+        QStringList sum;
+        const QString path = setup::sumLogPath(o.startDir);
+        if (readLines(path, &sum, failures)) {
+            const qsizetype before = sum.size();
+            for (const Line &l : lines)
+                if (!sum.contains(l.text))
+                    sum = logging::sumLogWithQso(sum, l.text);
+            sumOk = sum.size() == before ? ready(true) : queue({fileJob(path, sum, "sum.log")});
+        }
+    }
+
+    QHash<int, Done> bandOk;
+    for (const Line &l : lines) {
+        if (!validBand(l.band) || bandOk.contains(l.band))
+            continue;
+        const int b = l.band;
+        bandOk.insert(b, ready(false));
+        QStringList log;
+        const QString path = setup::bandPaths(o.startDir, b, QString()).bandLog;
+        if (!readLines(path, &log, failures))
+            continue;
+        const QString summary = logging::bandSummaryLine(band(b).score);
+        const QStringList before = log;
+        for (const Line &x : lines)
+            if (x.band == b && !log.contains(x.text))
+                log = logging::bandLogWithQso(log, x.text, summary);
+        log = logging::bandLogWithSummary(log, summary);
+        bandOk[b] = log == before ? ready(true) : queue({fileJob(path, log, "band log")});
+    }
+    for (const Line &l : lines) {
+        // Paid once both files hold the line.
+        const Done a = sumOk;
+        const Done b = validBand(l.band) ? bandOk.value(l.band) : ready(true);
+        auto both = std::make_shared<bool>(false);
+        finish_.push_back([a, b, both] { *both = *a && *b; });
+        done.insert(l.id, both);
+    }
+    return done;
+}
+
+QsoWriter::Done QsoWriter::writeEdi(int b, const Session &s, const OutputSettings &o,
+                                    QStringList *failures, QStringList *notices) {
+    const setup::OwnStation &own = s.own();
+    if (!setup::isValidCallName(own.callName)) {
+        *failures << callNameFailure(QStringLiteral("Файл EDI"), own);
+        return ready(false);
+    }
+    const BandCache &c = derived(b);
+    const QString path = setup::bandPaths(o.startDir, b, own.callName).edi;
+    QStringList header;
+    QFile file(path);
+    const QFileInfo info(path);
+    const auto known = files_.constFind(path);
+    if (known != files_.constEnd() && info.exists() && info.size() == known->size &&
+        info.lastModified() == known->modified) {
+        header = known->lines; // as the writer wrote it: REG1TEST text
+    } else if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            *failures << QStringLiteral("Не вдалося прочитати файл \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(path), file.errorString());
+            return ready(false);
+        }
+        const QByteArray bytes = file.readAll();
+        file.close();
+        if (isEdiText(bytes)) {
+            header = platform::decodeLines(bytes);
+        } else {
+            // Not a REG1TEST file: kept under a dated name, never written over.
+            const QString aside = path + s.now().toString(QStringLiteral(".yyyyMMdd-HHmmss")) +
+                                  QStringLiteral(".bad");
+            if (!QFile::rename(path, aside)) {
+                *failures << QStringLiteral("Файл \"%1\" не є файлом EDI і не може бути "
+                                            "відкладений.")
+                                 .arg(QDir::toNativeSeparators(path));
+                return ready(false);
+            }
+            *notices << QStringLiteral("Файл \"%1\" не є файлом EDI (REG1TEST); його відкладено як "
+                                       "\"%2\", а заголовок записано заново з даних станції.")
+                            .arg(QDir::toNativeSeparators(path), QFileInfo(aside).fileName());
+        }
+    }
+    if (header.isEmpty())
+        header = setup::ediHeaderTemplate(b, own, QString::number(c.score.points), s.now().date());
+    return queue(
+        {fileJob(path, logging::ediFileLines(header, c.score, c.ediLines, own.locator), "edi")});
+}
+
+QsoWriter::Done QsoWriter::writeSquares(int b, const Session &s, const OutputSettings &o,
+                                        QStringList *failures) {
+    const BandCache &c = derived(b);
+    const QString historyPath = logging::squareHistoryPath(o.startDir, b);
+    const QString listPath = logging::squareListPath(o.startDir, b);
+    QStringList history, list;
+    if (!readIfPresent(historyPath, &history, failures) ||
+        !readIfPresent(listPath, &list, failures))
+        return ready(false);
+
+    // The list keeps the squares of earlier contests: its rows that this
+    // contest's history does not hold. Every other row is the table's now,
+    // so a square no QSO holds any more goes, and every count is the table's.
+    const QStringList ours =
+        std::is_sorted(history.begin(), history.end(), rowLess) ? history : sortedRows(history);
+    QStringList base;
+    for (const QString &r : list) {
+        const auto at = std::lower_bound(ours.begin(), ours.end(), r, rowLess);
+        if (at == ours.end() || !rowSame(*at, r))
+            base << r;
+    }
+    const QStringList &newHistory = c.history;
+    const QStringList newList =
+        logging::reduceSquareList(mergeSorted(sortedRows(base), newHistory));
+
+    // The list before the history: a kill in between leaves the old history,
+    // which still tells this contest's rows from the earlier ones.
+    std::vector<Job> jobs{fileJob(listPath, newList, "square list")};
+    if (!setup::isValidCallName(s.own().callName)) {
+        *failures << callNameFailure(QStringLiteral("Підсумок квадратів"), s.own());
+        queue(std::move(jobs));
+        return ready(false);
+    }
+    jobs.push_back(fileJob(
+        setup::bandPaths(o.startDir, b, s.own().callName).summary,
+        logging::locatorSummaryLines(b, s.own().callText, s.own().locator, newList), "summary"));
+    if (history != newHistory)
+        jobs.push_back(fileJob(historyPath, newHistory, "square history"));
+    return queue(std::move(jobs));
+}
+
+QsoWriter::Done QsoWriter::writeBandSummary(int b, const OutputSettings &o, QStringList *failures) {
+    const QString path = setup::bandPaths(o.startDir, b, QString()).bandLog;
+    QStringList log;
+    if (!readLines(path, &log, failures))
+        return ready(false);
+    const QStringList next =
+        logging::bandLogWithSummary(log, logging::bandSummaryLine(band(b).score));
+    return next == log ? ready(true) : queue({fileJob(path, next, "band log")});
+}
+
+QStringList QsoWriter::regenerateBands(const QList<int> &bands, const Session &s,
+                                       const OutputSettings &o, QStringList *notices,
+                                       bool snapshot) {
+    for (const int b : bands)
+        cache_.erase(b);
+    db_.transaction([&] {
+        for (const int b : bands) {
+            if (!validBand(b))
+                continue;
+            if (o.ediOutput)
+                owe(db_, Output::Edi, b);
+            owe(db_, Output::Squares, b);
+            owe(db_, Output::BandLog, b);
+        }
+        if (snapshot)
+            owe(db_, Output::Snapshot);
+    });
+    return payOwed(s, o, notices);
+}
+
+} // namespace logcore

@@ -1,0 +1,172 @@
+#pragma once
+// The QSO writer: the one road from the entry row to the log and to every
+// file derived from it. A save checks the row, judges it against the log
+// (dupe, new square, points), commits the QSO, the call's locator in "WKDLOC"
+// and the outputs it owes in one transaction, then writes those outputs:
+// the QSO's line in "Log/sum.log" and in the band log (a journal: lines are
+// only ever added, never twice), the band's EDI file, worked-square history,
+// list and summary, and the snapshot "Log/base.log". An output that cannot
+// be written stays owed and is paid before the next save or at the next
+// start; a kill at any step leaves nothing out of step for good.
+//
+// Main thread only, like the Database and its DataSets. A payment writes
+// its files on short-lived threads of its own and joins them before it
+// returns; the step hook may be called on those threads.
+
+#include "logcore/bandlog.h"
+#include "logcore/owed.h"
+#include "logging/saveqso.h"
+#include "logging/scoring.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class Database;
+class DataSet;
+} // namespace platform
+
+namespace logcore {
+
+class Session;
+
+// Where the outputs go and which of them are on.
+struct OutputSettings {
+    QString startDir;      // absolute; "Log" and "Data" live below it
+    bool ediOutput = true; // the EDI files follow the log (menu "EDI")
+};
+
+// What a save did, for the window to show.
+struct SaveOutcome {
+    enum class Kind {
+        Refused, // a message (`refusal.text`), the focus to `refusal.box`; nothing changed
+        Cleared, // nothing to store: the row is cleared, the figures shown
+        Stored,  // the QSO is in the log
+    };
+    Kind kind = Kind::Cleared;
+    logging::EntryVerdict refusal;
+    quill::QsoRecord qso; // Stored: the record as committed
+    qint64 rowId = -1;
+    logging::BandScore figures; // the band's figures after the save
+    QString nextSerial;         // the serial to send next
+    QStringList failures;       // outputs that could not be written (still owed)
+    QStringList notices;        // told once: a set-aside EDI file
+};
+
+class QsoWriter {
+public:
+    // `contest` and `wkdloc` are the tables the windows show: the writer
+    // posts through them so that their views follow. Both outlive the writer.
+    QsoWriter(platform::Database &db, platform::DataSet *contest, platform::DataSet *wkdloc);
+
+    // Called with the name of every step of the save path as it completes
+    // ("checked", "commit", "sum.log", "band log", "edi", "square list",
+    // "summary", "square history", "snapshot", "cleared"). Tests kill a
+    // child process at each in turn.
+    void setStepHook(std::function<void(const char *step)> hook) { hook_ = std::move(hook); }
+
+    // The save of the session's entry row. Throws DataError when the commit
+    // fails: then nothing is stored.
+    SaveOutcome save(const Session &session, const OutputSettings &settings);
+
+    // Pays every owed output: at start-up and before each save. Returns what
+    // could not be written (it stays owed); `notices` receives what the
+    // operator is told once.
+    QStringList payOwed(const Session &session, const OutputSettings &settings,
+                        QStringList *notices = nullptr);
+
+    // Regenerates every derived file of the bands from the table (EDI,
+    // worked-square files and summary, band log summary line) and, with
+    // `snapshot`, the snapshot: after a grid edit, a deletion or a reload
+    // changed the table. The text logs' QSO lines stay a journal of what was
+    // saved. A deletion keeps the snapshot as it was, so that the reload can
+    // bring back a QSO deleted by mistake (it asks first, naming the counts).
+    QStringList regenerateBands(const QList<int> &bands, const Session &session,
+                                const OutputSettings &settings, QStringList *notices = nullptr,
+                                bool snapshot = true);
+    QStringList regenerateBand(int band, const Session &session, const OutputSettings &settings,
+                               QStringList *notices = nullptr, bool snapshot = true) {
+        return regenerateBands({band}, session, settings, notices, snapshot);
+    }
+
+    // The band's figures as the writer holds them (read from the table when
+    // it was changed since).
+    logging::BandScore figures(int band);
+
+    // Forgets what the writer holds of the table: call after the table was
+    // changed other than through the writer.
+    void invalidate() { cache_.clear(); }
+
+private:
+    struct BandCache {
+        BandLog log;
+        logging::BandScore score;
+        QStringList ediLines;          // per record, in log order
+        QStringList squareRows;        // per record ("" without a square)
+        QHash<QString, int> perSquare; // QSOs per square so far
+        QStringList history;           // squareRows in row order, each once
+        bool derived = false;          // the three above are built (only when a file needs them)
+    };
+    // The EDI lines and square rows of the band, built when a file first needs them.
+    BandCache &derived(int bandIndex);
+    // The lines of the files the writer last read or wrote, with the size
+    // and time the file had then: a file nobody else changed since is not
+    // decoded again (a large log is read at every save otherwise).
+    struct FileLines {
+        qint64 size = -1;
+        QDateTime modified;
+        QStringList lines;
+    };
+    bool readLines(const QString &path, QStringList *lines, QStringList *failures);
+    bool writeLines(const QString &path, const QStringList &lines, QStringList *failures);
+    bool readIfPresent(const QString &path, QStringList *lines, QStringList *failures);
+    QHash<QString, FileLines> files_;
+    QMutex filesLock_; // files_ is written by the writing threads
+    BandCache &band(int bandIndex);
+    void rebuild(BandCache &c);
+    void append(BandCache &c, qint64 id, const quill::QsoRecord &q);
+    void step(const char *name) {
+        if (hook_)
+            hook_(name);
+    }
+    // The files of one payment are queued in groups and written side by
+    // side; a group's flag tells whether all of its files were written.
+    using Done = std::shared_ptr<bool>;
+    static Done ready(bool ok) { return std::make_shared<bool>(ok); }
+    struct Job {
+        std::function<bool(QStringList *failures)> run;
+        const char *step;
+    };
+    struct Group {
+        std::vector<Job> jobs;
+        Done ok;
+    };
+    Done queue(std::vector<Job> jobs);
+    Job fileJob(const QString &path, const QStringList &lines, const char *stepName);
+    void runBatch(QStringList *failures);
+    std::vector<Group> batch_;
+    std::vector<std::function<void()>> finish_;
+
+    QHash<qint64, Done> writeJournal(const QList<qint64> &qsos, const OutputSettings &o,
+                                     QStringList *failures);
+    Done writeEdi(int band, const Session &s, const OutputSettings &o, QStringList *failures,
+                  QStringList *notices);
+    Done writeSquares(int band, const Session &s, const OutputSettings &o, QStringList *failures);
+    Done writeBandSummary(int band, const OutputSettings &o, QStringList *failures);
+
+    platform::Database &db_;
+    platform::DataSet *contest_;
+    platform::DataSet *wkdloc_;
+    std::function<void(const char *)> hook_;
+    std::map<int, BandCache> cache_;
+};
+
+} // namespace logcore

@@ -1,0 +1,97 @@
+#include "platform/tonegen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+// Queued changes beyond this are from a stream that stopped pulling (a
+// suspended device): only the gate they end with matters.
+constexpr size_t kMaxPending = 512;
+} // namespace
+
+ToneGenerator::ToneGenerator(int sampleRate, double rampMs)
+    : rate_(std::max(1, sampleRate)),
+      ramp_(std::max(1, int(std::lround(rampMs * std::max(1, sampleRate) / 1000.0)))) {}
+
+qint64 ToneGenerator::toSamples(std::chrono::nanoseconds t) const {
+    // Split so that a clock running for days does not overflow.
+    const qint64 ns = t.count();
+    const qint64 sec = ns / 1000000000;
+    const qint64 rest = ns % 1000000000;
+    return sec * rate_ + (rest * rate_ + 500000000) / 1000000000;
+}
+
+void ToneGenerator::queue(bool on, int hz, qint64 sample) {
+    sample = std::max(sample, pos_);
+    if (!pending_.empty())
+        sample = std::max(sample, pending_.back().sample);
+    if (pending_.size() >= kMaxPending) {
+        pending_.clear();
+        sample = pos_;
+    }
+    pending_.push_back({sample, on, hz});
+}
+
+void ToneGenerator::keyAtSample(bool on, int hz, qint64 sample) {
+    std::lock_guard lock(m_);
+    queue(on, hz, sample);
+}
+
+void ToneGenerator::key(bool on, int hz, std::chrono::nanoseconds at) {
+    std::lock_guard lock(m_);
+    const qint64 s = toSamples(at);
+    const qint64 lead = std::max(qint64(std::lround(kLeadMs * rate_ / 1000.0)), maxChunk_);
+    const qint64 maxAhead = qint64(std::lround(kMaxAheadMs * rate_ / 1000.0));
+    qint64 target = s + offset_;
+    if (!anchored_ || (on && (target < pos_ || target > pos_ + lead + maxAhead))) {
+        offset_ = pos_ + lead - s;
+        anchored_ = true;
+        target = pos_ + lead;
+    }
+    queue(on, hz, target);
+}
+
+void ToneGenerator::render(float *out, qint64 frames) {
+    std::lock_guard lock(m_);
+    maxChunk_ = std::max(maxChunk_, frames);
+    double inc = double(hz_) / rate_;
+    for (qint64 i = 0; i < frames; ++i, ++pos_) {
+        while (!pending_.empty() && pending_.front().sample <= pos_) {
+            const Change &c = pending_.front();
+            gate_ = c.on;
+            if (c.on && c.hz != hz_) {
+                hz_ = c.hz;
+                inc = double(hz_) / rate_;
+            }
+            pending_.pop_front();
+        }
+        // The envelope moves one step per sample; the first sample of a
+        // rise is silent and the tone is at half amplitude half a ramp on.
+        float v = 0.0f;
+        if (level_ > 0 || gate_) {
+            // Above half the sample rate a tone cannot be made: silence.
+            if (2 * hz_ < rate_) {
+                const double gain = 0.5 - 0.5 * std::cos(M_PI * double(level_) / ramp_);
+                v = float(kAmplitude * gain * std::sin(2.0 * M_PI * phase_));
+            }
+            phase_ += inc;
+            phase_ -= std::floor(phase_);
+            if (gate_)
+                level_ = std::min(ramp_, level_ + 1);
+            else
+                level_ = std::max(0, level_ - 1);
+            if (level_ == 0 && !gate_)
+                phase_ = 0; // each tone starts at the same phase
+        }
+        out[i] = v;
+    }
+}
+
+qint64 ToneGenerator::position() const {
+    std::lock_guard lock(m_);
+    return pos_;
+}
+
+} // namespace platform

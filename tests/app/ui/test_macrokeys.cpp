@@ -1,0 +1,314 @@
+// The macro keys, the CW line and keyboard CW through the real main window:
+// keys go to the focused control; the station's lines are recorded on a
+// virtual clock, so the text the keyer is handed and every PTT and CW edge
+// it keys are checked exactly.
+
+#include "test_macrokeys_fixture.h"
+
+#include "keyer/ui/tfmacros.h"
+#include "platform/dataset.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace macrotest;
+using platform::MessageBoxes;
+
+namespace {
+
+constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+
+void setLocator(const std::array<QLineEdit *, 6> &boxes, const QString &loc) {
+    for (int i = 0; i < 6; ++i)
+        boxes[std::size_t(i)]->setText(loc.mid(i, 1));
+}
+
+} // namespace
+
+class TestMacroKeys : public QObject {
+    Q_OBJECT
+    Fixture f;
+
+    // Presses `press` with the keyer held, checks the text it was handed,
+    // then lets it key and checks the edges against the ideal schedule.
+    void sendsExactly(const std::function<void()> &press, const QString &text) {
+        f.hold();
+        press();
+        QVERIFY(f.pttOn());
+        QCOMPARE(f.keyer()->macroText(), text);
+        f.open();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(edgesText(f.serial->edges()),
+                 edgesText(schedule({text}, f.w->Edit18->text(), Fixture::kLeadMs)));
+        QVERIFY(f.keyer()->macroText().isEmpty());
+    }
+
+private slots:
+    void initTestCase() { TFMain::splashMs = 0; }
+    void init() { f.init(); }
+    void cleanup() { f.stop(); }
+
+    void functionKeySendsItsMacro() {
+        f.start();
+        f.w->Edit3->setText("DL1ABC");
+        f.w->Edit3->setFocus();
+        sendsExactly([] { Fixture::key(Qt::Key_F1); }, "UT5ZZ UT5ZZ >>>TEST");
+        // The speed marks held for this transmission only.
+        QCOMPARE(app::mainUnit().CwTiming.times(), keyer::timesForFactor(3.0));
+        QCOMPARE(Fixture::focusName(), QStringLiteral("Edit3"));
+        // The button is clicked as well as the key pressed (with a modifier too).
+        f.serial->clear();
+        sendsExactly([this] { f.w->BtnF[3]->click(); }, "QRZ? UT5ZZ >>>TEST");
+        f.serial->clear();
+        sendsExactly([] { Fixture::key(Qt::Key_F9, Qt::ShiftModifier); }, "/? /?");
+    }
+
+    void answerGoesToTheSerialBoxFirst() {
+        f.start();
+        f.w->Edit3->setText("DL1ABC");
+        FMacros->CheckBox1->setChecked(true); // "0 = T"
+        const QString serial = f.w->Edit17->text();
+        QCOMPARE(serial, QStringLiteral("001"));
+        sendsExactly([] { Fixture::key(Qt::Key_F2); }, "DL1ABC >>>5NN<<< TT1");
+        QCOMPARE(Fixture::focusName(), QStringLiteral("Edit5"));
+        // After "<<<" the factor is 3.0000000000000004: letter gap 99 ms,
+        // kept by the schedule; the finish step puts the box's speed back.
+        QCOMPARE(app::mainUnit().CwTiming.speedFactor(), 3.0);
+    }
+
+    void saveMacroSavesAfterTheHandOver() {
+        f.start();
+        TFMain &w = *f.w;
+        w.Edit3->setText("DL1ABC");
+        w.Edit5->setText("012");
+        setLocator({w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11}, "JO62QM");
+        const int before = w.ADOTable1->recordCount();
+        // F6: "~[SAVE] R UR 5NN ~[MYNUM] ~[MYNUM]  ~[MYGRID] ~[MYGRID]".
+        f.hold();
+        Fixture::key(Qt::Key_F6);
+        QVERIFY(f.pttOn());
+        QCOMPARE(f.keyer()->macroText(), QStringLiteral(" R UR 5NN 001 001  KN29AA KN29AA"));
+        QCOMPARE(w.ADOTable1->recordCount(), before + 1);
+        QVERIFY(w.Edit3->text().isEmpty());
+        QCOMPARE(w.Edit17->text(), QStringLiteral("002"));
+        QVERIFY(w.BtnSave->isEnabled());
+        f.open();
+        QVERIFY(f.waitIdle());
+        // "~[CALL]" carries the QSO being saved, not the cleared row: B4's
+        // text is "~[CALL] QSO B4", sent from the row before a save.
+        f.serial->clear();
+        w.Edit3->setText("OK1KHL");
+        FMacros->textBox(5)->setText("~[CALL] ~[GRID]~[SAVE]");
+        w.Edit5->setText("005");
+        setLocator({w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11}, "JN79FX");
+        sendsExactly([] { Fixture::key(Qt::Key_F6); }, "OK1KHL JN79FX");
+        QCOMPARE(w.ADOTable1->recordCount(), before + 2);
+    }
+
+    void tuAndB4() {
+        f.start();
+        f.w->Edit3->setText("DL1ABC");
+        sendsExactly([] { Fixture::key(Qt::Key_U, kAlt); }, "TU UT5ZZ TEST");
+        f.serial->clear();
+        sendsExactly([] { Fixture::key(Qt::Key_B, kAlt); }, "DL1ABC QSO B4");
+        // "~[SAVE]" is text to TU and B4: its letters are keyed, nothing is saved.
+        f.serial->clear();
+        FMacros->textBox(keyer::kMacroTU)->setText("~[SAVE]");
+        const int before = f.w->ADOTable1->recordCount();
+        sendsExactly([] { Fixture::key(Qt::Key_U, kAlt); }, "~[SAVE]");
+        QCOMPARE(f.w->ADOTable1->recordCount(), before);
+        QCOMPARE(f.w->Edit3->text(), QStringLiteral("DL1ABC"));
+    }
+
+    void secondPressAppendsWithoutDroppingPtt() {
+        f.start();
+        f.hold();
+        Fixture::key(Qt::Key_F1);
+        QVERIFY(f.pttOn());
+        Fixture::key(Qt::Key_F1); // at once: the key is not held up by the button
+        Fixture::key(Qt::Key_F11);
+        QCOMPARE(f.keyer()->macroText(),
+                 QStringLiteral("UT5ZZ UT5ZZ >>>TESTUT5ZZ UT5ZZ >>>TESTAGN?"));
+        f.open();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(edgesText(f.serial->edges()),
+                 edgesText(schedule({"UT5ZZ UT5ZZ >>>TEST", "UT5ZZ UT5ZZ >>>TEST", "AGN?"}, "150",
+                                    Fixture::kLeadMs)));
+    }
+
+    void cwLineSendsOnEnterAndEmptiesOnAltW() {
+        f.start();
+        Fixture::key(Qt::Key_S, kAlt);
+        QCOMPARE(Fixture::focusName(), QStringLiteral("Edit19"));
+        Fixture::type("cq ua");
+        QCOMPARE(f.w->Edit19->text(), QStringLiteral("CQ UA"));
+        Fixture::key(Qt::Key_Return);
+        QVERIFY(f.waitIdle());
+        QVERIFY(f.w->Edit19->text().isEmpty()); // each character left the box once sent
+        QCOMPARE(edgesText(f.serial->edges()),
+                 edgesText(schedule({"CQ UA"}, "150", Fixture::kLeadMs, false)));
+
+        // Alt+W while the line is sent: the keyer ends after its character.
+        f.serial->clear();
+        f.hold();
+        Fixture::type("TEST");
+        Fixture::key(Qt::Key_Return);
+        QVERIFY(f.pttOn());
+        Fixture::key(Qt::Key_Return); // no second keyer
+        Fixture::key(Qt::Key_W, kAlt);
+        QVERIFY(f.w->Edit19->text().isEmpty());
+        f.open();
+        QVERIFY(f.waitIdle(2));
+        QCOMPARE(edgesText(f.serial->edges()), edgesText(schedule({"T"}, "150", Fixture::kLeadMs)));
+    }
+
+    void keyboardCwSendsWhatIsTyped() {
+        f.start();
+        Fixture::key(Qt::Key_K, kAlt);
+        QCOMPARE(Fixture::focusName(), QStringLiteral("Edit19"));
+        QVERIFY(f.pttOn());
+        Fixture::type("ab 5");
+        QTRY_VERIFY(f.keyer()->typeAheadText().isEmpty());
+        QTRY_COMPARE(f.serial->edges().size(), std::size_t(1 + 2 * (2 + 4 + 5)));
+        Fixture::key(Qt::Key_Escape);
+        QVERIFY(f.waitIdle());
+        auto expected = schedule({"AB 5"}, "150", Fixture::kLeadMs, false);
+        auto got = f.serial->edges();
+        // PTT drops at the Esc, whenever it came: compare all but its time.
+        QCOMPARE(got.back().line, Line::Ptt);
+        QCOMPARE(got.back().level, false);
+        got.pop_back();
+        expected.pop_back();
+        QCOMPARE(edgesText(got), edgesText(expected));
+        // Typing while keyboard CW is off sends nothing.
+        f.serial->clear();
+        Fixture::type("E");
+        QVERIFY(f.keyer()->typeAheadText().isEmpty());
+        QVERIFY(f.serial->edges().empty());
+    }
+
+    void macroWaitsBehindTheCwLine() {
+        // One transmitter at a time: F1 pressed while the CW line sends is
+        // keyed after it, in the same PTT period.
+        f.start();
+        Fixture::key(Qt::Key_S, kAlt);
+        Fixture::type("EE");
+        f.hold();
+        Fixture::key(Qt::Key_Return);
+        QVERIFY(f.pttOn());
+        f.w->BtnF[10]->click(); // "AGN?"
+        QCOMPARE(f.keyer()->macroText(), QStringLiteral("AGN?"));
+        f.open();
+        QVERIFY(f.waitIdle(2));
+        QCOMPARE(edgesText(f.serial->edges()),
+                 edgesText(schedule({"EE", "AGN?"}, "150", Fixture::kLeadMs)));
+    }
+
+    void keyerErrorIsReportedOnceWithPttOff() {
+        f.start();
+        f.serial->failCw(true);
+        Fixture::key(Qt::Key_F1);
+        QVERIFY(f.waitIdle());
+        QTRY_COMPARE(MessageBoxes::shown().size(), 1);
+        QVERIFY(!MessageBoxes::shown().first().modal);
+        QCOMPARE(edgesText(f.serial->edges()), QStringList({"0 PTT on", "300 PTT off"}));
+        // The speed marks of the failed macro were undone.
+        QCOMPARE(app::mainUnit().CwTiming.speedFactor(), 3.0);
+        f.serial->failCw(false);
+        f.serial->clear();
+        sendsExactly([] { Fixture::key(Qt::Key_F12); }, "??");
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+    }
+
+    void pttThatFailsSendsNothing() {
+        f.start();
+        f.serial->failPtt(true);
+        Fixture::key(Qt::Key_F1);
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QVERIFY(!MessageBoxes::shown().first().modal);
+        QVERIFY(f.keyer()->allIdle());
+        QTest::qWait(20);
+        QVERIFY(f.serial->edges().empty());
+        QCOMPARE(f.finished->count(), 0);
+    }
+
+    void speedMarksStopAtTheFloor() {
+        f.start();
+        f.w->Edit18->setText("20");
+        FMacros->textBox(11)->setText("<<<<E>E");
+        f.hold();
+        Fixture::key(Qt::Key_F12);
+        QVERIFY(f.pttOn());
+        f.open();
+        QVERIFY(f.waitIdle());
+        // 20 characters per minute, four marks down: held at 10 (factor 0.2).
+        const keyer::CwTimes floor = keyer::timesForFactor(keyer::factorForCpm(10));
+        const keyer::CwTimes raised = keyer::timesForFactor(keyer::factorForCpm(10) + 0.4);
+        const auto e = edgesText(f.serial->edges());
+        QCOMPARE(e.size(), 6);
+        QCOMPARE(e.at(2), QStringLiteral("%1 CW off").arg(300 + floor.dot));
+        const int second = 300 + floor.dot + floor.elementGap + floor.letterGap;
+        QCOMPARE(e.at(3), QStringLiteral("%1 CW on").arg(second));
+        QCOMPARE(e.at(4), QStringLiteral("%1 CW off").arg(second + raised.dot));
+        QCOMPARE(app::mainUnit().CwTiming.speedFactor(), keyer::factorForCpm(20));
+    }
+
+    void editorLabelsTheKeysWhenItCloses() {
+        f.start();
+        QTimer::singleShot(0, [] {
+            FMacros->captionBox(0)->setText("CQ");
+            FMacros->textBox(3)->setText("QRZ ~[MYCALL]");
+            FMacros->captionBox(11)->setText("");
+            FMacros->Button1->click();
+        });
+        f.w->MMacrosClick();
+        QCOMPARE(f.w->BtnF[0]->text(), QStringLiteral("F1CQ"));
+        QCOMPARE(f.w->BtnF[0]->toolTip(), QStringLiteral("~[MYCALL] ~[MYCALL] >>>TEST"));
+        QCOMPARE(f.w->BtnF[3]->toolTip(), QStringLiteral("QRZ ~[MYCALL]"));
+        QCOMPARE(f.w->BtnF[11]->text(), QStringLiteral("F12"));
+        QCOMPARE(f.w->BtnF[4]->text(), QStringLiteral("F5::CL"));
+        // A text that looks like markup is hinted as it stands.
+        QTimer::singleShot(0, [] {
+            FMacros->textBox(5)->setText("<b>5NN</b>  TU");
+            FMacros->Button1->click();
+        });
+        f.w->MMacrosClick();
+        QTextDocument hint;
+        hint.setHtml(f.w->BtnF[5]->toolTip());
+        QCOMPARE(hint.toPlainText(), QStringLiteral("<b>5NN</b>  TU"));
+        // The close box keeps the edits: the next press sends them.
+        QTimer::singleShot(0, [] {
+            FMacros->textBox(3)->setText("QRZ?");
+            FMacros->reject();
+        });
+        f.w->MMacrosClick();
+        QCOMPARE(f.w->BtnF[3]->toolTip(), QStringLiteral("QRZ?"));
+        sendsExactly([this] { f.w->BtnF[3]->click(); }, "QRZ?");
+    }
+
+    void damagedMacrosKeyStillStarts() {
+        f.withSettings([](platform::SettingsRegistry &reg) {
+            using K = platform::SettingsRegistry::Key;
+            reg.openKey(K::Macros);
+            reg.writeString(K::Macros, "Left", "x");
+            reg.writeString(K::Macros, "0T", "on");
+            reg.writeString(K::Macros, "F2Caption", "ANS");
+            reg.writeString(K::Macros, "F2Str", "~[CALL] 5NN");
+        });
+        f.start();
+        QCOMPARE(f.w->BtnF[0]->text(), QStringLiteral("F1::CQ"));
+        QCOMPARE(f.w->BtnF[1]->text(), QStringLiteral("F2ANS"));
+        QVERIFY(!FMacros->CheckBox1->isChecked());
+        QCOMPARE(FMacros->textBox(keyer::kMacroB4)->text(), QStringLiteral("~[CALL] QSO B4"));
+        QCOMPARE(FMacros->pos(), QPoint(200, 120));
+        f.w->Edit3->setText("DL1ABC");
+        sendsExactly([] { Fixture::key(Qt::Key_F2); }, "DL1ABC 5NN");
+    }
+};
+
+QTEST_MAIN(TestMacroKeys)
+#include "test_macrokeys.moc"

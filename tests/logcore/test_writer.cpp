@@ -1,0 +1,231 @@
+// The QSO writer over a contest folder: the verdicts come from the log (a
+// band switch, a deleted first QSO), a grid edit and a deletion bring every
+// output along, an output that fails stays owed until it is written, a
+// journal line is never written twice, and an EDI file that is no REG1TEST
+// file is set aside for a fresh one.
+
+#include "contest.h"
+#include "logcore/owed.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray bytesOf(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+reg1test::File ediOf(const QString &dir, int band) {
+    return reg1test::read(
+        contest::linesOf(setup::bandPaths(dir, band, contest::kOwn.callName).edi));
+}
+
+// Field 13 "N" and field 15 "D" of each record: "N", "D" or "-".
+QString ediFlags(const reg1test::File &f) {
+    QString out;
+    for (const QStringList &r : f.records)
+        out += r.value(14) == QLatin1String("D")   ? QLatin1Char('D')
+               : r.value(12) == QLatin1String("N") ? QLatin1Char('N')
+                                                   : QLatin1Char('-');
+    return out;
+}
+
+} // namespace
+
+class TestWriter : public QObject {
+    Q_OBJECT
+    QTemporaryDir *tmp_ = nullptr;
+    QString dir() const { return tmp_->path() + QStringLiteral("/contest"); }
+    QString path(const QString &rel) const { return dir() + QLatin1Char('/') + rel; }
+
+private slots:
+    void init() {
+        tmp_ = new QTemporaryDir;
+        QString error;
+        QVERIFY2(contest::makeFolder(dir(), &error), qPrintable(error));
+    }
+    void cleanup() {
+        delete tmp_;
+        tmp_ = nullptr;
+    }
+
+    void aSaveWritesEveryOutputFromTheLog() {
+        contest::Core c(dir());
+        QCOMPARE(c.save("UR5ABC", "5", "KN39AB").figures.valid, 1);
+        c.save("UT7QQ", "6", "KO50CD");
+        const auto dupe = c.save("UR5ABC", "7", "KN39AC");
+        QCOMPARE(dupe.kind, logcore::SaveOutcome::Kind::Stored);
+        QCOMPARE(dupe.qso.notes, QStringLiteral("DUPE"));
+        QCOMPARE(dupe.qso.pts, QStringLiteral("0"));
+        QCOMPARE(dupe.figures.valid, 2);
+        QCOMPARE(dupe.figures.dupes, 1);
+        QCOMPARE(dupe.nextSerial, QStringLiteral("004"));
+        QVERIFY2(contest::outOfStep(*c.db, dir(), 1).isEmpty(),
+                 qPrintable(contest::outOfStep(*c.db, dir(), 1)));
+        const auto edi = ediOf(dir(), 1);
+        QCOMPARE(ediFlags(edi), QStringLiteral("NND"));
+        QCOMPARE(edi.header.value("CQSOs"), QStringLiteral("2;1"));
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        // The call's locator is remembered with the QSO.
+        platform::Statement st(*c.db, "SELECT L1||L2||L3||L4||L5||L6 FROM WKDLOC WHERE CALL = ?");
+        st.bind(1, QStringLiteral("UR5ABC"));
+        QVERIFY(st.step());
+        QCOMPARE(st.text(0), QStringLiteral("KN39AC"));
+    }
+
+    // The first QSO of a square on 432 MHz is new there, whatever 144 MHz holds.
+    void aBandSwitchJudgesTheNewBand() {
+        contest::Core c(dir());
+        c.save("UR5ABC", "5", "KN39AB");
+        c.session.setBand(2);
+        c.session.setNextSerial("001");
+        const auto o = c.save("UT7QQ", "6", "KN39CD");
+        QCOMPARE(o.qso.notes, QStringLiteral("KN39"));
+        QCOMPARE(o.qso.band, QStringLiteral("432"));
+        QCOMPARE(ediFlags(ediOf(dir(), 2)), QStringLiteral("N"));
+        QCOMPARE(ediOf(dir(), 2).error, QString());
+        // The same call on 432 MHz is no dupe of 144 MHz.
+        QCOMPARE(c.save("UR5ABC", "7", "KN39AB").qso.notes, QString());
+        QCOMPARE(ediFlags(ediOf(dir(), 2)), QStringLiteral("N-"));
+    }
+
+    // Deleting the first QSO of a square (and of a call) makes the next one
+    // new (and valid) in the next file; the worked-square files follow.
+    void aDeletionRegeneratesTheBand() {
+        contest::Core c(dir());
+        c.save("UR5ABC", "5", "KN39AB");
+        c.save("UT7QQ", "6", "KN39CD");
+        c.save("UR5ABC", "7", "KO50AA"); // a dupe
+        QCOMPARE(ediFlags(ediOf(dir(), 1)), QStringLiteral("N-D"));
+        c.contest->setFiltered(false);
+        c.contest->first();
+        c.contest->deleteRecord();
+        QVERIFY(c.writer->regenerateBand(1, c.session, c.out).isEmpty());
+        const auto edi = ediOf(dir(), 1);
+        QCOMPARE(ediFlags(edi), QStringLiteral("NN"));
+        QCOMPARE(edi.header.value("CWWLs"), QStringLiteral("2;0;1"));
+        QVERIFY2(contest::outOfStep(*c.db, dir(), 1).isEmpty() ||
+                     contest::outOfStep(*c.db, dir(), 1).startsWith("sum.log"),
+                 qPrintable(contest::outOfStep(*c.db, dir(), 1)));
+        const QStringList list = contest::linesOf(logging::squareListPath(dir(), 1));
+        QCOMPARE(list.size(), 2);
+        QVERIFY(list[0].startsWith(" KN39     1  UT7QQ"));
+        // The text logs keep the deleted QSO's line: they are the journal.
+        QVERIFY(bytesOf(path("Log/sum.log")).contains("KN39AB"));
+    }
+
+    // A grid edit moves a QSO out of its square: the list, the summary, the
+    // EDI file and the figures agree with the table; a square of an earlier
+    // contest stays in the list.
+    void aGridEditMovesEveryOutput() {
+        QVERIFY(platform::writeLines(
+            logging::squareListPath(dir(), 1),
+            {logging::locatorSquareRow("JO90", 3, "SP9XYZ", "01.06.24", "10:00", "JO90AA", "700")},
+            nullptr));
+        contest::Core c(dir());
+        c.save("UR5ABC", "5", "KN39AB");
+        c.save("UT7QQ", "6", "KO50CD");
+        QCOMPARE(contest::linesOf(logging::squareListPath(dir(), 1)).size(), 3);
+        c.contest->setFiltered(false);
+        QVERIFY(c.contest->locate(QStringLiteral("CALL"), QStringLiteral("UT7QQ")));
+        c.contest->edit();
+        c.contest->setFieldText(QStringLiteral("QRA"), QStringLiteral("KN39XY"));
+        c.contest->post();
+        QVERIFY(c.writer->regenerateBand(1, c.session, c.out).isEmpty());
+
+        const QStringList list = contest::linesOf(logging::squareListPath(dir(), 1));
+        QCOMPARE(list.size(), 2);
+        QVERIFY(list[0].startsWith(" JO90     3  SP9XYZ"));
+        QVERIFY(list[1].startsWith(" KN39     2  UT7QQ"));
+        const QStringList summary =
+            contest::linesOf(setup::bandPaths(dir(), 1, contest::kOwn.callName).summary);
+        QVERIFY2(summary.value(1).endsWith(": Total WWLs - 2"), qPrintable(summary.value(1)));
+        QCOMPARE(ediOf(dir(), 1).header.value("CWWLs"), QStringLiteral("1;0;1"));
+        QCOMPARE(ediFlags(ediOf(dir(), 1)), QStringLiteral("N-"));
+        QCOMPARE(c.writer->figures(1).squares, 1);
+        QCOMPARE(contest::linesOf(logging::squareHistoryPath(dir(), 1)).size(), 2);
+        const QStringList bandLog = contest::linesOf(setup::bandPaths(dir(), 1, {}).bandLog);
+        QVERIFY(bandLog.join('\n').contains(" Valid QSOs - 2   WWLs - 1   "));
+    }
+
+    // A file that cannot be written stays owed, is reported, and is written
+    // before the next save; the QSO is stored all the same.
+    void aFailedOutputStaysOwed() {
+        contest::Core c(dir());
+        const QString edi = setup::bandPaths(dir(), 1, contest::kOwn.callName).edi;
+        QFile::remove(edi);
+        QVERIFY(QDir().mkpath(edi));
+        const auto o = c.save("UR5ABC", "5", "KN39AB");
+        QCOMPARE(o.kind, logcore::SaveOutcome::Kind::Stored);
+        QCOMPARE(o.failures.size(), 1);
+        QCOMPARE(logcore::owedOutputs(*c.db).size(), 1);
+        QVERIFY(QDir(edi).removeRecursively());
+        QVERIFY(c.save("UT7QQ", "6", "KO50CD").failures.isEmpty());
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        QVERIFY2(contest::outOfStep(*c.db, dir(), 1).isEmpty(),
+                 qPrintable(contest::outOfStep(*c.db, dir(), 1)));
+    }
+
+    // A journal line owed again (a kill after the file was written) is not
+    // written twice.
+    void aJournalLineIsWrittenOnce() {
+        contest::Core c(dir());
+        const auto o = c.save("UR5ABC", "5", "KN39AB");
+        c.db->transaction([&] { logcore::owe(*c.db, logcore::Output::Journal, 1, o.rowId); });
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QVERIFY2(contest::outOfStep(*c.db, dir(), 1).isEmpty(),
+                 qPrintable(contest::outOfStep(*c.db, dir(), 1)));
+    }
+
+    void anEdiFileThatIsNoReg1testFileIsSetAside_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("setAside");
+        QByteArray random;
+        for (int i = 0; i < 512; ++i)
+            random.append(char((i * 37 + 11) % 256));
+        QTest::newRow("random bytes") << random << true;
+        QTest::newRow("text without the tag") << QByteArray("PCall=UT5ZZ\r\n[Remarks]\r\n") << true;
+        QTest::newRow("tag on line 1, control bytes")
+            << QByteArray("[REG1TEST;1]\r\nPCall=UT5ZZ\x01\r\n") << true;
+        QTest::newRow("blank line before the tag")
+            << QByteArray("\r\n[REG1TEST;1]\r\nPCall=UT5ZZ\r\nPSect=SINGLE\r\n[Remarks]\r\n")
+            << false;
+    }
+    void anEdiFileThatIsNoReg1testFileIsSetAside() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, setAside);
+        const QString edi = setup::bandPaths(dir(), 1, contest::kOwn.callName).edi;
+        {
+            QFile f(edi);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        contest::Core c(dir());
+        const auto o = c.save("UR5ABC", "5", "KN39AB");
+        QVERIFY(o.failures.isEmpty());
+        const QStringList aside =
+            QDir(QFileInfo(edi).path()).entryList({QStringLiteral("UT5ZZ.144.*.bad")});
+        const reg1test::File f = ediOf(dir(), 1);
+        QCOMPARE(f.error, QString());
+        QCOMPARE(f.records.size(), 1);
+        if (setAside) {
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(bytesOf(QFileInfo(edi).path() + QLatin1Char('/') + aside[0]), content);
+            QCOMPARE(o.notices.size(), 1);
+            QVERIFY(o.notices[0].contains(aside[0]));
+            QCOMPARE(f.header.value("PCall"), QStringLiteral("UT5ZZ"));
+            QCOMPARE(f.header.value("PWWLo"), QStringLiteral("KN29AA"));
+            QCOMPARE(f.header.value("PBand"), QStringLiteral("144 MHz"));
+        } else {
+            QVERIFY(aside.isEmpty());
+            QVERIFY(o.notices.isEmpty());
+            QCOMPARE(f.header.value("PSect"), QStringLiteral("SINGLE"));
+        }
+        // Told once: the fresh file is taken as it is from now on.
+        QVERIFY(c.save("UT7QQ", "6", "KO50CD").notices.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWriter)
+#include "test_writer.moc"
