@@ -15,6 +15,7 @@
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"
+#include "logcore/bandlog.h"
 #include "logcore/writer.h"
 #include "logging/snapshot.h"
 #include "platform/convert.h"
@@ -438,7 +439,20 @@ namespace {
 void showDeleteDialog(TFMain &w, const QString &mode) {
     if (!FDelRec)
         return;
-    FDelRec->setTargets({w.ADOTable1, w.ADOTable2, w.Edit17, w.Edit3});
+    TFMain *self = &w;
+    FDelRec->setTargets({w.database(), w.ADOTable1, w.ADOTable2, w.Edit17, w.Edit3,
+                         [self](int band, QList<qint64> *ids, quill::QsoRecords *records) {
+                             logcore::BandLog b = logcore::loadBand(*self->database(), band);
+                             *ids = std::move(b.ids);
+                             *records = std::move(b.qsos);
+                         },
+                         [self](const QList<int> &bands, bool withSerial) {
+                             // Every file of the bands follows the table at once,
+                             // the snapshot too: no deleted QSO stays in a file.
+                             self->followLog(bands, true);
+                             if (withSerial)
+                                 self->showBandFigures(true);
+                         }});
     FDelRec->setWindowTitle(mode);
     FDelRec->exec();
 }
