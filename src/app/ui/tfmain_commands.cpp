@@ -15,6 +15,8 @@
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"
+#include "logcore/bandlog.h"
+#include "logcore/writer.h"
 #include "logging/snapshot.h"
 #include "platform/convert.h"
 #include "platform/database.h"
@@ -438,7 +440,20 @@ namespace {
 void showDeleteDialog(TFMain &w, const QString &mode) {
     if (!FDelRec)
         return;
-    FDelRec->setTargets({w.ADOTable1, w.ADOTable2, w.Edit17, w.Edit3});
+    TFMain *self = &w;
+    FDelRec->setTargets({w.database(), w.ADOTable1, w.ADOTable2, w.Edit17, w.Edit3,
+                         [self](int band, QList<qint64> *ids, quill::QsoRecords *records) {
+                             logcore::BandLog b = logcore::loadBand(*self->database(), band);
+                             *ids = std::move(b.ids);
+                             *records = std::move(b.qsos);
+                         },
+                         [self](const QList<int> &bands, bool withSerial) {
+                             // Every file of the bands follows the table at once,
+                             // the snapshot too: no deleted QSO stays in a file.
+                             self->followLog(bands, true);
+                             if (withSerial)
+                                 self->showBandFigures(true);
+                         }});
     FDelRec->setWindowTitle(mode);
     FDelRec->exec();
 }
@@ -569,6 +584,27 @@ void TFMain::MImpClick() {
 }
 
 void TFMain::MNewClick() {
+    if (FNew)
+        FNew->setContext({database(), ADOTable1, Edit3,
+                          [this] {
+                              if (SpFlt->isChecked())
+                                  SpFlt->click(); // released as by the operator
+                          },
+                          [this] {
+                              // The fresh file set stays as written: the
+                              // figures are read anew, no file regenerated.
+                              if (writer())
+                                  writer()->invalidate();
+                              recountBand(currentBandIndex());
+                              refreshGridWindows();
+                          },
+                          [this] {
+                              // The old log's owed outputs go with it, in the same
+                              // transaction (clearOwed runs its own, at a lower
+                              // safety level, which SQLite refuses inside one).
+                              platform::Statement st(*database(), "DELETE FROM OWED");
+                              st.step();
+                          }});
     showWindow(FNew);
 }
 

@@ -9,21 +9,24 @@
 QPointer<TFDelRec> FDelRec;
 QPointer<TFImp> FImp;
 QPointer<TFTitle> FTitle;
-QPointer<TFNew> FNew;
 
 TFDelRec::TFDelRec(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FDelRec"));
-    setFixedSize(260, 96);
+    setFixedSize(300, 116);
     Label1 = new QLabel(QStringLiteral("Ви впевнені у своєму бажанні?"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(0, 14, 260, 20);
+    Label1->setGeometry(0, 14, 300, 20);
     Label1->setAlignment(Qt::AlignCenter);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(0, 38, 300, 20);
+    Label2->setAlignment(Qt::AlignCenter);
     Button1 = new QPushButton(QStringLiteral("Так"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(40, 52, 80, 28);
+    Button1->setGeometry(60, 72, 80, 28);
     Button2 = new QPushButton(QStringLiteral("Ні"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(140, 52, 80, 28);
+    Button2->setGeometry(160, 72, 80, 28);
     // Enter answers "Ні": a stray key never empties the log.
     Button1->setAutoDefault(false);
     Button2->setDefault(true);
@@ -33,10 +36,53 @@ TFDelRec::TFDelRec(QWidget *parent) : QDialog(parent) {
             [this] { platform::guarded(this, [this] { Button2Click(); }); });
 }
 
+void TFDelRec::showEvent(QShowEvent *e) {
+    Label2->setText(deletionText());
+    QDialog::showEvent(e);
+}
+
+QList<qint64> TFDelRec::qsosToDelete() const {
+    const platform::DataSet *qso = targets_.contest;
+    QList<qint64> ids;
+    if (!qso || !qso->active())
+        return ids;
+    const QString mode = windowTitle();
+    if (mode == kDeleteRecord) {
+        if (!qso->isEmpty() && qso->recNo() >= 0)
+            ids << qso->currentRowId();
+    } else if (mode == kClearQso) {
+        for (int r = 0; r < qso->viewRowCount(); ++r)
+            ids << qso->viewRowId(r);
+    }
+    return ids;
+}
+
+QString TFDelRec::deletionText() const {
+    const platform::DataSet *qso = targets_.contest;
+    const QString mode = windowTitle();
+    if (mode == kClearQra)
+        return QStringLiteral("Записів бази локаторів: %1")
+            .arg(targets_.wkdloc ? targets_.wkdloc->recordCount() : 0);
+    if (!qso || (mode != kDeleteRecord && mode != kClearQso))
+        return QString();
+    const QList<qint64> ids = qsosToDelete();
+    if (ids.isEmpty())
+        return QStringLiteral("Немає QSO для вилучення");
+    if (mode == kDeleteRecord)
+        return QStringLiteral("QSO з %1 (%2 МГц, %3 %4)")
+            .arg(qso->fieldText(QStringLiteral("CALL")), qso->fieldText(QStringLiteral("BAND")),
+                 qso->fieldText(QStringLiteral("DATE")), qso->fieldText(QStringLiteral("TIME")));
+    if (qso->filtered())
+        return QStringLiteral("Усі QSO діапазону %1 МГц: %2")
+            .arg(qso->viewText(0, qso->fieldIndex(QStringLiteral("BAND"))))
+            .arg(ids.size());
+    return QStringLiteral("Усі QSO журналу: %1").arg(ids.size());
+}
+
 void TFDelRec::Button1Click() {
     platform::DataSet *qso = targets_.contest;
     platform::DataSet *qra = targets_.wkdloc;
-    if (!qso || !qra)
+    if (!targets_.db || !qso || !qra)
         return;
     const QString mode = windowTitle();
     // The grid follows the tables again afterwards, also when a delete fails.
@@ -51,12 +97,19 @@ void TFDelRec::Button1Click() {
     } enable{qso, qra};
 
     QWidget *focus = targets_.call;
-    if (mode == kDeleteRecord) {
-        if (!qso->isEmpty() && qso->recNo() >= 0)
-            qso->deleteRecord();
-        focus = targets_.nextSerial;
-    } else if (mode == kClearQso) {
-        qso->deleteAll();
+    if (mode == kDeleteRecord || mode == kClearQso) {
+        const QList<qint64> ids = qsosToDelete();
+        if (!ids.isEmpty()) {
+            // A record being typed into the grid is not one the log holds.
+            if (qso->state() != platform::DataSetState::Browse)
+                qso->cancel();
+            const QList<int> bands = setup::deleteQsos(*targets_.db, ids, targets_.readBand);
+            qso->refresh();
+            if (targets_.logChanged)
+                targets_.logChanged(bands, mode == kClearQso);
+        }
+        if (mode == kDeleteRecord)
+            focus = targets_.nextSerial;
     } else if (mode == kClearQra) {
         qra->deleteAll();
     } else {
@@ -70,9 +123,4 @@ void TFDelRec::Button1Click() {
 
 void TFDelRec::Button2Click() {
     reject();
-}
-
-TFNew::TFNew(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FNew"));
-    setWindowTitle(QStringLiteral(" Новий контест"));
 }

@@ -8,13 +8,16 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "setup/qsodeletion.h"
+#include "setup/ui/tfnew.h"
 #include "setup/ui/tftitle.h"
 
 class QLabel;
 class QPushButton;
 namespace platform {
+class Database;
 class DataSet;
-}
+} // namespace platform
 
 // The deletion dialog "Ви впевнені у своєму бажанні?" with "Так" and "Ні".
 // Its caption (DeleteDialogMode), set by the caller just before the modal
@@ -31,35 +34,43 @@ public:
     // The log tables and the main window's boxes the dialog acts on; the
     // main window sets them before each show.
     struct Targets {
+        platform::Database *db = nullptr;     // the log database
         platform::DataSet *contest = nullptr; // "CONTEST"
         platform::DataSet *wkdloc = nullptr;  // "WKDLOC"
         QWidget *nextSerial = nullptr;        // focused after one QSO is deleted
         QWidget *call = nullptr;              // focused after a table is cleared
+        setup::BandReader readBand;           // the log's reader of one band
+        // The files of `bands` regenerated from the table and the figures
+        // shown; with `withSerial` NextSerial follows too.
+        std::function<void(const QList<int> &bands, bool withSerial)> logChanged;
     };
 
     explicit TFDelRec(QWidget *parent = nullptr);
     void setTargets(const Targets &targets) { targets_ = targets; }
 
     QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;       // which QSOs go, and how many
     QPushButton *Button1 = nullptr; // "Так"
     QPushButton *Button2 = nullptr; // "Ні"
 
-    // "Так": deletes as the caption says. A table is cleared with one
-    // statement in one transaction, so its after-delete work runs once.
+    // "Так": deletes as the caption says, in one transaction: the current
+    // QSO, or every QSO of the log's view (with the band filter on, the
+    // band's QSOs only), or every worked-locator record. The files of the
+    // bands that lost QSOs follow the table at once.
     void Button1Click();
     void Button2Click(); // "Ні": closes, nothing deleted
+    // The text of Label2 for the caption and the view as they are now.
+    QString deletionText() const;
+
+protected:
+    void showEvent(QShowEvent *e) override;
 
 private:
+    // The row ids "Так" deletes in "CONTEST" under the caption.
+    QList<qint64> qsosToDelete() const;
     Targets targets_;
-};
-
-class TFNew : public QWidget { // new contest
-    Q_OBJECT
-public:
-    explicit TFNew(QWidget *parent = nullptr);
 };
 
 extern QPointer<TFDelRec> FDelRec;
 extern QPointer<TFImp> FImp;
 extern QPointer<TFTitle> FTitle;
-extern QPointer<TFNew> FNew;

@@ -10,8 +10,11 @@
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"
+#include "logging/reg1test.h"
 #include "logging/snapshot.h"
 #include "platform/textfile.h"
+#include "setup/logfileset.h"
+#include "setup/stationmodel.h"
 #include "setup/ui/setupwindows.h"
 #include "setup/ui/tfinfo.h"
 #include "stats/ui/statwindows.h"
@@ -371,7 +374,6 @@ private slots:
         // The whole log in view, the deletions take every band.
         f.key(Qt::Key_F, Qt::ControlModifier);
         const QString serialBefore = w->Edit17->text();
-        QSignalSpy deleted(w->ADOTable1, &platform::DataSet::afterDelete);
 
         bool seen = false;
         QString shownCaption;
@@ -394,8 +396,13 @@ private slots:
         QCOMPARE(w->ADOTable2->recordCount(), qraLeft);
         QCOMPARE(w->Edit17->text(),
                  nextSerial == QLatin1String("keep") ? serialBefore : nextSerial);
-        // A table is cleared at once: its after-delete work runs once.
-        QCOMPARE(deleted.size(), yes && qsosLeft < 1100 ? 1 : 0);
+        // A QSO deletion brings the band's EDI file along with the table at once.
+        if (yes && command != QLatin1String("MDelQra")) {
+            QStringList edi;
+            QVERIFY(platform::readLines(
+                setup::bandPaths(f.dir(), 1, w->stationModel()->callName()).edi, &edi, nullptr));
+            QCOMPARE(reg1test::read(edi).records.size(), qsosLeft);
+        }
     }
 
     void deletingWithTheNewContestOpen() {

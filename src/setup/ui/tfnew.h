@@ -1,0 +1,50 @@
+#pragma once
+// The new-contest window " Новий контест": "Почати" empties the log and writes
+// the whole file set anew (setup::startNewContest), then opens the station
+// data window for the new contest's header; "Ні" and the close box only hide
+// it. It is shown without blocking the main window.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+namespace platform {
+class Database;
+class DataSet;
+} // namespace platform
+
+class TFNew : public QWidget {
+    Q_OBJECT
+public:
+    // What the command acts on in the main window, set before each show.
+    struct Context {
+        platform::Database *db = nullptr;     // the log database
+        platform::DataSet *contest = nullptr; // the log view of "CONTEST"
+        QWidget *call = nullptr;              // the call box, focused afterwards
+        std::function<void()> showWholeLog;   // the band filter released
+        std::function<void()> logChanged;     // figures and grids follow the table
+        // Runs inside the transaction that empties the log.
+        std::function<void()> inTransaction;
+    };
+
+    explicit TFNew(QWidget *parent = nullptr);
+    void setContext(const Context &context) { context_ = context; }
+
+    QLabel *Image1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QPushButton *Button1 = nullptr; // "Почати"
+    QPushButton *Button2 = nullptr; // "Ні"
+
+    // "Почати": the new contest; a failure changes nothing and is reported.
+    void Button1Click();
+    void Button2Click(); // "Ні": hides the window, nothing else
+
+private:
+    Context context_;
+};
+
+extern QPointer<TFNew> FNew;

@@ -1,0 +1,239 @@
+// "Новий контест" in the running program: a failure (a band file that cannot
+// be written, a database that refuses the delete) changes no byte of the
+// contest folder; a success leaves the empty log, exactly the fresh file set
+// and the station data window; "Ні" changes nothing.
+
+#include "test_commands_fixture.h"
+
+#include "common/bands.h"
+#include "common/qtext.h"
+#include "logcore/owed.h"
+#include "logging/golden.h"
+#include "logging/squares.h"
+#include "platform/textfile.h"
+#include "setup/logfileset.h"
+#include "setup/stationmodel.h"
+#include "setup/ui/setupwindows.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+QList<Qso> twoBandLog() {
+    return {
+        {"", "", "144", "UR1AAA", "001", "KO50AA", "120", "120", "KO50"},
+        {"", "", "144", "UR2BBB", "002", "KO51BB", "300", "300", "KO51"},
+        {"", "", "432", "UR5EEE", "001", "KN09AA", "60", "240", "KN09"},
+    };
+}
+
+// Every file (hidden ones too) and folder under `dir` with its content. The
+// database's shared-memory index ("-shm") is left out: SQLite rewrites it on
+// reads, and it holds no record.
+QMap<QString, QByteArray> contents(const QString &dir) {
+    QMap<QString, QByteArray> all;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        if (p.endsWith(QLatin1String("-shm")))
+            continue;
+        const QString rel = QDir(dir).relativeFilePath(p);
+        all.insert(rel, QFileInfo(p).isDir() ? QByteArray("<dir>") : golden::readAll(p));
+    }
+    return all;
+}
+
+QByteArray hashOf(const QMap<QString, QByteArray> &all) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        h.addData(it.key().toUtf8());
+        h.addData(QByteArray(1, '\0'));
+        h.addData(it.value());
+    }
+    return h.result().toHex();
+}
+
+// The first entry where two folder maps differ, for a readable failure.
+QString firstDifference(const QMap<QString, QByteArray> &a, const QMap<QString, QByteArray> &b) {
+    for (auto it = a.begin(); it != a.end(); ++it)
+        if (!b.contains(it.key()) || b.value(it.key()) != it.value())
+            return it.key();
+    for (auto it = b.begin(); it != b.end(); ++it)
+        if (!a.contains(it.key()))
+            return it.key();
+    return {};
+}
+
+} // namespace
+
+class TestNewContest : public QObject {
+    Q_OBJECT
+    MainWindowFixture f;
+
+    int qsoCount() {
+        platform::Statement s(*f.w->database(), "SELECT COUNT(*) FROM \"CONTEST\"");
+        s.step();
+        return int(s.int64(0));
+    }
+
+    // The worked-square files of two bands and a file of the data folder that
+    // is not one of them.
+    void addDataFiles() {
+        const QString data = setup::dataFolderPath(f.dir());
+        QString error;
+        for (int band : {1, 2}) {
+            QVERIFY(
+                platform::writeLines(logging::squareListPath(f.dir(), band), {" KO50  1"}, &error));
+            QVERIFY(platform::writeLines(logging::squareHistoryPath(f.dir(), band), {" KO50  1"},
+                                         &error));
+        }
+        QVERIFY(platform::writeLines(data + "/import.res", {"UR1AAA KO50AA"}, &error));
+    }
+
+    void openNewContest() {
+        f.w->MNew->trigger();
+        QTRY_VERIFY(FNew->isVisible());
+        QCOMPARE(FNew->windowTitle(), QStringLiteral(" Новий контест"));
+        QCOMPARE(FNew->Label1->text(), QStringLiteral("Будуть вилучені всі попередні"));
+        QCOMPARE(FNew->Label2->text(), QStringLiteral("ЩСО та видалені файли логів"));
+    }
+
+    // A failed start: the error box says so, the window stays, the log keeps
+    // its QSOs and the folder is byte for byte as before.
+    void expectUntouched(const QMap<QString, QByteArray> &before, const QString &figures) {
+        const auto &shown = platform::MessageBoxes::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].icon, platform::MessageBoxes::Icon::Error);
+        QVERIFY2(shown[0].text.startsWith(QStringLiteral("Новий контест не розпочато")),
+                 qPrintable(shown[0].text));
+        QVERIFY(FNew->isVisible());
+        QVERIFY(!FTitle->isVisible());
+        QCOMPARE(qsoCount(), 3);
+        QCOMPARE(f.w->StatusBar1->panel(5), figures);
+        const auto after = contents(f.dir());
+        QVERIFY2(hashOf(after) == hashOf(before), qPrintable(firstDifference(before, after)));
+    }
+
+private slots:
+    void initTestCase() { TFMain::splashMs = 0; }
+    void init() {
+        f.init();
+        platform::MessageBoxes::clearShown();
+    }
+    void cleanup() { f.stop(); }
+
+    void anUnwritableBandFileChangesNothing() {
+        f.addQsos(twoBandLog());
+        f.start();
+        addDataFiles();
+        // A folder where the 432 MHz band log belongs: as root, file modes stop nothing.
+        const QString bandLog = setup::bandPaths(f.dir(), 2, QString()).bandLog;
+        QVERIFY(QFile::remove(bandLog));
+        QVERIFY(QDir().mkpath(bandLog));
+        const QString figures = f.w->StatusBar1->panel(5);
+        const auto before = contents(f.dir());
+        openNewContest();
+        QTest::mouseClick(FNew->Button1, Qt::LeftButton);
+        expectUntouched(before, figures);
+        QVERIFY(platform::MessageBoxes::shown()[0].text.contains(QStringLiteral("432.log")));
+    }
+
+    void aRefusedDeleteChangesNothing() {
+        f.addQsos(twoBandLog());
+        f.start();
+        addDataFiles();
+        // Another connection holds the write lock: the delete fails after the
+        // new files are ready and the worked-square files are set aside.
+        auto other = platform::Database::openFile(f.w->database()->filePath());
+        other->exec("BEGIN IMMEDIATE");
+        f.w->database()->setBusyTimeout(0);
+        const QString figures = f.w->StatusBar1->panel(5);
+        const auto before = contents(f.dir());
+        openNewContest();
+        QTest::mouseClick(FNew->Button1, Qt::LeftButton);
+        other->exec("ROLLBACK");
+        expectUntouched(before, figures);
+    }
+
+    void startLeavesTheFreshFileSet() {
+        f.addQsos(twoBandLog());
+        f.start();
+        addDataFiles();
+        auto *w = f.w;
+        // A file of another own call stays where it is.
+        QString error;
+        const QString otherEdi = setup::bandPaths(f.dir(), 1, "UT0XX").edi;
+        QVERIFY(platform::writeLines(otherEdi, {"[REG1TEST;1]"}, &error));
+        QVERIFY(w->SpFlt->isChecked()); // the view shows one band
+        QVERIFY(w->StatusBar1->panel(5) != QStringLiteral("0"));
+        // An output the old log still owes would overwrite the fresh file.
+        logcore::owe(*w->database(), logcore::Output::Edi, 2);
+
+        openNewContest();
+        QTest::mouseClick(FNew->Button1, Qt::LeftButton);
+        QVERIFY2(platform::MessageBoxes::shown().isEmpty(),
+                 qPrintable(platform::MessageBoxes::shown().value(0).text));
+
+        // Every band emptied, the whole log shown, the figures at rest.
+        QCOMPARE(qsoCount(), 0);
+        QCOMPARE(w->ADOTable1->recordCount(), 0);
+        QVERIFY(!w->SpFlt->isChecked());
+        QCOMPARE(w->Edit17->text(), QStringLiteral("001"));
+        QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("0"));
+        QCOMPARE(w->Panel9->text(), QStringLiteral("0"));
+        QCOMPARE(w->Panel10->text(), QStringLiteral("0"));
+        // The station data window follows for the new header.
+        QTRY_VERIFY(FTitle->isVisible());
+        QVERIFY(!FNew->isVisible());
+
+        // The log folder holds exactly the fresh set (with "CToSc=0" on every
+        // band), the other call's file and the now empty snapshot.
+        const setup::StationModel *st = w->stationModel();
+        const setup::OwnStation own{st->ownCall(), st->callName(), st->ownLocator()};
+        QTemporaryDir fresh;
+        QVERIFY(setup::writeFileSetAnew(fresh.path(), own, {}, QDate::currentDate(), &error));
+        auto expected = contents(fresh.path() + "/Log");
+        expected.insert(QDir(f.dir() + "/Log").relativeFilePath(otherEdi),
+                        golden::readAll(otherEdi));
+        auto actual = contents(f.dir() + "/Log");
+        QVERIFY(actual.remove("base.log") == 1);
+        QVERIFY2(actual == expected, qPrintable(firstDifference(expected, actual)));
+        for (int band = 0; band < int(quill::kBands.size()); ++band) {
+            QStringList lines;
+            QVERIFY(platform::readLines(setup::bandPaths(f.dir(), band, own.callName).edi, &lines,
+                                        &error));
+            QVERIFY(lines.contains(QStringLiteral("CToSc=0")));
+        }
+        QVERIFY(logcore::owedOutputs(*w->database()).isEmpty());
+        // The worked-square files are gone, other data files stay.
+        const auto data = contents(setup::dataFolderPath(f.dir()));
+        QCOMPARE(data.keys(), QStringList{"import.res"});
+
+        // The snapshot follows the table: reloading it brings nothing back.
+        w->reloadFromSnapshot();
+        QCOMPARE(qsoCount(), 0);
+    }
+
+    void noChangesNothing() {
+        f.addQsos(twoBandLog());
+        f.start();
+        addDataFiles();
+        const auto before = contents(f.dir());
+        openNewContest();
+        QTest::mouseClick(FNew->Button2, Qt::LeftButton);
+        QVERIFY(!FNew->isVisible());
+        QVERIFY(!FTitle->isVisible());
+        QCOMPARE(qsoCount(), 3);
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
+        const auto after = contents(f.dir());
+        QVERIFY2(hashOf(after) == hashOf(before), qPrintable(firstDifference(before, after)));
+    }
+};
+
+QTEST_MAIN(TestNewContest)
+#include "test_newcontest.moc"
