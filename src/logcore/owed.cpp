@@ -75,4 +75,9 @@ void clearOwed(platform::Database &db, const QList<qint64> &ids) {
     });
 }
 
+void dropAllOwed(platform::Database &db) {
+    platform::Statement st(db, "DELETE FROM OWED");
+    st.step();
+}
+
 } // namespace logcore

@@ -46,4 +46,8 @@ QList<OwedOutput> owedOutputs(platform::Database &db);
 // Clears the entries that were paid, in one transaction.
 void clearOwed(platform::Database &db, const QList<qint64> &ids);
 
+// Drops every owed output, for a change that replaces all the files the log
+// owed (a new contest). Call it inside the transaction that makes the change.
+void dropAllOwed(platform::Database &db);
+
 } // namespace logcore

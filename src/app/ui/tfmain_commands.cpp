@@ -16,6 +16,7 @@
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"
 #include "logcore/bandlog.h"
+#include "logcore/owed.h"
 #include "logcore/writer.h"
 #include "logging/snapshot.h"
 #include "platform/convert.h"
@@ -600,10 +601,8 @@ void TFMain::MNewClick() {
                           },
                           [this] {
                               // The old log's owed outputs go with it, in the same
-                              // transaction (clearOwed runs its own, at a lower
-                              // safety level, which SQLite refuses inside one).
-                              platform::Statement st(*database(), "DELETE FROM OWED");
-                              st.step();
+                              // transaction.
+                              logcore::dropAllOwed(*database());
                           }});
     showWindow(FNew);
 }
