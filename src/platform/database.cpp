@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <mutex>
 
 #include <sqlite3.h>
 
@@ -17,6 +20,29 @@ std::string msg(const QString &s) {
 
 QString native(const QString &path) {
     return QDir::toNativeSeparators(path);
+}
+
+// The database files this process has open, with their connection count.
+// Closing any descriptor of a file releases every POSIX lock the process
+// holds on it, SQLite's included: a file that is open here is never opened
+// again outside SQLite (SQLite's unix VFS keeps its own descriptors open
+// while a lock is held for exactly this reason).
+std::mutex openFilesMutex;
+QHash<QString, int> &openFiles() {
+    static QHash<QString, int> files;
+    return files;
+}
+
+// One name per file, however the path spells it.
+QString fileKey(const QString &path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+bool openHere(const QString &path) {
+    const QString key = fileKey(path);
+    const std::lock_guard lock(openFilesMutex);
+    return openFiles().value(key) > 0;
 }
 
 } // namespace
@@ -35,7 +61,11 @@ const TableSchema &wkdlocSchema() {
     return s;
 }
 
-Database::Database(sqlite3 *db, const QString &path) : db_(db), path_(path) {}
+Database::Database(sqlite3 *db, const QString &path)
+    : db_(db), path_(path), fileKey_(fileKey(path)) {
+    const std::lock_guard lock(openFilesMutex);
+    ++openFiles()[fileKey_];
+}
 
 Database::~Database() {
     const auto open = datasets_;
@@ -43,6 +73,9 @@ Database::~Database() {
         ds->databaseClosing();
     if (db_)
         sqlite3_close_v2(db_);
+    const std::lock_guard lock(openFilesMutex);
+    if (--openFiles()[fileKey_] <= 0)
+        openFiles().remove(fileKey_);
 }
 
 namespace {
@@ -131,7 +164,8 @@ std::unique_ptr<Database> Database::openFile(const QString &dbPath) {
             throw refuse(QStringLiteral("permission denied: the file cannot be read"));
         if (!info.isWritable())
             throw refuse(QStringLiteral("the file is read-only"));
-        if (const QString why = fileProblem(path); !why.isEmpty())
+        // A file this process has open passed the check when it was opened.
+        if (const QString why = openHere(path) ? QString() : fileProblem(path); !why.isEmpty())
             throw refuse(why);
     } else if (!folder.isWritable()) {
         throw refuse(QStringLiteral("the folder \"%1\" is not writable, so the database cannot "

@@ -94,6 +94,7 @@ private:
 
     sqlite3 *db_ = nullptr;
     QString path_;
+    QString fileKey_; // the file as the process-wide list of open databases names it
 };
 
 // A prepared statement. Values are always bound, never spliced into SQL.

@@ -12,6 +12,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace platform;
 
 namespace {
@@ -95,6 +99,28 @@ void walLeftBehind(const QString &path) {
     QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     QVERIFY(QFileInfo(path + "-wal").size() > 0);
+}
+
+// Whether another process sees a read lock held on SQLite's shared-lock range
+// of the database file (SQLite's unix file locking: the bytes after
+// PENDING_BYTE, 0x40000000). The question is asked from a child process:
+// fcntl(F_GETLK) does not report the caller's own locks.
+bool otherProcessSeesReadLock(const QString &path) {
+    const QByteArray file = path.toLocal8Bit();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(file.constData(), O_RDWR);
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        l.l_start = 0x40000002;
+        l.l_len = 510;
+        const bool locked = fd >= 0 && fcntl(fd, F_GETLK, &l) == 0 && l.l_type == F_RDLCK;
+        _exit(locked ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -399,6 +425,24 @@ private slots:
         QCOMPARE(s.text(0), QStringLiteral("DL1AA"));
     }
 
+    void secondConnectionKeepsTheFirstOnesLocks() {
+        // A second connection in the same process (the locator import's
+        // worker) must not drop the locks the first one holds: closing any
+        // descriptor of the file releases all of the process's POSIX locks
+        // on it, and another process would then take the log for unused,
+        // checkpoint it and delete the write-ahead log under the program.
+        QTemporaryDir tmp;
+        const QString path = tmp.path() + "/contest.db";
+        auto first = Database::openFile(path);
+        {
+            Statement read(*first, "SELECT COUNT(*) FROM \"CONTEST\"");
+            QVERIFY(read.step());
+        }
+        QVERIFY(otherProcessSeesReadLock(path));
+        Database::openFile(path).reset();
+        QVERIFY(otherProcessSeesReadLock(path));
+        QVERIFY(QFileInfo::exists(path + "-wal"));
+    }
     void transactionRollsBackAndNests() {
         QTemporaryDir dir;
         auto db = Database::openFile(dir.filePath("t.db"));
