@@ -44,11 +44,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 using app::KeyCommand;
@@ -104,9 +107,34 @@ keyer::Keyer *keyerFacade() {
     return s ? &s->keyer() : nullptr;
 }
 
+// A window nobody placed opens centred over the main window and whole on
+// its screen: a window manager's own placement can put a tall window's lower
+// edge, with its buttons, below the screen.
+void placeOverMainWindow(QWidget *w) {
+    if (w->testAttribute(Qt::WA_Moved) || !FMain || FMain == w)
+        return;
+    const QScreen *screen = FMain->screen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    const int titleBar = w->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    // Its size as the first show will give it.
+    if (!w->testAttribute(Qt::WA_Resized))
+        w->adjustSize();
+    const QSize size = w->size();
+    const QPoint centre = FMain->frameGeometry().center();
+    const int x = std::clamp(centre.x() - size.width() / 2, avail.left(),
+                             std::max(avail.left(), avail.right() + 1 - size.width()));
+    const int y = std::clamp(centre.y() - size.height() / 2, avail.top() + titleBar,
+                             std::max(avail.top() + titleBar, avail.bottom() + 1 - size.height()));
+    w->move(x, y - titleBar);
+}
+
 void showWindow(QWidget *w) {
     if (!w)
         return;
+    if (!w->isVisible())
+        placeOverMainWindow(w);
     w->show();
     w->raise();
 }

@@ -192,10 +192,25 @@ private slots:
                 qobject_cast<QDialog *>(win), [win] { qobject_cast<QDialog *>(win)->reject(); },
                 &seen);
         f.w->findChild<QAction *>(item)->trigger();
-        if (modal)
+        if (modal) {
             QVERIFY(seen);
-        else
+        } else {
             QVERIFY(win->isVisible());
+            // Over the main window and whole on the screen, wherever the
+            // window manager would have put it.
+            const QRect avail = f.w->screen()->availableGeometry();
+            if (window != "FStat") // the band-locator dialog keeps its own place
+                QVERIFY(qAbs(win->geometry().center().x() - f.w->frameGeometry().center().x()) <=
+                            1 ||
+                        win->width() >= avail.width());
+            QVERIFY2(avail.contains(win->geometry()),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                    .arg(window)
+                                    .arg(win->x())
+                                    .arg(win->y())
+                                    .arg(win->width())
+                                    .arg(win->height())));
+        }
     }
 
     void documents() {
