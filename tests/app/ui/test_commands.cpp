@@ -41,15 +41,6 @@ QList<Qso> mixedLog() {
     };
 }
 
-// Runs `act` on the modal window `d` as soon as it shows.
-void whenShown(QDialog *d, std::function<void()> act, bool *seen) {
-    QTimer::singleShot(0, d, [d, act, seen] {
-        QTRY_VERIFY(d->isVisible());
-        *seen = true;
-        act();
-    });
-}
-
 } // namespace
 
 class TestCommands : public QObject {

@@ -15,12 +15,24 @@
 #include "mainwindow_shown.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+
+// Runs `act` on the modal window `d` as soon as it shows.
+inline void whenShown(QDialog *d, std::function<void()> act, bool *seen) {
+    QTimer::singleShot(0, d, [d, act, seen] {
+        QTRY_VERIFY(d->isVisible());
+        *seen = true;
+        act();
+    });
+}
 
 struct Qso {
     QString date, time, band, call, nr, qra, qrb, pts, notes;

@@ -41,15 +41,6 @@ QStringList linesOf(const QString &path) {
     return lines;
 }
 
-// Runs `act` on the modal dialog as soon as it shows.
-void whenShown(QDialog *d, std::function<void()> act, bool *seen) {
-    QTimer::singleShot(0, d, [d, act, seen] {
-        QTRY_VERIFY(d->isVisible());
-        *seen = true;
-        act();
-    });
-}
-
 } // namespace
 
 class TestDelRec : public QObject {
