@@ -1,5 +1,6 @@
 #include "logcore/owed.h"
 
+#include "common/bands.h"
 #include "platform/database.h"
 
 #include <QScopeGuard>
@@ -37,6 +38,19 @@ void owe(platform::Database &db, Output kind, int band, qint64 qso) {
     st.bind(2, qint64(band));
     st.bind(3, qso);
     st.step();
+}
+
+void oweBands(platform::Database &db, const QList<int> &bands, bool ediOutput, bool snapshot) {
+    for (const int b : bands) {
+        if (b < 0 || b >= int(quill::kBands.size()))
+            continue;
+        if (ediOutput)
+            owe(db, Output::Edi, b);
+        owe(db, Output::Squares, b);
+        owe(db, Output::BandLog, b);
+    }
+    if (snapshot)
+        owe(db, Output::Snapshot);
 }
 
 QList<OwedOutput> owedOutputs(platform::Database &db) {

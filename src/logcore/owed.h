@@ -39,6 +39,12 @@ void ensureOwedTable(platform::Database &db);
 // inside the transaction that makes the change.
 void owe(platform::Database &db, Output kind, int band = -1, qint64 qso = -1);
 
+// Records what a change of the table owes the bands it touched: each band's
+// EDI file (with EDI output on), worked-square files and band log summary
+// line, and with `snapshot` the snapshot. Call it inside the transaction
+// that makes the change.
+void oweBands(platform::Database &db, const QList<int> &bands, bool ediOutput, bool snapshot);
+
 // Every owed output in the order it was recorded; empty (and cheap) when the
 // files are in step.
 QList<OwedOutput> owedOutputs(platform::Database &db);

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -163,6 +164,41 @@ bool QsoWriter::readIfPresent(const QString &path, QStringList *lines, QStringLi
 QsoWriter::QsoWriter(platform::Database &db, platform::DataSet *contest, platform::DataSet *wkdloc)
     : db_(db), contest_(contest), wkdloc_(wkdloc) {
     ensureOwedTable(db_);
+}
+
+QsoWriter::~QsoWriter() {
+    if (hooked_)
+        hooked_->setWriteHook({});
+}
+
+void QsoWriter::oweTableChanges(std::function<bool()> ediOutput) {
+    if (!contest_)
+        return;
+    hooked_ = contest_;
+    const int bandField = contest_->fieldIndex(QStringLiteral("BAND"));
+    contest_->setWriteHook([this, bandField, ediOutput = std::move(ediOutput)](
+                               const QStringList *before, const QStringList *after) {
+        // A save owes its own outputs (and its journal line) in this
+        // transaction already.
+        if (posting_)
+            return;
+        QList<int> bands;
+        if (!before && !after) {
+            for (int b = 0; b < int(quill::kBands.size()); ++b)
+                bands << b;
+        } else {
+            for (const QStringList *v : {before, after}) {
+                const int b = v ? quill::bandIndexByValue(v->value(bandField).toStdString()) : -1;
+                if (validBand(b) && !bands.contains(b))
+                    bands << b;
+            }
+        }
+        for (const int b : bands)
+            cache_.erase(b);
+        // A deletion keeps the snapshot, so that the reload can bring a QSO
+        // deleted by mistake back.
+        oweBands(db_, bands, !ediOutput || ediOutput(), after != nullptr);
+    });
 }
 
 QsoWriter::BandCache &QsoWriter::band(int bandIndex) {
@@ -316,6 +352,8 @@ SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
 
     try {
         db_.transaction([&] {
+            posting_ = true;
+            const auto done = qScopeGuard([this] { posting_ = false; });
             insertQso(contest_, q);
             out.rowId = contest_->currentRowId();
             storeWorkedLocator(wkdloc_, row);
@@ -626,18 +664,7 @@ QStringList QsoWriter::regenerateBands(const QList<int> &bands, const Session &s
                                        bool snapshot) {
     for (const int b : bands)
         cache_.erase(b);
-    db_.transaction([&] {
-        for (const int b : bands) {
-            if (!validBand(b))
-                continue;
-            if (o.ediOutput)
-                owe(db_, Output::Edi, b);
-            owe(db_, Output::Squares, b);
-            owe(db_, Output::BandLog, b);
-        }
-        if (snapshot)
-            owe(db_, Output::Snapshot);
-    });
+    db_.transaction([&] { oweBands(db_, bands, o.ediOutput, snapshot); });
     return payOwed(s, o, notices);
 }
 

@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -66,6 +67,19 @@ public:
     // `contest` and `wkdloc` are the tables the windows show: the writer
     // posts through them so that their views follow. Both outlive the writer.
     QsoWriter(platform::Database &db, platform::DataSet *contest, platform::DataSet *wkdloc);
+    ~QsoWriter();
+    QsoWriter(const QsoWriter &) = delete;
+    QsoWriter &operator=(const QsoWriter &) = delete;
+
+    // Makes every write of the "CONTEST" DataSet other than a save (a grid
+    // edit or insert, a deleted record, a cleared table) owe, in its own
+    // transaction, what regenerateBands() then writes: for the band the
+    // record had and the band it has (every band for a cleared table) the
+    // EDI file (while `ediOutput` says so), the worked-square files and the
+    // band log summary line, and for an edit or insert the snapshot. A kill
+    // after the commit leaves them owed for the next start. The hook goes
+    // with the writer.
+    void oweTableChanges(std::function<bool()> ediOutput);
 
     // Called with the name of every step of the save path as it completes
     // ("checked", "commit", "sum.log", "band log", "edi", "square list",
@@ -165,6 +179,8 @@ private:
     platform::Database &db_;
     platform::DataSet *contest_;
     platform::DataSet *wkdloc_;
+    QPointer<platform::DataSet> hooked_; // the DataSet holding our write hook
+    bool posting_ = false;               // save() is posting its QSO
     std::function<void(const char *)> hook_;
     std::map<int, BandCache> cache_;
 };

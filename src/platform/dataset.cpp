@@ -140,6 +140,7 @@ void DataSet::databaseClosing() {
     insertSt_.reset();
     updateSt_.reset();
     deleteSt_.reset();
+    selectSt_.reset();
     if (active()) {
         state_ = DataSetState::Inactive;
         replaceRows({}, -1, 0);
@@ -663,6 +664,20 @@ Statement &DataSet::stmt(std::unique_ptr<Statement> &slot, const QString &sql) {
     return *slot;
 }
 
+QStringList DataSet::storedValues(qint64 rowId) {
+    Statement &s = stmt(selectSt_, QStringLiteral("SELECT %1 FROM \"%2\" WHERE rowid = ?1")
+                                       .arg(quoted_.join(QStringLiteral(", ")), table_));
+    ResetGuard g{s};
+    s.bind(1, rowId);
+    QStringList values;
+    if (s.step()) {
+        values.reserve(fields_.size());
+        for (int i = 0; i < int(fields_.size()); ++i)
+            values << s.text(i);
+    }
+    return values;
+}
+
 void DataSet::post() {
     ensureLoaded();
     requireActive("post");
@@ -689,6 +704,10 @@ void DataSet::postInsert() {
             s.bind(i + 1, buffer_.v[i]);
         s.step();
         id = sqlite3_last_insert_rowid(db().handle());
+        if (writeHook_) {
+            const QStringList after(buffer_.v.begin(), buffer_.v.end());
+            writeHook_(nullptr, &after);
+        }
     });
     Row r = std::move(buffer_);
     r.id = id;
@@ -720,6 +739,8 @@ void DataSet::postEdit() {
         Statement &s = stmt(
             updateSt_,
             QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = ?%3").arg(table_, sets).arg(nf + 1));
+        // What the record held, read before it changes, for the hook.
+        const QStringList before = writeHook_ ? storedValues(buffer_.id) : QStringList();
         ResetGuard g{s};
         for (int i = 0; i < nf; ++i)
             s.bind(i + 1, buffer_.v[i]);
@@ -729,6 +750,10 @@ void DataSet::postEdit() {
             raise(QStringLiteral("The record being edited is no longer in table %1; refresh the "
                                  "view")
                       .arg(table_));
+        if (writeHook_) {
+            const QStringList after(buffer_.v.begin(), buffer_.v.end());
+            writeHook_(&before, &after);
+        }
     });
     Row r = std::move(buffer_);
     buffer_ = Row{};
@@ -767,11 +792,14 @@ void DataSet::deleteRecord() {
         raise(QStringLiteral("Cannot delete: table %1 shows no record").arg(table_));
     const qint64 id = rows_[cur_].id;
     db().transaction([&] {
+        const QStringList before = writeHook_ ? storedValues(id) : QStringList();
         Statement &s =
             stmt(deleteSt_, QStringLiteral("DELETE FROM \"%1\" WHERE rowid = ?1").arg(table_));
         ResetGuard g{s};
         s.bind(1, id);
         s.step();
+        if (writeHook_ && !before.isEmpty())
+            writeHook_(&before, nullptr);
     });
     // A record being edited is deleted with its changes.
     state_ = DataSetState::Browse;
@@ -796,6 +824,8 @@ void DataSet::deleteAll() {
     db().transaction([&] {
         Statement s(db(), QStringLiteral("DELETE FROM \"%1\"").arg(table_).toUtf8().constData());
         s.step();
+        if (writeHook_)
+            writeHook_(nullptr, nullptr);
     });
     cancel();
     loaded_ = true;

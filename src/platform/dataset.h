@@ -42,6 +42,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QAbstractItemModel;
@@ -149,6 +150,21 @@ public:
     void deleteAll();
     DataSetState state() const { return state_; }
 
+    // Write hook: what else a write of this table owes, recorded in the
+    // write's own transaction. `before` holds the record's stored values
+    // before the write (null for an insert), `after` the values written
+    // (null for a delete); deleteAll() calls it once with both null, meaning
+    // "every record". Values are in fieldNames() order.
+    // Contract: called on the main thread, INSIDE the write's transaction,
+    // after the write's statement ran and before it commits (inside an
+    // outer Database::transaction() it commits with the outer one). The hook
+    // may write to the same Database (those writes commit or roll back with
+    // the record); it must not touch this DataSet (no navigation, post or
+    // delete). An exception from the hook rolls the write back and leaves
+    // the DataSet as a failed write does. An empty function removes it.
+    using WriteHook = std::function<void(const QStringList *before, const QStringList *after)>;
+    void setWriteHook(WriteHook hook) { writeHook_ = std::move(hook); }
+
     // Reload the view from the database; the cursor stays on the same
     // record when it still shows, else on the same position.
     void refresh();
@@ -208,6 +224,7 @@ private:
     void postInsert();
     void postEdit();
     Statement &stmt(std::unique_ptr<Statement> &slot, const QString &sql);
+    QStringList storedValues(qint64 rowId); // the record as the table holds it
 
     Database *db_; // null once the database has closed
     QString table_;
@@ -240,7 +257,8 @@ private:
     int disabled_ = 0;
     LogModel *model_ = nullptr;
 
-    std::unique_ptr<Statement> insertSt_, updateSt_, deleteSt_;
+    std::unique_ptr<Statement> insertSt_, updateSt_, deleteSt_, selectSt_;
+    WriteHook writeHook_;
 };
 
 } // namespace platform

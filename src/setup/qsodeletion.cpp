@@ -43,8 +43,10 @@ QList<StoredFix> storedFixes(const quill::QsoRecords &bandRecords) {
     return fixes;
 }
 
-QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, const BandReader &read) {
+QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, const BandReader &read,
+                      const OweBands &owe) {
     QSet<int> bands;
+    QList<int> changed;
     db.transaction([&] {
         platform::Statement band(db, "SELECT BAND FROM CONTEST WHERE rowid = ?");
         platform::Statement del(db, "DELETE FROM CONTEST WHERE rowid = ?");
@@ -73,9 +75,11 @@ QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, const Ba
                 fix.reset();
             }
         }
+        changed = QList<int>(bands.begin(), bands.end());
+        std::sort(changed.begin(), changed.end());
+        if (owe)
+            owe(changed);
     });
-    QList<int> changed(bands.begin(), bands.end());
-    std::sort(changed.begin(), changed.end());
     return changed;
 }
 

@@ -4,7 +4,7 @@
 // log: a QSO stored as a dupe only of a deleted one becomes a valid QSO with
 // its points and, where its square is now first worked, the square in NOTES;
 // the first remaining QSO of a square whose first QSO went gets the square.
-// The caller then regenerates the bands' files from the table.
+// The caller then writes the bands' files from the table.
 //
 // Main thread only, like the Database.
 
@@ -40,9 +40,16 @@ QList<StoredFix> storedFixes(const quill::QsoRecords &bandRecords);
 using BandReader =
     std::function<void(int bandIndex, QList<qint64> *ids, quill::QsoRecords *records)>;
 
+// Records, inside the deletion's transaction, the outputs the changed bands
+// now owe (the log core's owed outputs): a kill after the commit leaves
+// them owed for the next start.
+using OweBands = std::function<void(const QList<int> &bands)>;
+
 // Deletes the records `ids` of "CONTEST" and applies storedFixes to every
-// band they were on, in one transaction; a failure changes nothing and
-// throws DataError. Returns the bands that changed, in band order.
-QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, const BandReader &read);
+// band they were on, in one transaction that also calls `owe` with those
+// bands; a failure changes nothing and throws DataError. Returns the bands
+// that changed, in band order.
+QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, const BandReader &read,
+                      const OweBands &owe = {});
 
 } // namespace setup

@@ -6,6 +6,7 @@
 
 #include "contest.h"
 #include "logcore/owed.h"
+#include "logging/snapshot.h"
 
 #include <QtTest>
 
@@ -147,6 +148,98 @@ private slots:
         QCOMPARE(contest::linesOf(logging::squareHistoryPath(dir(), 1)).size(), 2);
         const QStringList bandLog = contest::linesOf(setup::bandPaths(dir(), 1, {}).bandLog);
         QVERIFY(bandLog.join('\n').contains(" Valid QSOs - 2   WWLs - 1   "));
+    }
+
+    // A grid edit and a deleted record owe their outputs in their own commit
+    // (no follow-up runs here: the DataSet alone, as a kill right after the
+    // commit leaves it), the band a QSO left included; the next start pays
+    // them. A save's own post owes nothing more than the save does.
+    void aTableChangeOwesItsOutputsInItsCommit() {
+        using logcore::Output;
+        auto owedSet = [](platform::Database &db) {
+            QSet<QString> out;
+            for (const logcore::OwedOutput &w : logcore::owedOutputs(db))
+                out.insert(QStringLiteral("%1/%2").arg(int(w.kind)).arg(w.band));
+            return out;
+        };
+        auto entry = [](Output k, int band = -1) {
+            return QStringLiteral("%1/%2").arg(int(k)).arg(band);
+        };
+        auto callsOf = [](const reg1test::File &f) {
+            QStringList calls;
+            for (const QStringList &r : f.records)
+                calls << r.value(2);
+            return calls;
+        };
+        {
+            contest::Core c(dir());
+            c.writer->oweTableChanges([] { return true; });
+            c.save("UR5ABC", "5", "KN39AB");
+            c.save("UT7QQ", "6", "KO50CD");
+            c.save("UR3XX", "7", "KN48EF");
+            QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+            QCOMPARE(ediOf(dir(), 1).records.size(), 3);
+
+            // The grid moves UT7QQ from 144 to 432 MHz; killed right after
+            // the commit.
+            c.contest->setFiltered(false);
+            QVERIFY(c.contest->locate(QStringLiteral("CALL"), QStringLiteral("UT7QQ")));
+            c.contest->edit();
+            c.contest->setFieldText(QStringLiteral("BAND"), QStringLiteral("432"));
+            c.contest->post();
+            QCOMPARE(owedSet(*c.db),
+                     (QSet<QString>{entry(Output::Edi, 1), entry(Output::Squares, 1),
+                                    entry(Output::BandLog, 1), entry(Output::Edi, 2),
+                                    entry(Output::Squares, 2), entry(Output::BandLog, 2),
+                                    entry(Output::Snapshot)}));
+            QCOMPARE(ediOf(dir(), 1).records.size(), 3);
+        }
+        {
+            // The next start brings the band it left and the band it joined along.
+            contest::Core c(dir());
+            c.writer->oweTableChanges([] { return true; });
+            QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+            QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+            QCOMPARE(callsOf(ediOf(dir(), 1)), (QStringList{"UR5ABC", "UR3XX"}));
+            const auto e432 = ediOf(dir(), 2);
+            QCOMPARE(e432.error, QString());
+            QCOMPARE(callsOf(e432), QStringList{"UT7QQ"});
+            QCOMPARE(ediFlags(e432), QStringLiteral("N"));
+            QCOMPARE(contest::linesOf(logging::squareHistoryPath(dir(), 1)).size(), 2);
+            QCOMPARE(contest::linesOf(logging::squareHistoryPath(dir(), 2)).size(), 1);
+            const QStringList list432 = contest::linesOf(logging::squareListPath(dir(), 2));
+            QCOMPARE(list432.size(), 1);
+            QVERIFY(list432[0].startsWith(" KO50     1  UT7QQ"));
+            QVERIFY(contest::linesOf(setup::bandPaths(dir(), 1, {}).bandLog)
+                        .join('\n')
+                        .contains(" Valid QSOs - 2   WWLs - 2   "));
+
+            // A deleted record owes its band, but not the snapshot: the
+            // reload can still bring it back. Killed right after the commit.
+            c.contest->setFiltered(false);
+            QVERIFY(c.contest->locate(QStringLiteral("CALL"), QStringLiteral("UR3XX")));
+            c.contest->deleteRecord();
+            QCOMPARE(owedSet(*c.db),
+                     (QSet<QString>{entry(Output::Edi, 1), entry(Output::Squares, 1),
+                                    entry(Output::BandLog, 1)}));
+        }
+        contest::Core c(dir());
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QCOMPARE(callsOf(ediOf(dir(), 1)), QStringList{"UR5ABC"});
+        QCOMPARE(contest::linesOf(logging::squareHistoryPath(dir(), 1)).size(), 1);
+        QList<qint64> kept;
+        QString error;
+        QVERIFY2(logging::snapshotRowIds(logging::snapshotPath(dir()), &kept, &error),
+                 qPrintable(error));
+        QCOMPARE(kept.size(), 3);
+
+        // A cleared table owes every band; a save's own post owes nothing
+        // beyond what the save pays.
+        c.writer->oweTableChanges({});
+        c.save("UR5ZZ", "8", "KN39AB");
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        c.contest->deleteAll();
+        QCOMPARE(owedSet(*c.db).size(), 3 * int(quill::kBands.size()));
     }
 
     // A file that cannot be written stays owed, is reported, and is written

@@ -681,6 +681,46 @@ private slots:
         QCOMPARE(c.recordCount(), 2);
     }
 
+    // The write hook sees the stored record before and the record written,
+    // inside the write's transaction; a hook that throws rolls the write back.
+    void writeHookRunsInsideTheWrite() {
+        DataSet c(*db, "CONTEST");
+        c.open();
+        const int band = c.fieldIndex("BAND");
+        QStringList seen;
+        bool inside = true;
+        c.setWriteHook([&](const QStringList *before, const QStringList *after) {
+            inside = inside && db->inTransaction();
+            seen << (before ? before->value(band) : QStringLiteral("-")) + QLatin1Char('>') +
+                        (after ? after->value(band) : QStringLiteral("-"));
+        });
+        addQso(c, {"144", "A", "1"});
+        addQso(c, {"144", "B", "2"});
+        QVERIFY(c.locate("CALL", "A"));
+        c.edit();
+        c.setFieldText("BAND", "432");
+        c.post();
+        QVERIFY(c.locate("CALL", "B"));
+        c.deleteRecord();
+        c.deleteAll();
+        QCOMPARE(seen, (QStringList{"->144", "->144", "144>432", "144>-", "->-"}));
+        QVERIFY(inside);
+
+        addQso(c, {"144", "C", "1"});
+        c.setWriteHook(
+            [](const QStringList *, const QStringList *) { throw DataError("hook failed"); });
+        c.edit();
+        c.setFieldText("BAND", "432");
+        QVERIFY_THROWS_EXCEPTION(DataError, c.post());
+        QCOMPARE(c.state(), DataSetState::Edit);
+        c.cancel();
+        QVERIFY_THROWS_EXCEPTION(DataError, c.deleteRecord());
+        QCOMPARE(countRows(*db, "CONTEST"), 1);
+        c.setWriteHook({});
+        c.refresh();
+        QCOMPARE(c.fieldText("BAND"), QStringLiteral("144"));
+    }
+
     void recordGoneFromUnderAnEdit() {
         DataSet c(*db, "CONTEST");
         c.open();

@@ -482,6 +482,10 @@ void showDeleteDialog(TFMain &w, const QString &mode) {
                              self->followLog(bands, true);
                              if (withSerial)
                                  self->showBandFigures(true);
+                         },
+                         [self](const QList<int> &bands) {
+                             logcore::oweBands(*self->database(), bands,
+                                               self->outputSettings().ediOutput, true);
                          }});
     FDelRec->setWindowTitle(mode);
     FDelRec->exec();

@@ -145,6 +145,9 @@ void TFMain::connectSaveHooks() {
         return;
     saveHooked_ = ADOTable1;
     writer_ = std::make_unique<logcore::QsoWriter>(*db_, ADOTable1, ADOTable2);
+    // A grid edit or a deleted record owes its outputs in its own commit;
+    // followLog() then pays them.
+    writer_->oweTableChanges([this] { return MEdi->isChecked(); });
     connect(ADOTable1, &platform::DataSet::afterPost, this,
             [this] { platform::guarded(this, [this] { ADOTable1AfterPost(); }); });
 }
@@ -236,7 +239,8 @@ void TFMain::followLog(const QList<int> &bands, bool snapshot) {
 
 void TFMain::ADOTable1AfterPost() {
     // A save writes its outputs itself; a grid edit brings along the band
-    // of the record it posted and the band on screen.
+    // of the record it posted and the band on screen, and what its commit
+    // owes (the band the record left too).
     if (destroyed_ || saving_)
         return;
     QList<int> bands{currentBandIndex()};

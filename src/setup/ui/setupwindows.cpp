@@ -103,7 +103,8 @@ void TFDelRec::Button1Click() {
             // A record being typed into the grid is not one the log holds.
             if (qso->state() != platform::DataSetState::Browse)
                 qso->cancel();
-            const QList<int> bands = setup::deleteQsos(*targets_.db, ids, targets_.readBand);
+            const QList<int> bands =
+                setup::deleteQsos(*targets_.db, ids, targets_.readBand, targets_.oweBands);
             qso->refresh();
             if (targets_.logChanged)
                 targets_.logChanged(bands, mode == kClearQso);

@@ -43,6 +43,7 @@ public:
         // The files of `bands` regenerated from the table and the figures
         // shown; with `withSerial` NextSerial follows too.
         std::function<void(const QList<int> &bands, bool withSerial)> logChanged;
+        setup::OweBands oweBands; // in the deletion's transaction, before logChanged
     };
 
     explicit TFDelRec(QWidget *parent = nullptr);
