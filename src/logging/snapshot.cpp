@@ -218,7 +218,8 @@ bool snapshotRowIds(const QString &path, QList<qint64> *ids, QString *error) {
     return true;
 }
 
-bool reloadSnapshot(platform::Database &db, const QString &path, QString *error, int *restored) {
+bool reloadSnapshot(platform::Database &db, const QString &path, QString *error, int *restored,
+                    const std::function<void()> &inTransaction) {
     auto failWith = [&](const QString &why) {
         if (error)
             *error = QStringLiteral("Cannot restore the log from \"%1\". %2").arg(shown(path), why);
@@ -236,6 +237,8 @@ bool reloadSnapshot(platform::Database &db, const QString &path, QString *error,
             wipe.step();
             const StatementPtr insert = prepare(db.handle(), insertSql());
             n = copyRows(select.get(), snap.handle(), insert.get(), db.handle());
+            if (inTransaction)
+                inTransaction();
         });
         if (restored)
             *restored = n;

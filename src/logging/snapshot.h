@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 class Database;
 }
@@ -34,7 +36,9 @@ bool snapshotRowIds(const QString &path, QList<qint64> *ids, QString *error);
 // what it had and false comes back with a message. `restored` receives the
 // number of records brought back. The caller refreshes its views of the
 // table afterwards (DataSet::refresh), with no record pending in them.
+// `inTransaction` runs inside that transaction after the copy (what the
+// change owes its files is recorded there, so a kill cannot lose it).
 bool reloadSnapshot(platform::Database &db, const QString &path, QString *error,
-                    int *restored = nullptr);
+                    int *restored = nullptr, const std::function<void()> &inTransaction = {});
 
 } // namespace logging

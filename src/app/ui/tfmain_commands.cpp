@@ -592,13 +592,14 @@ void TFMain::reloadFromSnapshot() {
     // A record being entered in the grid is dropped: the snapshot replaces all.
     if (ADOTable1->state() != platform::DataSetState::Browse)
         ADOTable1->cancel();
-    if (!logging::reloadSnapshot(*database(), path, &error))
-        throw std::runtime_error(error.toStdString());
-    ADOTable1->refresh();
-    ADOTable1->last();
     QList<int> all;
     for (int b = 0; b < int(quill::kBands.size()); ++b)
         all << b;
+    const auto oweAll = [&] { logcore::oweBands(*database(), all, MEdi->isChecked(), true); };
+    if (!logging::reloadSnapshot(*database(), path, &error, nullptr, oweAll))
+        throw std::runtime_error(error.toStdString());
+    ADOTable1->refresh();
+    ADOTable1->last();
     followLog(all);
     showBandFigures(true);
 }
