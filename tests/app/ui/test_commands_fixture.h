@@ -46,10 +46,14 @@ public:
     QString dir() const { return tmp->path() + QStringLiteral("/contest"); }
     QString ini() const { return tmp->path() + QStringLiteral("/settings.conf"); }
 
+    // Each test function's fresh start: a new folder, no splash, message
+    // boxes answered by the test and none shown yet.
     void init() {
         tmp = std::make_unique<QTemporaryDir>();
         QDir().mkpath(dir());
+        TFMain::splashMs = 0;
         platform::MessageBoxes::setTestMode(true);
+        platform::MessageBoxes::clearShown();
     }
 
     // Records straight into the log before the program starts.

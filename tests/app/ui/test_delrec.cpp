@@ -166,11 +166,7 @@ class TestDelRec : public QObject {
     }
 
 private slots:
-    void initTestCase() { TFMain::splashMs = 0; }
-    void init() {
-        f.init();
-        platform::MessageBoxes::clearShown();
-    }
+    void init() { f.init(); }
     void cleanup() { f.stop(); }
 
     void deleteOneThenABand() {

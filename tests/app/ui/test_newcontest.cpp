@@ -120,11 +120,7 @@ class TestNewContest : public QObject {
     }
 
 private slots:
-    void initTestCase() { TFMain::splashMs = 0; }
-    void init() {
-        f.init();
-        platform::MessageBoxes::clearShown();
-    }
+    void init() { f.init(); }
     void cleanup() { f.stop(); }
 
     void anUnwritableBandFileChangesNothing() {

@@ -53,7 +53,6 @@ class TestOwnStation : public QObject {
     }
 
 private slots:
-    void initTestCase() { TFMain::splashMs = 0; }
     void init() { f.init(); }
     void cleanup() { f.stop(); }
 

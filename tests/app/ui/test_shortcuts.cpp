@@ -43,11 +43,7 @@ class TestShortcuts : public QObject {
     MainWindowFixture f;
 
 private slots:
-    void initTestCase() { TFMain::splashMs = 0; }
-    void init() {
-        f.init();
-        platform::MessageBoxes::clearShown();
-    }
+    void init() { f.init(); }
     void cleanup() { f.stop(); }
 
     void focusJumps_data() {
