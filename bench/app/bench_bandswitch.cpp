@@ -12,6 +12,7 @@
 #include "platform/textfile.h"
 #include "platform/ui/messages.h"
 #include "stats/ui/statwindows.h"
+#include "timing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,9 +95,8 @@ template <typename T> T *make(QPointer<T> &p) {
     return p.data();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+double median(const std::vector<double> &v) {
+    return bench::rankAt(v, 50);
 }
 
 struct Times {

@@ -17,6 +17,7 @@
 #include "platform/textfile.h"
 #include "platform/ui/messages.h"
 #include "setup/ui/tfinfo.h"
+#include "timing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,11 +99,6 @@ void writeSumLog() {
         std::fprintf(stderr, "%s\n", qPrintable(error));
 }
 
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -141,7 +137,7 @@ int main(int argc, char **argv) {
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
             filled = filled && !w.Edit11->text().isEmpty() && !w.Panel6->text().isEmpty();
         }
-        const double median = percentile(ms, 0.5), p99 = percentile(ms, 0.99);
+        const double median = bench::rankAt(ms, 50), p99 = bench::rankAt(ms, 99);
         std::printf("call-box change, %d known calls; %d QSOs shown whole, %d worked locators, "
                     "summary log of %d lines\n",
                     kChanges, kQsos, kWorked, kQsos);

@@ -16,6 +16,7 @@
 #include "platform/dataset.h"
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
+#include "program.h"
 #include "timing.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -69,30 +69,21 @@ void prepare(const QString &dir, const QString &ini) {
         reg.sync();
     }
     auto db = platform::Database::openDataLink(dir + QStringLiteral("/contest.udl"));
-    db->transaction([&] {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db->handle(), "INSERT INTO CONTEST VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                           -1, &st, nullptr);
-        for (int i = 0; i < kQsos; ++i) {
-            const QString v[13] = {QStringLiteral("01.01.25"),
-                                   QStringLiteral("00:03"),
-                                   QStringLiteral("144"),
-                                   QStringLiteral("CW"),
-                                   QStringLiteral("UR%1X").arg(i),
-                                   QStringLiteral("599"),
-                                   QStringLiteral("%1").arg(i % 999 + 1, 3, 10, QLatin1Char('0')),
-                                   QStringLiteral("599"),
-                                   QStringLiteral("001"),
-                                   QStringLiteral("KO%1AA").arg(i % 100, 2, 10, QLatin1Char('0')),
-                                   QString::number(i % 900 + 1),
-                                   QString::number(i % 900 + 1),
-                                   QString()};
-            for (int k = 0; k < 13; ++k)
-                sqlite3_bind_text(st, k + 1, v[k].toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
+    bench::insertQsos(*db, kQsos, [](int i) -> quill::QsoRecord {
+        const QString km = QString::number(i % 900 + 1);
+        return {"01.01.25",
+                "00:03",
+                "144",
+                "CW",
+                QStringLiteral("UR%1X").arg(i),
+                "599",
+                QStringLiteral("%1").arg(i % 999 + 1, 3, 10, QLatin1Char('0')),
+                "599",
+                "001",
+                QStringLiteral("KO%1AA").arg(i % 100, 2, 10, QLatin1Char('0')),
+                km,
+                km,
+                QString()};
     });
 }
 
@@ -100,16 +91,11 @@ void prepare(const QString &dir, const QString &ini) {
 
 int main(int argc, char **argv) {
     QApplication a(argc, argv);
-    TFMain::splashMs = 0;
-    platform::MessageBoxes::setTestMode(true);
+    bench::quietProgram();
+    const bench::ContestFolder folder;
+    prepare(folder.dir, folder.ini);
 
-    QTemporaryDir tmp;
-    const QString dir = tmp.path() + QStringLiteral("/contest");
-    QDir().mkpath(dir);
-    const QString ini = tmp.path() + QStringLiteral("/settings.conf");
-    prepare(dir, ini);
-
-    app::MainUnitInit(dir, std::make_unique<platform::SettingsRegistry>(ini));
+    app::MainUnitInit(folder.dir, std::make_unique<platform::SettingsRegistry>(folder.ini));
     auto &u = app::mainUnit();
     auto serial = std::make_unique<RecordingSerial>();
     RecordingSerial *rec = serial.get();

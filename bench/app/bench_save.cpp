@@ -14,14 +14,15 @@
 #include "platform/ui/messages.h"
 #include "setup/logfileset.h"
 
+#include "program.h"
+#include "timing.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,24 +75,12 @@ void prepare(const QString &dir, const QString &ini) {
     platform::readLines(setup::sumLogPath(dir), &sum, &error);
     const QString bandLog = setup::bandPaths(dir, 1, QString()).bandLog;
     platform::readLines(bandLog, &band, &error);
-    db->transaction([&] {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db->handle(), "INSERT INTO CONTEST VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                           -1, &st, nullptr);
-        for (int i = 0; i < kQsos; ++i) {
-            const quill::QsoRecord q = qso(i);
-            const QString v[13] = {q.date, q.time, q.band, q.mode, q.call, q.rsts, q.nrS,
-                                   q.rstr, q.nrR,  q.qra,  q.qrb,  q.pts,  q.notes};
-            for (int k = 0; k < 13; ++k)
-                sqlite3_bind_text(st, k + 1, v[k].toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-            const QString line = logging::logLine(q);
-            sum.insert(sum.size() - 3, line);
-            band.insert(band.size() - 5, line);
-        }
-        sqlite3_finalize(st);
-    });
+    bench::insertQsos(*db, kQsos, qso);
+    for (int i = 0; i < kQsos; ++i) {
+        const QString line = logging::logLine(qso(i));
+        sum.insert(sum.size() - 3, line);
+        band.insert(band.size() - 5, line);
+    }
     platform::writeLines(setup::sumLogPath(dir), sum, &error);
     platform::writeLines(bandLog, band, &error);
 }
@@ -115,8 +104,6 @@ Timing saveOnce(TFMain &w, int n) {
     const std::array<QLineEdit *, 6> boxes{w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11};
     for (int i = 0; i < 6; ++i)
         boxes[std::size_t(i)]->setText(loc.mid(i, 1));
-    w.Panel11->setText(QString());
-    w.Panel14->setText(QString());
     QElapsedTimer t;
     const double cpu0 = threadCpuMs();
     t.start();
@@ -128,16 +115,11 @@ Timing saveOnce(TFMain &w, int n) {
 
 int main(int argc, char **argv) {
     QApplication a(argc, argv);
-    TFMain::splashMs = 0;
-    platform::MessageBoxes::setTestMode(true);
+    bench::quietProgram();
+    const bench::ContestFolder folder;
+    prepare(folder.dir, folder.ini);
 
-    QTemporaryDir tmp;
-    const QString dir = tmp.path() + QStringLiteral("/contest");
-    QDir().mkpath(dir);
-    const QString ini = tmp.path() + QStringLiteral("/settings.conf");
-    prepare(dir, ini);
-
-    app::MainUnitInit(dir, std::make_unique<platform::SettingsRegistry>(ini));
+    app::MainUnitInit(folder.dir, std::make_unique<platform::SettingsRegistry>(folder.ini));
     platform::FakeClock clock(QDateTime(QDate(2025, 1, 1), QTime(0, 3)));
     std::vector<double> times, cpu;
     {
@@ -161,10 +143,8 @@ int main(int argc, char **argv) {
     }
     app::MainUnitExit();
 
-    std::sort(times.begin(), times.end());
-    std::sort(cpu.begin(), cpu.end());
-    const double median = times[times.size() / 2];
-    const double worst = times.back();
+    const double median = bench::rankAt(times, 50);
+    const double worst = bench::rankAt(times, 100);
     std::printf("one save with %d QSOs on the band, derived files included (%zu runs)\n", kQsos,
                 times.size());
     std::printf("  median:                                 %8.1f ms (target < 50 ms) %s\n", median,
@@ -172,6 +152,6 @@ int main(int argc, char **argv) {
     std::printf("  slowest:                                %8.1f ms\n", worst);
     // Seven files are replaced with a sync each: on a busy disk the wait
     // for the syncs, not the program, makes up most of the difference.
-    std::printf("  median processor time:                  %8.1f ms\n", cpu[cpu.size() / 2]);
+    std::printf("  median processor time:                  %8.1f ms\n", bench::rankAt(cpu, 50));
     return median < 50 ? 0 : 1;
 }

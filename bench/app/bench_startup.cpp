@@ -10,6 +10,7 @@
 #include "platform/database.h"
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
+#include "timing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,9 +94,8 @@ double startOnce(const QString &dir, const QString &ini) {
     return ms;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+double median(const std::vector<double> &v) {
+    return bench::rankAt(v, 50);
 }
 
 } // namespace
