@@ -191,12 +191,13 @@ QString openSnapshot(const QString &path, QByteArray *image, MemoryDb &snap) {
     return {};
 }
 
-} // namespace
-
-bool snapshotRowIds(const QString &path, QList<qint64> *ids, QString *error) {
+// Opens the snapshot at `path` and runs `use` on it. When either fails,
+// false comes back with `failure` ("... %1 ... %2": the file, the reason).
+template <typename Use>
+bool withSnapshot(const QString &path, const QString &failure, QString *error, Use use) {
     auto failWith = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("Cannot read the log copy \"%1\". %2").arg(shown(path), why);
+            *error = failure.arg(shown(path), why);
         return false;
     };
     QByteArray image;
@@ -204,48 +205,46 @@ bool snapshotRowIds(const QString &path, QList<qint64> *ids, QString *error) {
         MemoryDb snap;
         if (const QString why = openSnapshot(path, &image, snap); !why.isEmpty())
             return failWith(why);
-        const StatementPtr select =
-            prepare(snap.handle(), QStringLiteral("SELECT rowid FROM \"CONTEST\" ORDER BY rowid"));
-        ids->clear();
-        int rc;
-        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
-            ids->append(sqlite3_column_int64(select.get(), 0));
-        if (rc != SQLITE_DONE)
-            snap.fail();
+        use(snap);
     } catch (const std::exception &e) {
         return failWith(QString::fromUtf8(e.what()));
     }
     return true;
 }
 
+} // namespace
+
+bool snapshotRowIds(const QString &path, QList<qint64> *ids, QString *error) {
+    return withSnapshot(
+        path, QStringLiteral("Cannot read the log copy \"%1\". %2"), error, [&](MemoryDb &snap) {
+            const StatementPtr select = prepare(
+                snap.handle(), QStringLiteral("SELECT rowid FROM \"CONTEST\" ORDER BY rowid"));
+            ids->clear();
+            int rc;
+            while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
+                ids->append(sqlite3_column_int64(select.get(), 0));
+            if (rc != SQLITE_DONE)
+                snap.fail();
+        });
+}
+
 bool reloadSnapshot(platform::Database &db, const QString &path, QString *error, int *restored,
                     const std::function<void()> &inTransaction) {
-    auto failWith = [&](const QString &why) {
-        if (error)
-            *error = QStringLiteral("Cannot restore the log from \"%1\". %2").arg(shown(path), why);
-        return false;
-    };
-    QByteArray image;
-    try {
-        MemoryDb snap;
-        if (const QString why = openSnapshot(path, &image, snap); !why.isEmpty())
-            return failWith(why);
-        const StatementPtr select = prepare(snap.handle(), selectSql());
-        int n = 0;
-        db.transaction([&] {
-            platform::Statement wipe(db, "DELETE FROM \"CONTEST\"");
-            wipe.step();
-            const StatementPtr insert = prepare(db.handle(), insertSql());
-            n = copyRows(select.get(), snap.handle(), insert.get(), db.handle());
-            if (inTransaction)
-                inTransaction();
+    return withSnapshot(
+        path, QStringLiteral("Cannot restore the log from \"%1\". %2"), error, [&](MemoryDb &snap) {
+            const StatementPtr select = prepare(snap.handle(), selectSql());
+            int n = 0;
+            db.transaction([&] {
+                platform::Statement wipe(db, "DELETE FROM \"CONTEST\"");
+                wipe.step();
+                const StatementPtr insert = prepare(db.handle(), insertSql());
+                n = copyRows(select.get(), snap.handle(), insert.get(), db.handle());
+                if (inTransaction)
+                    inTransaction();
+            });
+            if (restored)
+                *restored = n;
         });
-        if (restored)
-            *restored = n;
-    } catch (const std::exception &e) {
-        return failWith(QString::fromUtf8(e.what()));
-    }
-    return true;
 }
 
 } // namespace logging

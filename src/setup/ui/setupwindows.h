@@ -2,15 +2,14 @@
 // The station and contest set-up windows. They exist from start-up to exit;
 // the menu commands show them.
 
-#include "setup/ui/tfimp.h" // the locator-base import
+#include "setup/qsodeletion.h"
+#include "setup/ui/tfimp.h"
+#include "setup/ui/tfnew.h"
+#include "setup/ui/tftitle.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
-
-#include "setup/qsodeletion.h"
-#include "setup/ui/tfnew.h"
-#include "setup/ui/tftitle.h"
 
 class QLabel;
 class QPushButton;

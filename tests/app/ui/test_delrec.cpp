@@ -149,15 +149,17 @@ class TestDelRec : public QObject {
         return st.step() ? st.text(0) : QString("<none>");
     }
 
-    // Answers the dialog with "Так" and returns the text it showed.
-    QString confirm(const std::function<void()> &open) {
+    // Answers the dialog with `button` ("Так" unless named) and returns the
+    // text it showed.
+    QString confirm(const std::function<void()> &open,
+                    QPushButton *TFDelRec::*button = &TFDelRec::Button1) {
         bool seen = false;
         QString text;
         whenShown(
             FDelRec,
             [&] {
                 text = FDelRec->Label2->text();
-                QTest::mouseClick(FDelRec->Button1, Qt::LeftButton);
+                QTest::mouseClick(FDelRec->*button, Qt::LeftButton);
             },
             &seen);
         open();
@@ -219,17 +221,8 @@ private slots:
     void noDeletesNothing() {
         f.addQsos(twoBandLog());
         f.start();
-        bool seen = false;
-        QString text;
-        whenShown(
-            FDelRec,
-            [&] {
-                text = FDelRec->Label2->text();
-                QTest::mouseClick(FDelRec->Button2, Qt::LeftButton);
-            },
-            &seen);
-        f.w->MDelRecs->trigger();
-        QVERIFY(seen);
+        const QString text = confirm([&] { f.w->MDelRecs->trigger(); }, &TFDelRec::Button2);
+        QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(text, QStringLiteral("Усі QSO діапазону 144 МГц: 4"));
         platform::Statement n(*f.w->database(), "SELECT COUNT(*) FROM CONTEST");
         QVERIFY(n.step());
