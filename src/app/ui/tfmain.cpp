@@ -189,11 +189,11 @@ TFMain::~TFMain() {
         platform::guarded(nullptr, [this] { FormDestroy(); });
 }
 
-void TFMain::setVclCaption(QWidget *w, const QString &caption) {
+void TFMain::setMnemonicCaption(QWidget *w, const QString &caption) {
     // Qt turns "&" into a mnemonic that would toggle a checkable button on
     // Alt+letter; the window's own key handling owns those letters, so the
     // caption is kept with its "&" as a property and shown without it.
-    w->setProperty("vclCaption", caption);
+    w->setProperty("mnemonicCaption", caption);
     QString shown = caption;
     shown.remove(QLatin1Char('&'));
     if (auto *b = qobject_cast<QAbstractButton *>(w))
@@ -202,8 +202,8 @@ void TFMain::setVclCaption(QWidget *w, const QString &caption) {
         g->setTitle(shown);
 }
 
-QString TFMain::vclCaption(const QWidget *w) const {
-    return w->property("vclCaption").toString();
+QString TFMain::mnemonicCaption(const QWidget *w) const {
+    return w->property("mnemonicCaption").toString();
 }
 
 void TFMain::setFontColor(QWidget *w, const QColor &c) {
@@ -348,7 +348,7 @@ void TFMain::buildControls() {
         auto *b = named(new QToolButton(parent), name);
         b->setCheckable(true);
         b->setGeometry(x, 12, 68, 26);
-        setVclCaption(b, caption);
+        setMnemonicCaption(b, caption);
         return b;
     };
     SpCQ = tool("SpCQ", QStringLiteral("&QCQ"), 0, Panel16);

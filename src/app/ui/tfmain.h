@@ -410,11 +410,11 @@ public:
     // QRB "1", position texts and previous-QSO line empty.
     void resetStationMarks();
     int currentBandIndex() const;               // index into quill::kBands
-    QString vclCaption(const QWidget *w) const; // caption with its "&"
+    QString mnemonicCaption(const QWidget *w) const; // caption with its "&"
     // Font colour of a box or panel (navy, red, blue, black), kept in the palette.
     static void setFontColor(QWidget *w, const QColor &c);
     static QColor fontColor(const QWidget *w);
-    void setVclCaption(QWidget *w, const QString &caption);
+    void setMnemonicCaption(QWidget *w, const QString &caption);
     platform::FormEvents *events() const { return events_; }
     platform::Database *database() const { return db_.get(); }
     // Both tables are open; false when the log database could not be opened,

@@ -411,12 +411,12 @@ void TFMain::bandFilterOff() {
 void TFMain::SpFltClick() {
     // The click has toggled the button already.
     if (SpFlt->isChecked()) {
-        setVclCaption(SpFlt, kBandFilterCaption);
+        setMnemonicCaption(SpFlt, kBandFilterCaption);
         setFontColor(Edit17, clNavy);
         if (ADOTable1)
             showBand(*this);
     } else {
-        setVclCaption(SpFlt, kWholeLogCaption);
+        setMnemonicCaption(SpFlt, kWholeLogCaption);
         setFontColor(Edit17, clRed);
         if (ADOTable1)
             showWholeLog(*this);

@@ -247,7 +247,7 @@ private slots:
         auto *w = f.w;
         QTest::mouseClick(w->SpFlt, Qt::LeftButton);
         QVERIFY(!w->SpFlt->isChecked());
-        QCOMPARE(w->vclCaption(w->SpFlt), QStringLiteral("Всі"));
+        QCOMPARE(w->mnemonicCaption(w->SpFlt), QStringLiteral("Всі"));
         QCOMPARE(TFMain::fontColor(w->Edit17), clRed);
         QVERIFY(!w->ADOTable1->filtered());
         // In the order logged: "01.01.27" sorts before "28.12.26" as text.
@@ -259,7 +259,7 @@ private slots:
 
         QTest::mouseClick(w->SpFlt, Qt::LeftButton);
         QVERIFY(w->SpFlt->isChecked());
-        QCOMPARE(w->vclCaption(w->SpFlt), QStringLiteral("Ді&апазон"));
+        QCOMPARE(w->mnemonicCaption(w->SpFlt), QStringLiteral("Ді&апазон"));
         QCOMPARE(TFMain::fontColor(w->Edit17), clNavy);
         QCOMPARE(w->ADOTable1->filterText(), QStringLiteral("BAND = '144'"));
         QCOMPARE(w->ADOTable1->indexFieldNames(), QString());

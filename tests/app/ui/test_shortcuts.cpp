@@ -270,7 +270,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         auto *w = f.w;
-        const QString caption = w->vclCaption(w->SpFlt);
+        const QString caption = w->mnemonicCaption(w->SpFlt);
         const QColor serialColour = TFMain::fontColor(w->Edit17);
         f.key(Qt::Key_F, kCtrl);
         QVERIFY(!w->SpFlt->isChecked());
@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(w->ADOTable1->recordCount(), 2);
         QCOMPARE(f.focusName(), QStringLiteral("Edit3"));
         // The keys leave the button's caption and the serial's colour alone.
-        QCOMPARE(w->vclCaption(w->SpFlt), caption);
+        QCOMPARE(w->mnemonicCaption(w->SpFlt), caption);
         QCOMPARE(TFMain::fontColor(w->Edit17), serialColour);
     }
 
