@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -64,6 +65,7 @@ public:
             // Marked on even when it fails, so that the end of the last
             // keyer still tries to release whatever part did switch.
             pttOn_ = true;
+            pttLines_ = linesEpoch_;
             pttSince_ = clock_.now();
             *pttFailed = !lines_.setPtt(true, error);
         }
@@ -90,9 +92,40 @@ public:
     bool direct(bool on, QString *error) {
         std::lock_guard lock(m_);
         pttOn_ = on;
-        if (on)
+        if (on) {
+            pttLines_ = linesEpoch_;
             pttSince_ = clock_.now();
+        }
         return lines_.setPtt(on, error);
+    }
+
+    // One key-down or key-up. A key-down needs PTT on, switched on on the
+    // lines as they are now (not before a change of the ports): otherwise
+    // nothing is keyed and *refused is set.
+    bool key(bool down, QString *error, bool *refused) {
+        std::lock_guard lock(m_);
+        if (down && (!pttOn_ || pttLines_ != linesEpoch_)) {
+            *refused = true;
+            return false;
+        }
+        return lines_.setCw(down, error);
+    }
+
+    // Key up, then PTT down, on every line in use; then `change` (which may
+    // replace the lines), after which the lines in use are brought to rest
+    // too. No key goes down until PTT is switched on anew with its lead time.
+    void releaseAndChange(const std::function<void()> &change) {
+        std::lock_guard lock(m_);
+        QString ignored;
+        lines_.setCw(false, &ignored);
+        lines_.setPtt(false, &ignored);
+        pttOn_ = false;
+        ++linesEpoch_;
+        if (change) {
+            change();
+            lines_.setCw(false, &ignored);
+            lines_.setPtt(false, &ignored);
+        }
     }
 
     void wake() {
@@ -110,6 +143,8 @@ private:
     bool keyHeld_ = false;
     bool pttOn_ = false;
     Nanos pttSince_{0};
+    quint64 linesEpoch_ = 0; // counts the changes of the lines
+    quint64 pttLines_ = 0;   // the epoch PTT was last switched on in
 };
 
 Keyer::Keyer(KeyLines &lines, CwTiming &timing, KeyerClock &clock, QObject *parent)
@@ -326,6 +361,15 @@ void Keyer::stopAll() {
     tx_->wake();
 }
 
+void Keyer::changeLines(const std::function<void()> &change) {
+    stopAll();
+    tx_->releaseAndChange(change);
+}
+
+void Keyer::releaseLines() {
+    changeLines({});
+}
+
 bool Keyer::ptt(bool on, QString *error) {
     return tx_->direct(on, error);
 }
@@ -402,9 +446,12 @@ Keyer::Sent Keyer::sendPattern(std::string_view pattern, Nanos &t, QString *erro
             continue;
         if (!edgeAt(t))
             return Sent::Aborted;
-        if (!lines_.setCw(true, error)) {
+        bool refused = false;
+        if (!tx_->key(true, error, &refused)) {
+            if (refused)
+                return Sent::Aborted; // the lines changed: this sending is over
             QString ignored;
-            lines_.setCw(false, &ignored);
+            tx_->key(false, &ignored, &refused);
             return Sent::Failed;
         }
         edgeSet(t);
@@ -415,7 +462,7 @@ Keyer::Sent Keyer::sendPattern(std::string_view pattern, Nanos &t, QString *erro
         const bool waited = edgeAt(t);
         if (tone)
             tone->toneOff();
-        if (!lines_.setCw(false, error))
+        if (!tx_->key(false, error, &refused))
             return Sent::Failed;
         if (!waited)
             return Sent::Aborted;

@@ -21,6 +21,9 @@
 //   (in start order) until the one keying has ended. PTT goes on with the
 //   first of them (followed by the PTT lead time before the first element)
 //   and off after the last one's final key-up and letter gap.
+// - A key-down is made only while PTT is on, switched on after the last
+//   change of the lines (changeLines); a keyer finding it otherwise ends
+//   without keying.
 // - Whatever ends a keyer (text done, stop, a line error, shutdown) its finish
 //   step runs: the key is released, PTT goes off when no other keyer waits,
 //   the idle flag is set, the text emptied and the speed restored from the
@@ -38,6 +41,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -106,6 +110,15 @@ public:
     void stopKeyboard();
     // Esc: every running keyer stops after the character under way.
     void stopAll();
+    // A change of the lines (ports, address, roles) while sending: every
+    // keyer is stopped as by Esc, the key goes up and PTT down on every line
+    // in use, and only then `change` runs (it may replace the lines; they are
+    // brought to rest after it too). Keying that was under way never goes on
+    // on the changed lines: a key goes down only after PTT was switched on
+    // anew, with its lead time, by a new transmission.
+    void changeLines(const std::function<void()> &change);
+    // The same without a change (a signal ending the program).
+    void releaseLines();
 
     // Switches PTT directly (no lead time). The keyers switch PTT themselves;
     // this is for a caller that keys by itself.

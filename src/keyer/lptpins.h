@@ -46,8 +46,6 @@ inline constexpr std::array<LptPin, 17> kLptPins{{
 inline constexpr std::array<int, 5> kLptPttPins{6, 7, 8, 9, 16};
 inline constexpr std::array<int, 5> kLptCwPins{2, 3, 4, 5, 17};
 inline constexpr int kLptStrobePin = 1; // low while the key is down
-// Brought low when the ports dialog starts: every keying pin but the strobe.
-inline constexpr std::array<int, 10> kLptIdlePins{2, 3, 4, 5, 17, 6, 7, 8, 9, 16};
 
 // The level of one pin (1..17); false for a pin outside the connector's
 // signal pins. A port that is not ready reads 0 in every register.

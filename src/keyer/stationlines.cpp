@@ -1,5 +1,7 @@
 #include "keyer/stationlines.h"
 
+#include <utility>
+
 namespace keyer {
 
 namespace {
@@ -11,6 +13,15 @@ std::shared_ptr<platform::TLptPortConnection> noPort() {
     return std::make_shared<platform::TLptPortConnection>(
         QStringList{}, [](const QString &) { return platform::LptOpenResult{}; });
 }
+
+// Key up, then PTT down, on one parallel port.
+bool idlePort(platform::TLptPortConnection &port) {
+    if (!port.Ready())
+        return true;
+    bool ok = DriveLptPin(port, kLptStrobePin, true);
+    ok = DriveLptPins(port, kLptCwPins, false) && ok;
+    return DriveLptPins(port, kLptPttPins, false) && ok;
+}
 } // namespace
 
 StationLines::StationLines(platform::SerialLines &serial, LptConnect connect)
@@ -19,6 +30,14 @@ StationLines::StationLines(platform::SerialLines &serial, LptConnect connect)
         connect_ = [](const QString &path) {
             return std::make_shared<platform::TLptPortConnection>(path);
         };
+}
+
+StationLines::~StationLines() {
+    // The lines are given up idle, whatever the last keyer left.
+    QString ignored;
+    setCw(false, &ignored);
+    setPtt(false, &ignored);
+    idlePort(*lpt_);
 }
 
 void StationLines::setSettings(const KeyingSettings &settings) {
@@ -66,9 +85,16 @@ void StationLines::reselectLpt() {
     auto port = device.isEmpty() ? noPort() : connect_(device);
     if (!port)
         port = noPort();
-    std::lock_guard lock(m_);
-    lptDevice_ = device;
-    lpt_ = std::move(port);
+    // A port taken up starts idle, whatever its pins held; the one given up
+    // is left idle before it is let go.
+    idlePort(*port);
+    std::shared_ptr<platform::TLptPortConnection> old;
+    {
+        std::lock_guard lock(m_);
+        lptDevice_ = device;
+        old = std::exchange(lpt_, std::move(port));
+    }
+    idlePort(*old);
 }
 
 bool StationLines::setRole(const QString &role, bool on, QString *error) {
@@ -85,7 +111,9 @@ bool StationLines::setRole(const QString &role, bool on, QString *error) {
         ok = serial_.setRts(on, error) && ok;
     if (s.dtrRole == role)
         ok = serial_.setDtr(on, error) && ok;
-    return ok;
+    // A port lost in this very call has been given up: its closing tells
+    // the operator once, and the other lines go on.
+    return ok || !serial_.isOpen();
 }
 
 StationLines::LptInUse StationLines::lptInUse() const {
@@ -132,8 +160,7 @@ bool StationLines::setCw(bool down, QString *error) {
 }
 
 bool StationLines::setLptIdle() {
-    const auto port = lptPort();
-    return !port->Ready() || DriveLptPins(*port, kLptIdlePins, false);
+    return idlePort(*lptPort());
 }
 
 } // namespace keyer

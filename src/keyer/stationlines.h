@@ -39,6 +39,8 @@ public:
 
     // `connect` opens the parallel port a device path names (tests pass fakes).
     explicit StationLines(platform::SerialLines &serial, LptConnect connect = {});
+    // Leaves every line in use key up, then PTT down, and the parallel port idle.
+    ~StationLines() override;
 
     void setSettings(const KeyingSettings &settings);
     KeyingSettings settings() const;
@@ -55,8 +57,9 @@ public:
     // key-up) when "LPT" is on; RTS and DTR with the role "CW" when "COM" is on.
     bool setCw(bool down, QString *error) override;
 
-    // Brings every keying pin but the strobe low on the chosen port, whether
-    // or not "LPT" is on (the ports dialog does it at start).
+    // Brings the chosen port to idle, whether or not "LPT" is on: key up
+    // (strobe high, the CW pins low), then the PTT pins low. A port is also
+    // brought to idle when it is chosen and when it is given up.
     bool setLptIdle();
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/lpt.h"
 
+#include "platform/linerelease.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -158,12 +160,43 @@ QString lptPortLabel(const QString &devicePath, const QString &procDir) {
     return devicePath;
 }
 
+namespace {
+// The keying pins at rest, key up first, then PTT down: pins 2 to 5 low,
+// pin 1 high and pin 17 low (both inverted), then pins 6 to 9 and 16 low.
+// Pin 14 and the unused control bits keep their values.
+constexpr quint8 kDataCw = 0x0F;
+constexpr quint8 kDataPtt = 0xF0;
+
+void writeIdle(LptIo &io, quint8 &data, quint8 &control) {
+    auto put = [&io](quint8 reg, quint8 &shadow, quint8 next) {
+        if (next != shadow && io.write(reg, next))
+            shadow = next;
+    };
+    put(LPT_DATA_REG, data, quint8(data & ~kDataCw));
+    put(LPT_CONTROL_REG, control, quint8((control & ~STROBE) | SELECTIN));
+    put(LPT_DATA_REG, data, quint8(data & ~kDataPtt));
+    put(LPT_CONTROL_REG, control, quint8(control & ~INIT));
+}
+} // namespace
+
 struct TLptPortConnection::Device {
     QString path;
     std::unique_ptr<LptIo> io;
     std::mutex m;
     quint8 data = 0;
     quint8 control = 0;
+    quint64 releaseId = 0;
+
+    // The port is let go idle, and never touched by a last-resort release
+    // after it is closed.
+    ~Device() {
+        if (releaseId)
+            linerelease::remove(releaseId);
+        if (io) {
+            std::lock_guard lock(m);
+            writeIdle(*io, data, control);
+        }
+    }
 };
 
 namespace {
@@ -215,6 +248,15 @@ void TLptPortConnection::acquire(const QStringList &candidates, const LptOpener 
         // program does not key keep their levels.
         dev->io->read(LPT_DATA_REG, &dev->data);
         dev->io->read(LPT_CONTROL_REG, &dev->control);
+        // A port starts idle, whatever its pins held when it was claimed.
+        writeIdle(*dev->io, dev->data, dev->control);
+        // The last resort reads the registers afresh (the shadows belong to
+        // whoever holds the lock) and writes the idle levels.
+        dev->releaseId = linerelease::add([io = dev->io.get()] {
+            quint8 data = 0, control = 0;
+            if (io->read(LPT_DATA_REG, &data) && io->read(LPT_CONTROL_REG, &control))
+                writeIdle(*io, data, control);
+        });
         registry()[path] = dev;
         device_ = std::move(dev);
         error_.clear();
@@ -261,6 +303,8 @@ quint8 TLptPortConnection::ReadPort(quint8 reg) const {
 }
 
 bool TLptPortConnection::WritePort(quint8 reg, quint8 value) {
+    if (linerelease::frozen())
+        return false; // the lines were released for the end of the process
     if (!device_ || (reg != LPT_DATA_REG && reg != LPT_CONTROL_REG))
         return false;
     std::lock_guard lock(device_->m);
@@ -271,6 +315,8 @@ bool TLptPortConnection::WritePort(quint8 reg, quint8 value) {
 }
 
 bool TLptPortConnection::updateBits(quint8 reg, quint8 mask, quint8 bits) {
+    if (linerelease::frozen())
+        return false; // the lines were released for the end of the process
     if (!device_ || (reg != LPT_DATA_REG && reg != LPT_CONTROL_REG))
         return false;
     std::lock_guard lock(device_->m);
@@ -285,6 +331,8 @@ bool TLptPortConnection::updateBits(quint8 reg, quint8 mask, quint8 bits) {
 }
 
 bool TLptPortConnection::toggleBits(quint8 reg, quint8 mask) {
+    if (linerelease::frozen())
+        return false; // the lines were released for the end of the process
     if (!device_ || (reg != LPT_DATA_REG && reg != LPT_CONTROL_REG))
         return false;
     std::lock_guard lock(device_->m);
@@ -305,14 +353,26 @@ QString fileGroup(const QString &path) {
     return QString::number(st.st_gid);
 }
 
+QString accessGroup(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    // Joining the group helps only where the group may read and write the
+    // device; the superuser's group is never one to advise.
+    if (st.st_gid == 0 || (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return {};
+    return fileGroup(path);
+}
+
 QString lptProblemText(const QString &devicePath, int errorCode) {
     if (devicePath.isEmpty() || errorCode == ENOENT || errorCode == ENODEV || errorCode == ENXIO)
         return QStringLiteral("паралельного порту немає (не знайдено пристрою /dev/parport*; "
                               "порт відсутній або модуль ядра ppdev не завантажено)");
     if (errorCode == EACCES || errorCode == EPERM) {
-        const QString group = fileGroup(devicePath);
+        const QString group = accessGroup(devicePath);
         if (group.isEmpty())
-            return QStringLiteral("немає дозволу на %1").arg(devicePath);
+            return QStringLiteral("немає дозволу на %1: пристрій недоступний цьому користувачеві")
+                .arg(devicePath);
         return QStringLiteral("немає дозволу на %1: користувач має бути в групі «%2» "
                               "(sudo adduser $USER %2, потім увійти в систему знову)")
             .arg(devicePath, group);

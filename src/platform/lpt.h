@@ -6,7 +6,9 @@
 //
 // A port is opened and claimed once per process: every TLptPortConnection on
 // the same device shares one descriptor, one pair of shadow registers and
-// one lock, and the port is released when the last of them goes.
+// one lock, and the port is released when the last of them goes. The
+// keying pins are brought to idle (key up, PTT down) when the port is
+// claimed and again before it is released.
 //
 // Threading contract: a connection may be used from any thread (the main
 // thread sets pins at start, the keyer threads key them). Every register
@@ -115,13 +117,17 @@ private:
 };
 
 // Why a connection has no usable port, in the operator's words: no parallel
-// port, permission denied (naming the group that owns the device, which the
-// user must join), the port held by another program, or the system's
+// port, permission denied (naming the group to join only where joining it
+// would open the device), the port held by another program, or the system's
 // error. Empty when the connection is ready.
 QString lptProblem(const TLptPortConnection &port);
 // The same for a device path and errno (an empty path: no device at all).
 QString lptProblemText(const QString &devicePath, int errorCode);
 // The group that owns a file; empty when unknown.
 QString fileGroup(const QString &path);
+// The group whose membership would open the device for reading and
+// writing; empty when there is none (the group may not read and write it,
+// or it is the superuser's group).
+QString accessGroup(const QString &path);
 
 } // namespace platform

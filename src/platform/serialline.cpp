@@ -1,11 +1,15 @@
 #include "platform/serialline.h"
 
+#include "platform/linerelease.h"
+
 #include <QDir>
+#include <QMetaObject>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <poll.h>
 #include <sys/ioctl.h>
 
 namespace platform {
@@ -29,7 +33,22 @@ QStringList serialPortNames(const QString &devDir) {
     return out;
 }
 
-SerialLine::SerialLine(ModemIoctl modemIoctl) : ioctl_(std::move(modemIoctl)) {
+namespace {
+constexpr int kBothLines = TIOCM_DTR | TIOCM_RTS;
+
+// A modem-line call that failed because the device is gone, not because of
+// the call: the port is given up.
+bool deviceGone(int code) {
+    return code == EIO || code == ENODEV || code == ENXIO || code == EBADF;
+}
+
+QString hangUpReason() {
+    return QStringLiteral("пристрій від'єднано (зв'язок розірвано)");
+}
+} // namespace
+
+SerialLine::SerialLine(ModemIoctl modemIoctl)
+    : ioctl_(std::move(modemIoctl)), context_(std::make_unique<QObject>()) {
     if (!ioctl_)
         ioctl_ = [](int fd, unsigned long request, int *bits) {
             return ::ioctl(fd, request, bits);
@@ -78,22 +97,93 @@ bool SerialLine::open(QString *error) {
                      QString::fromLocal8Bit(std::strerror(code)) + QLatin1Char(')');
         return false;
     }
+    // Nothing is read from the port, but what arrives is taken and dropped
+    // so that it does not pile up; a hang-up or an error closes the port.
+    QSerialPort *p = port.get();
+    QObject::connect(p, &QSerialPort::readyRead, context_.get(), [p] { p->readAll(); });
+    QObject::connect(p, &QSerialPort::errorOccurred, context_.get(),
+                     [this](QSerialPort::SerialPortError e) { portError(e); });
+    // The last resort (a window that does not answer a signal): both lines
+    // off in one call on the descriptor.
+    const quint64 releaseId = linerelease::add([io = ioctl_, fd] {
+        int bits = kBothLines;
+        io(fd, TIOCMBIC, &bits);
+    });
     std::lock_guard lock(m_);
     port_ = std::move(port);
     fd_ = fd;
     openName_ = setup_.portName;
+    releaseId_ = releaseId;
     return true;
 }
 
 void SerialLine::close() {
     std::unique_ptr<QSerialPort> port;
+    quint64 releaseId = 0;
     {
         std::lock_guard lock(m_);
+        if (fd_ >= 0) {
+            // Given up idle: the lines are not left to the driver's close.
+            int bits = kBothLines;
+            ioctl_(fd_, TIOCMBIC, &bits);
+        }
         port = std::move(port_);
         fd_ = -1;
+        releaseId = releaseId_;
+        releaseId_ = 0;
     }
-    if (port)
+    // Before the descriptor goes: a last-resort release never touches it after.
+    if (releaseId)
+        linerelease::remove(releaseId);
+    if (port) {
+        QObject::disconnect(port.get(), nullptr, context_.get(), nullptr);
         port->close();
+    }
+}
+
+void SerialLine::setLostHandler(LostHandler handler) {
+    lostHandler_ = std::move(handler);
+}
+
+void SerialLine::portError(QSerialPort::SerialPortError e) {
+    if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError)
+        return;
+    QString reason;
+    {
+        std::lock_guard lock(m_);
+        if (!port_)
+            return;
+        const int fd = int(port_->handle());
+        pollfd p{fd, POLLIN, 0};
+        const bool hungUp = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+        // A read error on a line that is still there is passed over; a
+        // hang-up, or a port the system took away, is not.
+        if (!hungUp && e != QSerialPort::ResourceError)
+            return;
+        reason = hungUp ? hangUpReason() : port_->errorString();
+        if (fd_ >= 0) {
+            // Both lines off if the device still takes it, before no keyer
+            // touches it any more.
+            int bits = kBothLines;
+            ioctl_(fd_, TIOCMBIC, &bits);
+        }
+        fd_ = -1;
+    }
+    // Closed from the event loop, never inside the port's own signal.
+    QMetaObject::invokeMethod(context_.get(), [this, reason] { lost(reason); }, Qt::QueuedConnection);
+}
+
+void SerialLine::lost(const QString &reason) {
+    QString device;
+    {
+        std::lock_guard lock(m_);
+        if (!port_)
+            return; // closed already: told once
+        device = openName_;
+    }
+    close();
+    if (lostHandler_)
+        lostHandler_(device, reason);
 }
 
 bool SerialLine::isOpen() const {
@@ -111,6 +201,11 @@ bool SerialLine::setRts(bool on, QString *error) {
 
 bool SerialLine::setLine(int bit, bool on, QString *error) {
     std::lock_guard lock(m_);
+    if (on && linerelease::frozen()) {
+        if (error)
+            *error = QStringLiteral("the program is ending");
+        return false;
+    }
     if (fd_ < 0) {
         if (error)
             *error = QStringLiteral("the serial port is not open");
@@ -119,8 +214,16 @@ bool SerialLine::setLine(int bit, bool on, QString *error) {
     int bits = bit;
     if (ioctl_(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) != 0) {
         const int code = errno;
+        const QString reason = QString::fromLocal8Bit(std::strerror(code));
         if (error)
-            *error = openName_ + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code));
+            *error = openName_ + QStringLiteral(": ") + reason;
+        if (deviceGone(code)) {
+            // The adapter went away under a keyer: the port is given up at
+            // once, and the main thread closes it and tells the operator.
+            fd_ = -1;
+            QMetaObject::invokeMethod(
+                context_.get(), [this, reason] { lost(reason); }, Qt::QueuedConnection);
+        }
         return false;
     }
     return true;

@@ -8,6 +8,10 @@
 // thread (Qt SerialPort is a QObject of that thread). setDtr() and setRts()
 // may be called from any thread (keyer threads key CW); they and close() run
 // under one lock, so a line is never switched on a port being closed.
+//
+// A device that hangs up (an adapter pulled) or fails is closed at once and
+// its lost handler told, once, on the main thread: the port never stays
+// "open" with the main thread spinning on a dead descriptor.
 
 #include <QSerialPort>
 #include <QString>
@@ -28,6 +32,11 @@ public:
     virtual bool isOpen() const = 0;
     virtual bool setDtr(bool on, QString *error) = 0;
     virtual bool setRts(bool on, QString *error) = 0;
+
+    // Called on the main thread when the open port was lost (hang-up or
+    // error) and has been closed: the device and the reason.
+    using LostHandler = std::function<void(const QString &device, const QString &reason)>;
+    virtual void setLostHandler(LostHandler handler) { (void)handler; }
 };
 
 // What the serial set-up offers for the current run. The defaults are the
@@ -64,20 +73,27 @@ public:
     // modem lines cannot be read and set is closed again and refused, the
     // error saying why.
     bool open(QString *error) override;
+    // Brings DTR and RTS off, then closes the port.
     void close() override;
     bool isOpen() const override;
     bool setDtr(bool on, QString *error) override;
     bool setRts(bool on, QString *error) override;
+    void setLostHandler(LostHandler handler) override;
 
 private:
     bool setLine(int bit, bool on, QString *error);
+    void portError(QSerialPort::SerialPortError error); // main thread
+    void lost(const QString &reason);                    // main thread
 
     ModemIoctl ioctl_;
     SerialSetup setup_;
+    std::unique_ptr<QObject> context_; // queues a loss found on a keyer thread
     std::unique_ptr<QSerialPort> port_;
+    LostHandler lostHandler_;
     mutable std::mutex m_;
     int fd_ = -1;
-    QString openName_; // the open port's name, for messages (under m_)
+    QString openName_;    // the open port's name, for messages (under m_)
+    quint64 releaseId_ = 0; // the last-resort release (linerelease.h)
 };
 
 } // namespace platform

@@ -161,7 +161,8 @@ private slots:
     }
 
     void idleAtStart() {
-        // Pins left high by another program go low; pin 1 keeps its level.
+        // Pins left keyed by another program go to rest: key up (pin 1 high,
+        // the CW pins low), then the PTT pins low.
         FakeSerial serial;
         FakePort port;
         port.regs[LPT_DATA_REG] = 0xFF;
@@ -174,7 +175,7 @@ private slots:
         lines.setSettings(s);
         QVERIFY(lines.setLptIdle());
         QCOMPARE(port.regs[LPT_DATA_REG], quint8(0x00));
-        QCOMPARE(port.regs[LPT_CONTROL_REG], quint8(platform::SELECTIN | platform::STROBE));
+        QCOMPARE(port.regs[LPT_CONTROL_REG], quint8(platform::SELECTIN));
     }
 
     void portChoice_data() {

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <thread>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -117,6 +120,13 @@ private slots:
         port.regs[LPT_CONTROL_REG] = 0x30;
         QStringList opened;
         TLptPortConnection c({"/fake/good-rmw"}, FakeOpener{&port, &opened});
+        // Claimed, the port is brought to idle: the keying pins low (pin 1
+        // high, pin 17 low), the other control bits kept.
+        QCOMPARE(c.ReadPort(LPT_DATA_REG), quint8(0x00));
+        QCOMPARE(c.ReadPort(LPT_CONTROL_REG), quint8(0x38));
+        QCOMPARE(port.regs[LPT_CONTROL_REG], quint8(0x38));
+        QVERIFY(c.WritePort(LPT_DATA_REG, 0xA5));
+        QVERIFY(c.WritePort(LPT_CONTROL_REG, 0x30));
         QCOMPARE(c.ReadPort(LPT_DATA_REG), quint8(0xA5));
         QCOMPARE(c.ReadPort(LPT_CONTROL_REG), quint8(0x30));
         QCOMPARE(c.ReadPort(LPT_STATE_REG), quint8(0x78));
@@ -192,17 +202,45 @@ private slots:
         QVERIFY(!text.contains("code"));
     }
 
-    void deniedNamesTheDevicesGroup() {
+    void deniedNamesAGroupOnlyWhereJoiningHelps_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("rootGroup");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("group may read and write") << 0660 << false << true;
+        QTest::newRow("mode 000") << 0000 << false << false;
+        QTest::newRow("group may only read") << 0640 << false << false;
+        QTest::newRow("owned by group root") << 0660 << true << false;
+    }
+    void deniedNamesAGroupOnlyWhereJoiningHelps() {
+        QFETCH(int, mode);
+        QFETCH(bool, rootGroup);
+        QFETCH(bool, named);
         // The group is looked up from the device itself.
         QTemporaryDir dir;
         const QString path = dir.filePath("parport0");
         QVERIFY(makeEmptyFile(path));
-        const QString group = fileGroup(path);
-        QVERIFY(!group.isEmpty());
+        const QByteArray native = QFile::encodeName(path);
+        gid_t gid = rootGroup ? 0 : ::getgid();
+        if (!rootGroup && gid == 0) { // run by root: some other group
+            const group *lp = ::getgrnam("lp");
+            gid = lp ? lp->gr_gid : 7;
+        }
+        if (::chown(native.constData(), uid_t(-1), gid) != 0)
+            QSKIP("the file's group cannot be set here");
+        QVERIFY(::chmod(native.constData(), mode_t(mode)) == 0);
         const QString text = lptProblemText(path, EACCES);
-        QVERIFY2(text.contains(QStringLiteral("групі «%1»").arg(group)), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("adduser $USER %1").arg(group)));
+        QVERIFY2(text.startsWith(QStringLiteral("немає дозволу на ") + path), qPrintable(text));
+        QCOMPARE(text.contains("adduser"), named);
+        QCOMPARE(accessGroup(path).isEmpty(), !named);
+        if (named)
+            QVERIFY2(text.contains(QStringLiteral("групі «%1»").arg(fileGroup(path))) &&
+                         text.contains(QStringLiteral("adduser $USER %1").arg(fileGroup(path))),
+                     qPrintable(text));
+        else
+            QVERIFY2(text.contains("недоступний цьому користувачеві"), qPrintable(text));
+    }
 
+    void problemOfAConnection() {
         QStringList opened;
         FakePort port;
         TLptPortConnection denied({"/fake/denied0"}, FakeOpener{&port, &opened});

@@ -56,10 +56,13 @@ private slots:
         QCOMPARE(calls[3].bits, TIOCM_RTS);
         QCOMPARE(calls[4].request, (unsigned long)TIOCMBIC);
 
-        line.close();
+        line.close(); // DTR (still on) and RTS are brought off before the port closes
         QVERIFY(!line.isOpen());
+        QCOMPARE(calls.size(), 6);
+        QCOMPARE(calls[5].request, (unsigned long)TIOCMBIC);
+        QCOMPARE(calls[5].bits, TIOCM_DTR | TIOCM_RTS);
         QVERIFY(!line.setRts(true, &error));
-        QCOMPARE(calls.size(), 5);
+        QCOMPARE(calls.size(), 6);
     }
 
     void failuresAreReported() {

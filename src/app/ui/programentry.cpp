@@ -5,10 +5,13 @@
 #include "app/ui/smallwindows.h"
 #include "app/ui/tfmain.h"
 #include "cluster/ui/tfclust.h"
+#include "keyer/station.h"
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"
+#include "platform/linerelease.h"
 #include "platform/lpt.h"
+#include "platform/signalwatch.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
 #include "setup/ui/setupwindows.h"
@@ -34,6 +37,18 @@ std::vector<QPointer<QWidget>> &created() {
 template <typename T, typename... Args> void make(QPointer<T> &instance, Args &&...args) {
     instance = new T(std::forward<Args>(args)...);
     created().push_back(instance.data());
+}
+
+// The exit code a signal asked for (128 + its number); 0 when none came.
+int g_signalExit = 0;
+
+// The first of SIGTERM, SIGINT, SIGHUP and SIGQUIT, on the main thread: the
+// transmitter is released, then the program ends as by its own close.
+void endBySignal(int signal) {
+    if (auto *st = keyer::Station::instance())
+        st->keyer().releaseLines();
+    g_signalExit = 128 + signal;
+    QCoreApplication::exit(g_signalExit);
 }
 
 } // namespace
@@ -73,7 +88,8 @@ int RunProgram(const QString &startDir, std::unique_ptr<platform::SettingsRegist
     try {
         if (CreateWindows()) {
             FMain->show();
-            rc = QApplication::exec();
+            // A signal taken while the windows were made ends the run here.
+            rc = g_signalExit ? g_signalExit : QApplication::exec();
         } else {
             rc = 1;
         }
@@ -90,5 +106,7 @@ int ProgramEntry(int &argc, char **argv, const QString &startDir) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillborovance"));
     QApplication::setOrganizationName(QStringLiteral("N0CALL"));
+    const platform::SignalWatch watch(&application, &endBySignal,
+                                      [] { platform::linerelease::releaseAll(); });
     return RunProgram(startDir);
 }

@@ -11,7 +11,9 @@ namespace platform {
 class SettingsRegistry;
 }
 
-// `startDir`: the contest folder. Returns the process exit code.
+// `startDir`: the contest folder. Returns the process exit code. SIGTERM,
+// SIGINT, SIGHUP and SIGQUIT release the transmitter and end the program as
+// its own close does (exit code 128 + the signal's number).
 int ProgramEntry(int &argc, char **argv, const QString &startDir = QString());
 
 // The program inside an existing application: start-up, the event loop and

@@ -159,11 +159,21 @@ void TFLpt::Timer1Timer() {
             v.toggle->setEnabled(ready);
         }
     }
-    if (ready && !ready_)
-        setStatus(QStringLiteral("Порт: %1").arg(port->devicePath()));
-    else if (!ready && ready_)
+    // The port named is always the one read: another address chosen in the
+    // ports dialog shows here at the next reading.
+    const QString path = ready ? port->devicePath() : QString();
+    if (ready && path != shownPath_) {
+        setStatus(QStringLiteral("Порт: %1").arg(path));
+        int i = ComboBox1->findText(platform::lptPortLabel(path));
+        if (i < 0)
+            i = ComboBox1->findText(path);
+        if (i >= 0)
+            ComboBox1->setCurrentIndex(i);
+    } else if (!ready && ready_) {
         setStatus(QStringLiteral("Паралельний порт недоступний"));
+    }
     ready_ = ready;
+    shownPath_ = path;
 }
 
 void TFLpt::SpeedButtonClick(int pin) {

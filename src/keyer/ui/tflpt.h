@@ -82,6 +82,7 @@ private:
 
     LptMonitorEnvironment env_;
     bool ready_ = false;
+    QString shownPath_; // the device the status names
 };
 
 extern QPointer<TFLpt> FLpt;

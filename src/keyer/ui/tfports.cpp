@@ -154,6 +154,15 @@ void TFPorts::build() {
         }
     });
     showScheduling(QString());
+    if (env_.serial) {
+        // A device that hangs up or fails has been closed already; the
+        // dialog stops the sending and takes "COM" off.
+        QPointer<TFPorts> self(this);
+        env_.serial->setLostHandler([self](const QString &device, const QString &reason) {
+            if (self)
+                platform::guarded(self, [&] { self->serialLost(device, reason); });
+        });
+    }
     if (env_.keyer) {
         connect(env_.keyer, &keyer::Keyer::schedulingChanged, this, &TFPorts::showScheduling);
         // Said once: keying goes on at the priority the system allowed.
@@ -216,8 +225,8 @@ void TFPorts::probeLpt() {
         ComboBox1->setEditText(QString());
         const QList<keyer::LptPortInfo> ports =
             env_.findLptPorts ? env_.findLptPorts() : QList<keyer::LptPortInfo>{};
-        if (env_.lines)
-            env_.lines->setLptPorts(ports);
+        if (env_.lines && ports != env_.lines->lptPorts())
+            changeLines([&] { env_.lines->setLptPorts(ports); });
         for (const keyer::LptPortInfo &p : ports)
             ComboBox1->addItem(p.label);
         if (ComboBox1->count() > 0)
@@ -246,9 +255,35 @@ keyer::KeyingSettings TFPorts::keyingSettings() const {
     return s;
 }
 
+void TFPorts::changeLines(const std::function<void()> &change) {
+    // Any change of the keying lines while sending stops the sending first,
+    // with the key up and PTT down on every line in use.
+    if (env_.keyer)
+        env_.keyer->changeLines(change);
+    else
+        change();
+}
+
 void TFPorts::updateKeyingSettings() {
-    if (env_.lines)
-        env_.lines->setSettings(keyingSettings());
+    if (!env_.lines)
+        return;
+    const keyer::KeyingSettings s = keyingSettings();
+    if (s == env_.lines->settings())
+        return;
+    changeLines([&] { env_.lines->setSettings(s); });
+}
+
+void TFPorts::serialLost(const QString &device, const QString &reason) {
+    {
+        const QSignalBlocker quiet(CheckBox1); // the port is closed already
+        CheckBox1->setChecked(false);
+    }
+    updateKeyingSettings();
+    platform::MessageBoxes::notify(
+        parentWidget(), QStringLiteral("COM"),
+        QStringLiteral("Зв'язок із послідовним портом %1 втрачено: %2.\n"
+                       "Ключування через COM вимкнено.")
+            .arg(device, reason));
 }
 
 void TFPorts::Edit1Change() {
@@ -284,7 +319,13 @@ keyer::PortsValues TFPorts::values() const {
 void TFPorts::CheckBox1Click() {
     if (CheckBox1->isChecked()) {
         QString error;
-        if (!env_.serial || !env_.serial->open(&error)) {
+        bool opened = false;
+        changeLines([&] {
+            opened = env_.serial && env_.serial->open(&error);
+            if (opened && env_.lines)
+                env_.lines->setSettings(keyingSettings());
+        });
+        if (!opened) {
             // An absent or busy port, or a device without modem lines: the
             // box goes off (which runs this handler again and closes the
             // port) and the operator is told why, once for each attempt.
@@ -297,10 +338,14 @@ void TFPorts::CheckBox1Click() {
                         error);
             return;
         }
-    } else if (env_.serial) {
-        env_.serial->close();
+        return;
     }
-    updateKeyingSettings();
+    changeLines([&] {
+        if (env_.serial)
+            env_.serial->close();
+        if (env_.lines)
+            env_.lines->setSettings(keyingSettings());
+    });
 }
 
 void TFPorts::CheckBox3Click() {
@@ -318,7 +363,7 @@ void TFPorts::SpeedButton1Click() {
     serialSetup_ = dlg.setup();
     env_.serialSetup->setSetup(serialSetup_);
     if (wasOpen) {
-        env_.serial->close();
+        changeLines([this] { env_.serial->close(); });
         CheckBox1Click(); // reopens with the new set-up, or unchecks the box
     }
 }
@@ -334,6 +379,8 @@ void TFPorts::Button1Click() {
 }
 
 TFPorts::~TFPorts() {
+    if (env_.serial)
+        env_.serial->setLostHandler({});
     platform::guarded(nullptr, [this] {
         if (!env_.settings)
             return;

@@ -6,6 +6,11 @@
 // key ("Зберегти" stores the keying choices, the end of the program all of
 // them, the serial device with its framing among them).
 //
+// A change of the keying lines (either port ticked or unticked, another
+// device or address, another role) stops any sending first, key up and PTT
+// down on every line in use. A serial device that hangs up is closed at
+// once: "COM" goes off and the operator is told once which and why.
+//
 // Created at start and kept until the program ends. Creating it opens the
 // serial port when COM keying is on, applies the program priority, lists the
 // parallel ports that open and claim (the first one is chosen) and brings
@@ -92,7 +97,9 @@ private:
     void FormCreate();
     void loadValues(const keyer::PortsValues &v);
     void probeLpt();
+    void changeLines(const std::function<void()> &change);
     void updateKeyingSettings();
+    void serialLost(const QString &device, const QString &reason);
     void Edit1Change();
     void Edit1Exit();
     void showScheduling(const QString &description);

@@ -90,7 +90,13 @@ struct Bench {
     std::shared_ptr<TLptPortConnection> conn;
     bool noPort = false;
     int reasonAsked = 0;
-    explicit Bench(const QString &path) : conn(fakeConnection(&port, path)) {}
+    explicit Bench(const QString &path) : conn(fakeConnection(&port, path)) { start(0, 0); }
+    // The port was brought to idle when claimed; a test's own levels follow.
+    void start(quint8 data, quint8 control) {
+        conn->WritePort(LPT_DATA_REG, data);
+        conn->WritePort(LPT_CONTROL_REG, control);
+        port.writes.clear();
+    }
     LptMonitorEnvironment env() {
         LptMonitorEnvironment e;
         e.portInUse = [this] { return noPort ? nullptr : conn; };
@@ -177,9 +183,7 @@ private slots:
         QFETCH(int, index);
         const PinName &p = kPins[index];
         Bench b(QStringLiteral("/fake/toggle%1").arg(index));
-        b.port.regs[LPT_DATA_REG] = 0x5A; // other bits keep their values
-        b.port.regs[LPT_CONTROL_REG] = 0x30;
-        b.conn = fakeConnection(&b.port, QStringLiteral("/fake/toggle-b%1").arg(index));
+        b.start(0x5A, 0x30); // other bits keep their values
         TFLpt w(b.env());
         const bool before = box(w, p.box)->isChecked();
         QVERIFY(toggle(w, p.toggle)->isEnabled());
@@ -241,6 +245,27 @@ private slots:
         w.Timer1Timer();
         QVERIFY(toggle(w, 1)->isEnabled());
         QVERIFY(w.StatusLabel->text().contains("/fake/none"));
+    }
+
+    void namesThePortItReads() {
+        // Another address chosen in the ports dialog: the window names the
+        // port it now reads and toggles, and reads and toggles only that one.
+        FakePort first, second;
+        std::shared_ptr<TLptPortConnection> inUse = fakeConnection(&first, "/fake/named0");
+        const auto other = fakeConnection(&second, "/fake/named1");
+        LptMonitorEnvironment e;
+        e.portInUse = [&] { return inUse; };
+        e.portLabels = [] { return QStringList{"/fake/named0", "/fake/named1"}; };
+        TFLpt w(e);
+        QCOMPARE(w.StatusLabel->text(), QStringLiteral("Порт: /fake/named0"));
+        QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("/fake/named0"));
+        inUse = other;
+        QTRY_COMPARE(w.StatusLabel->text(), QStringLiteral("Порт: /fake/named1"));
+        QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("/fake/named1"));
+        const quint8 firstData = first.regs[LPT_DATA_REG];
+        toggle(w, 1)->click(); // pin 2
+        QCOMPARE(second.regs[LPT_DATA_REG] & 0x01, 0x01);
+        QCOMPARE(first.regs[LPT_DATA_REG], firstData);
     }
 };
 

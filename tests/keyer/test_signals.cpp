@@ -1,0 +1,206 @@
+// A keyer keying in a child process, ended by SIGTERM, SIGINT, SIGHUP or
+// SIGQUIT: every line ends key up and PTT down in the writes the child's
+// stand-in ports logged, whether its main thread answers the signal, hangs,
+// or a second signal follows.
+
+#include "keyer/keyer.h"
+#include "keyer/keyerclock.h"
+#include "keyer/stationlines.h"
+#include "platform/linerelease.h"
+#include "platform/pty.h"
+#include "platform/signalwatch.h"
+
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using namespace keyer;
+
+namespace {
+
+int g_log = -1;
+
+void logLine(const QByteArray &line) {
+    const QByteArray l = line + '\n';
+    [[maybe_unused]] const ssize_t n = ::write(g_log, l.constData(), size_t(l.size()));
+}
+
+class LoggedIo final : public platform::LptIo {
+public:
+    bool read(quint8 reg, quint8 *v) override { return *v = regs[reg], true; }
+    bool write(quint8 reg, quint8 v) override {
+        regs[reg] = v;
+        logLine("L " + QByteArray::number(reg) + ' ' + QByteArray::number(v));
+        return true;
+    }
+    std::atomic<quint8> regs[3] = {0, 0, 0};
+};
+
+// The child: the serial port (a pseudo-terminal whose modem-line calls are
+// logged) and a stand-in parallel port both key; DTR is PTT, RTS is CW.
+int runChild(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    g_log = ::open(argv[2], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const QByteArray mode = argv[3];
+    Pty pty;
+    platform::SerialLine serial([](int, unsigned long request, int *bits) {
+        const char *name = request == TIOCMBIS   ? "BIS"
+                           : request == TIOCMBIC ? "BIC"
+                           : request == TIOCMSET ? "SET"
+                                                 : "GET";
+        if (request == TIOCMGET)
+            *bits = 0;
+        logLine(QByteArray("S ") + name + ' ' + QByteArray::number(*bits));
+        return 0;
+    });
+    platform::SerialSetup setup;
+    setup.portName = pty.slave;
+    serial.setSetup(setup);
+    QString error;
+    if (!serial.open(&error))
+        return 2;
+    StationLines lines(serial, [](const QString &path) {
+        return std::make_shared<platform::TLptPortConnection>(QStringList{path}, [](const QString &) {
+            platform::LptOpenResult r;
+            r.io = std::make_unique<LoggedIo>();
+            return r;
+        });
+    });
+    lines.setLptPorts({{"$378", "/dev/stand-in-parport"}});
+    lines.setSettings({true, true, "$378", "PTT", "CW"});
+    PreciseClock clock;
+    CwTiming timing;
+    timing.recomputeFromSpeedText(QStringLiteral("400"));
+    Keyer keyer(lines, timing, clock);
+    keyer.setPttLeadMs(20);
+    int rc = 0;
+    {
+        const platform::SignalWatch watch(
+            &app,
+            [&keyer](int signal) {
+                keyer.releaseLines();
+                QCoreApplication::exit(128 + signal);
+            },
+            [] { platform::linerelease::releaseAll(); });
+        keyer.sendMacro(QString("PARIS ").repeated(200));
+        if (mode == "hang")
+            QTimer::singleShot(0, [] {
+                for (;;)
+                    ::pause(); // a window that never answers
+            });
+        rc = app.exec();
+    }
+    logLine("END");
+    return rc;
+}
+
+// The lines as the log leaves them, and the first moment CW was keyed
+// without PTT on either port.
+struct Replay {
+    bool dtr = false, rts = false;
+    quint8 data = 0, control = 0;
+    bool keyDown = false, end = false;
+    QByteArray fault;
+
+    explicit Replay(const QByteArray &log) {
+        for (const QByteArray &line : log.split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (line == "END")
+                end = true;
+            if (f.size() != 3)
+                continue;
+            const int v = f[2].toInt();
+            if (f[0] == "S") {
+                const bool on = f[1] == "BIS";
+                if (f[1] == "SET")
+                    dtr = rts = false; // the open brings both off
+                else if (f[1] != "GET") {
+                    dtr = (v & TIOCM_DTR) ? on : dtr;
+                    rts = (v & TIOCM_RTS) ? on : rts;
+                }
+                keyDown = keyDown || rts;
+                if (rts && !dtr && fault.isEmpty())
+                    fault = "RTS keyed with DTR off: " + line;
+            } else if (f[0] == "L") {
+                (f[1] == "0" ? data : control) = quint8(v);
+                const bool cw = (data & 0x0F) || (control & platform::STROBE) ||
+                                !(control & platform::SELECTIN);
+                const bool ptt = (data & 0xF0) || (control & platform::INIT);
+                if (cw && !ptt && fault.isEmpty())
+                    fault = "LPT keyed without PTT: " + line;
+            }
+        }
+    }
+    bool released() const {
+        return !dtr && !rts && data == 0 &&
+               (control & (platform::STROBE | platform::INIT | platform::SELECTIN)) ==
+                   platform::SELECTIN;
+    }
+};
+
+} // namespace
+
+class TestSignals : public QObject {
+    Q_OBJECT
+private slots:
+    void everySignalReleasesTheLines_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("mode");
+        const std::pair<const char *, int> signals_[] = {
+            {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
+        for (const auto &[name, sig] : signals_)
+            for (const char *mode : {"answer", "hang", "twice"})
+                QTest::addRow("%s, %s", name, mode) << sig << QString::fromLatin1(mode);
+    }
+    void everySignalReleasesTheLines() {
+        QFETCH(int, signal);
+        QFETCH(QString, mode);
+        QTemporaryDir dir;
+        const QString logPath = dir.filePath("lines.log");
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        // In "twice" the main thread hangs too: the second signal, not the
+        // grace time, releases the lines.
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--child", logPath, mode == "answer" ? "answer" : "hang"});
+        QVERIFY(child.waitForStarted());
+        auto log = [&] {
+            QFile f(logPath);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(Replay(log()).keyDown, 10000);
+        QElapsedTimer sent;
+        sent.start();
+        ::kill(pid_t(child.processId()), signal);
+        if (mode == "twice")
+            ::kill(pid_t(child.processId()), signal);
+        QVERIFY(child.waitForFinished(10000));
+        const qint64 took = sent.elapsed();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 128 + signal);
+        const Replay r(log());
+        QVERIFY2(r.fault.isEmpty(), r.fault.constData());
+        QVERIFY2(r.released(), log().right(400).constData());
+        // Answered: the normal shutdown ran; hung: the watch ended it after
+        // the grace time, not before.
+        QCOMPARE(r.end, mode == "answer");
+        if (mode == "hang")
+            QVERIFY2(took >= platform::SignalWatch::kDefaultGraceMs - 50, qPrintable(QString::number(took)));
+    }
+};
+
+int main(int argc, char **argv) {
+    if (argc > 3 && std::strcmp(argv[1], "--child") == 0)
+        return runChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestSignals test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_signals.moc"

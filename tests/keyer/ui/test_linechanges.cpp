@@ -1,0 +1,411 @@
+// Every way the ports dialog changes the keying lines, while idle and while
+// sending, over stand-in ports that log every write: no line is ever keyed
+// without its PTT on (for the lead time), and every line given up ends key
+// up and PTT down. Also a serial device that hangs up while keying.
+
+#include "keyer/keyer.h"
+#include "keyer/keyerclock.h"
+#include "keyer/stationlines.h"
+#include "keyer/ui/tfports.h"
+#include "platform/pty.h"
+#include "platform/settings.h"
+#include "platform/ui/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sys/ioctl.h>
+#include <time.h>
+
+using namespace keyer;
+using platform::INIT;
+using platform::LPT_CONTROL_REG;
+using platform::LPT_DATA_REG;
+using platform::SELECTIN;
+using platform::STROBE;
+using Key = platform::SettingsRegistry::Key;
+
+namespace {
+
+constexpr int kLeadMs = 30;
+
+qint64 nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What a port's lines did, in the order the writes happened.
+struct LineLog {
+    struct Event {
+        QString port;
+        bool ptt;
+        bool cw;
+        qint64 ns;
+    };
+    std::mutex m;
+    std::vector<Event> events;
+    std::map<QString, Event> last;
+
+    void add(const QString &port, bool ptt, bool cw) {
+        std::lock_guard lock(m);
+        Event e{port, ptt, cw, nowNs()};
+        events.push_back(e);
+        last[port] = e;
+    }
+    bool atRest(const QString &port) {
+        std::lock_guard lock(m);
+        const auto it = last.find(port);
+        return it == last.end() || (!it->second.ptt && !it->second.cw);
+    }
+    int keyDowns(const QString &port) {
+        std::lock_guard lock(m);
+        int n = 0;
+        std::optional<bool> cw; // unknown before the port's first write
+        for (const Event &e : events)
+            if (e.port == port) {
+                n += cw && e.cw && !*cw;
+                cw = e.cw;
+            }
+        return n;
+    }
+    // The first write that keyed a line without PTT, or without the lead.
+    QString firstFault() {
+        std::lock_guard lock(m);
+        std::map<QString, qint64> pttSince;
+        std::map<QString, bool> cwOn;
+        for (const Event &e : events) {
+            if (!cwOn.count(e.port)) {
+                // The port's first write: what it held before was not keyed
+                // by this program.
+                cwOn[e.port] = e.cw;
+                if (e.ptt)
+                    pttSince[e.port] = e.ns;
+            }
+            if (e.ptt && !pttSince.count(e.port))
+                pttSince[e.port] = e.ns;
+            if (!e.ptt)
+                pttSince.erase(e.port);
+            if (e.cw && !e.ptt)
+                return e.port + QStringLiteral(": CW keyed with PTT off");
+            const bool down = e.cw && !cwOn[e.port];
+            cwOn[e.port] = e.cw;
+            // Small slack: PTT is logged just after the keyer took its time.
+            if (down && e.ns - pttSince[e.port] < (kLeadMs - 2) * 1000000LL)
+                return e.port + QStringLiteral(": CW keyed %1 ms after PTT")
+                                    .arg((e.ns - pttSince[e.port]) / 1000000);
+        }
+        return {};
+    }
+};
+
+// DTR and RTS, each read by the roles in force when it is switched.
+class LoggedSerial final : public platform::SerialLines {
+public:
+    explicit LoggedSerial(LineLog *log) : log_(log) {}
+    // A port opens with both lines off, as the real one is opened.
+    bool open(QString *) override {
+        if (!opened) {
+            dtr = rts = false;
+            log_->add(QStringLiteral("COM"), false, false);
+        }
+        return opened = true;
+    }
+    void close() override { opened = false; }
+    bool isOpen() const override { return opened; }
+    bool setDtr(bool on, QString *) override { return set(dtr, on); }
+    bool setRts(bool on, QString *) override { return set(rts, on); }
+    bool set(bool &line, bool on) {
+        line = on;
+        const KeyingSettings s = lines->settings();
+        auto role = [&](const QString &r) {
+            return (s.dtrRole == r && dtr) || (s.rtsRole == r && rts);
+        };
+        log_->add(QStringLiteral("COM"), role("PTT"), role("CW"));
+        return true;
+    }
+    StationLines *lines = nullptr;
+    bool opened = false;
+    bool dtr = false;
+    bool rts = false;
+    LineLog *log_;
+};
+
+// A parallel port's registers; every write logs the keying pins' levels.
+struct LoggedPort {
+    QString path;
+    LineLog *log;
+    quint8 regs[3] = {0xFF, 0, 0x05}; // keyed, as another program may leave it
+};
+
+class LoggedIo final : public platform::LptIo {
+public:
+    explicit LoggedIo(LoggedPort *p) : p_(p) {}
+    bool read(quint8 reg, quint8 *v) override { return *v = p_->regs[reg], true; }
+    bool write(quint8 reg, quint8 v) override {
+        p_->regs[reg] = v;
+        const quint8 d = p_->regs[LPT_DATA_REG];
+        const quint8 c = p_->regs[LPT_CONTROL_REG];
+        const bool ptt = (d & 0xF0) || (c & INIT);
+        const bool cw = (d & 0x0F) || (c & STROBE) || !(c & SELECTIN);
+        p_->log->add(p_->path, ptt, cw);
+        return true;
+    }
+    LoggedPort *p_;
+};
+
+class GrantAll final : public KeyerScheduler {
+protected:
+    bool setOwnPolicy(int, int, int *) override { return true; }
+    bool setOwnNice(int, int *) override { return true; }
+};
+
+std::shared_ptr<platform::TLptPortConnection> connectTo(LoggedPort *port) {
+    return std::make_shared<platform::TLptPortConnection>(
+        QStringList{port->path}, [port](const QString &) {
+            platform::LptOpenResult r;
+            r.io = std::make_unique<LoggedIo>(port);
+            return r;
+        });
+}
+
+struct Bench {
+    explicit Bench(platform::SerialLines *serialLines = nullptr)
+        : serial(serialLines ? *serialLines : logged) {
+        logged.lines = &lines;
+        keyer.setScheduler(&scheduler);
+        timing.recomputeFromSpeedText(QStringLiteral("400"));
+    }
+    QTemporaryDir dir;
+    platform::SettingsRegistry settings{dir.filePath("q.conf")};
+    LineLog log;
+    LoggedSerial logged{&log};
+    platform::SerialLines &serial;
+    LoggedPort lpt0{"/dev/parport0", &log};
+    LoggedPort lpt1{"/dev/parport1", &log};
+    StationLines lines{serial, [this](const QString &path) {
+                           return connectTo(path == lpt1.path ? &lpt1 : &lpt0);
+                       }};
+    PreciseClock clock;
+    CwTiming timing;
+    GrantAll scheduler;
+    Keyer keyer{lines, timing, clock};
+
+    void store(bool com, bool lpt) {
+        settings.openKey(Key::Ports);
+        settings.writeInteger(Key::Ports, "COM", com);
+        settings.writeInteger(Key::Ports, "LPT", lpt);
+        settings.writeInteger(Key::Ports, "PTTDelay", kLeadMs);
+    }
+    PortsEnvironment env() {
+        PortsEnvironment e;
+        e.settings = &settings;
+        e.lines = &lines;
+        e.serial = &serial;
+        e.keyer = &keyer;
+        e.openLptPort = [this] {
+            return std::make_unique<platform::TLptPortConnection>(
+                QStringList{lpt0.path}, [this](const QString &) {
+                    platform::LptOpenResult r;
+                    r.io = std::make_unique<LoggedIo>(&lpt0);
+                    return r;
+                });
+        };
+        e.findLptPorts = [] {
+            return QList<LptPortInfo>{{"$378", "/dev/parport0"}, {"$278", "/dev/parport1"}};
+        };
+        return e;
+    }
+};
+
+const QString kText = QStringLiteral("TEST TEST TEST TEST TEST TEST TEST TEST TEST TEST");
+
+qint64 threadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+} // namespace
+
+class TestLineChanges : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        platform::MessageBoxes::setTestMode(true);
+        platform::MessageBoxes::clearShown();
+    }
+
+    void everyChangePath_data() {
+        QTest::addColumn<bool>("com");
+        QTest::addColumn<bool>("lpt");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("sending");
+        const struct {
+            const char *name;
+            bool com, lpt;
+            const char *change;
+        } paths[] = {
+            {"COM off", true, false, "com"},
+            {"COM on", false, true, "com"},
+            {"COM off and on again", true, true, "com com"},
+            {"LPT off", false, true, "lpt"},
+            {"LPT on", true, false, "lpt"},
+            {"another address", true, true, "address"},
+            {"DTR and RTS roles swapped", true, false, "dtr rts"},
+            {"RTS follows neither", true, true, "rts-none"},
+        };
+        for (const auto &p : paths)
+            for (const bool sending : {false, true})
+                QTest::addRow("%s, %s", p.name, sending ? "sending" : "idle")
+                    << p.com << p.lpt << QString::fromLatin1(p.change) << sending;
+    }
+    void everyChangePath() {
+        QFETCH(bool, com);
+        QFETCH(bool, lpt);
+        QFETCH(QString, change);
+        QFETCH(bool, sending);
+        Bench st;
+        st.store(com, lpt);
+        TFPorts d(st.env());
+        QCOMPARE(st.keyer.pttLeadMs(), kLeadMs);
+        // Both parallel ports were claimed and set idle at once.
+        QCOMPARE(st.lpt0.regs[LPT_DATA_REG], quint8(0));
+        QCOMPARE(st.lpt0.regs[LPT_CONTROL_REG], quint8(SELECTIN));
+
+        const QStringList used = [&] {
+            QStringList u;
+            if (com)
+                u << "COM";
+            if (lpt)
+                u << st.lpt0.path;
+            return u;
+        }();
+        if (sending) {
+            st.keyer.sendMacro(kText);
+            for (const QString &port : used)
+                QTRY_VERIFY(st.log.keyDowns(port) > 0);
+            if (used.isEmpty())
+                QTest::qWait(kLeadMs + 50); // under way, keying nothing
+            QVERIFY(!st.keyer.macroIdle());
+        }
+
+        for (const QString &step : change.split(' ')) {
+            if (step == "com")
+                d.CheckBox1->click();
+            else if (step == "lpt")
+                d.CheckBox2->click();
+            else if (step == "address")
+                d.ComboBox1->setCurrentIndex(1);
+            else if (step == "dtr")
+                d.ComboBox4->setCurrentIndex(d.ComboBox4->findText("CW"));
+            else if (step == "rts")
+                d.ComboBox5->setCurrentIndex(d.ComboBox5->findText("PTT"));
+            else if (step == "rts-none")
+                d.ComboBox5->setEditText("-");
+        }
+        // The sending stopped as by Esc, and everything is at rest.
+        QTRY_VERIFY(st.keyer.allIdle());
+        for (const QString &port : {QStringLiteral("COM"), st.lpt0.path, st.lpt1.path})
+            QVERIFY2(st.log.atRest(port), qPrintable(port));
+
+        // The changed lines key again, PTT first with its lead time.
+        const int before0 = st.log.keyDowns(st.lpt1.path) + st.log.keyDowns(st.lpt0.path) +
+                            st.log.keyDowns("COM");
+        st.keyer.sendMacro(QStringLiteral("EE"));
+        QTRY_VERIFY_WITH_TIMEOUT(st.keyer.allIdle(), 10000);
+        const KeyingSettings now = st.lines.settings();
+        const bool keysSomewhere =
+            now.lpt || (now.com && (now.dtrRole == "CW" || now.rtsRole == "CW"));
+        const int after0 = st.log.keyDowns(st.lpt1.path) + st.log.keyDowns(st.lpt0.path) +
+                           st.log.keyDowns("COM");
+        QCOMPARE(after0 > before0, keysSomewhere);
+        for (const QString &port : {QStringLiteral("COM"), st.lpt0.path, st.lpt1.path})
+            QVERIFY2(st.log.atRest(port), qPrintable(port));
+        const QString fault = st.log.firstFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    void portChosenLaterStartsIdleAndOldOneIsLeftIdle() {
+        Bench st;
+        st.store(false, false);
+        st.lpt1.regs[LPT_CONTROL_REG] = 0x0C; // pin 16 (PTT) high
+        TFPorts d(st.env());
+        QCOMPARE(st.lpt1.regs[LPT_CONTROL_REG], quint8(0x0C)); // not chosen, not opened
+        d.ComboBox1->setCurrentIndex(1);
+        QCOMPARE(st.lines.lptPort()->devicePath(), st.lpt1.path);
+        QCOMPARE(st.lpt1.regs[LPT_DATA_REG], quint8(0));
+        QCOMPARE(st.lpt1.regs[LPT_CONTROL_REG], quint8(SELECTIN));
+        // Keyed by hand, then given up for the first port: left idle.
+        st.lines.lptPort()->WritePort(LPT_CONTROL_REG, INIT | STROBE);
+        d.ComboBox1->setCurrentIndex(0);
+        QCOMPARE(st.lpt1.regs[LPT_CONTROL_REG], quint8(SELECTIN));
+    }
+
+    void serialHangUpWhileKeying() {
+        Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
+        // The pseudo-terminal has no modem lines: they are logged instead.
+        LineLog *log = nullptr;
+        bool dtr = false, rts = false;
+        platform::SerialLine serial([&](int, unsigned long request, int *bits) {
+            if (request == TIOCMGET) {
+                *bits = 0;
+                return 0;
+            }
+            const bool on = request == TIOCMBIS;
+            if (request == TIOCMSET)
+                dtr = rts = false;
+            else {
+                if (*bits & TIOCM_DTR)
+                    dtr = on;
+                if (*bits & TIOCM_RTS)
+                    rts = on;
+            }
+            if (log)
+                log->add(QStringLiteral("COM"), dtr, rts); // DTR PTT, RTS CW
+            return 0;
+        });
+        platform::SerialSetup setup;
+        setup.portName = pty.slave;
+        serial.setSetup(setup);
+        Bench st(&serial);
+        log = &st.log;
+        st.store(true, true);
+        TFPorts d(st.env());
+        QVERIFY(serial.isOpen());
+        QVERIFY(d.CheckBox1->isChecked());
+
+        st.keyer.sendMacro(kText);
+        QTRY_VERIFY(st.log.keyDowns("COM") > 0);
+        ::close(pty.master); // the adapter is pulled
+        pty.master = -1;
+
+        QTRY_VERIFY(!d.CheckBox1->isChecked());
+        QVERIFY(!serial.isOpen());
+        QTRY_VERIFY(st.keyer.allIdle());
+        QVERIFY(!st.lines.settings().com);
+        QVERIFY2(st.log.atRest(st.lpt0.path), "the parallel port's PTT is down");
+        QVERIFY(!dtr && !rts);
+        const QString fault = st.log.firstFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+        // One notice, naming the device; and the main thread stays idle.
+        const qint64 cpu = threadCpuNs();
+        QTest::qWait(1000);
+        const qint64 spent = threadCpuNs() - cpu;
+        QVERIFY2(spent < 100'000'000, qPrintable(QString::number(spent / 1000000) + " ms"));
+        const auto &shown = platform::MessageBoxes::shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(pty.slave), qPrintable(shown[0].text));
+    }
+};
+
+QTEST_MAIN(TestLineChanges)
+#include "test_linechanges.moc"
