@@ -170,7 +170,8 @@ void SerialLine::portError(QSerialPort::SerialPortError e) {
         fd_ = -1;
     }
     // Closed from the event loop, never inside the port's own signal.
-    QMetaObject::invokeMethod(context_.get(), [this, reason] { lost(reason); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_.get(), [this, reason] { lost(reason); }, Qt::QueuedConnection);
 }
 
 void SerialLine::lost(const QString &reason) {

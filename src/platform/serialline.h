@@ -83,7 +83,7 @@ public:
 private:
     bool setLine(int bit, bool on, QString *error);
     void portError(QSerialPort::SerialPortError error); // main thread
-    void lost(const QString &reason);                    // main thread
+    void lost(const QString &reason);                   // main thread
 
     ModemIoctl ioctl_;
     SerialSetup setup_;
@@ -92,7 +92,7 @@ private:
     LostHandler lostHandler_;
     mutable std::mutex m_;
     int fd_ = -1;
-    QString openName_;    // the open port's name, for messages (under m_)
+    QString openName_;      // the open port's name, for messages (under m_)
     quint64 releaseId_ = 0; // the last-resort release (linerelease.h)
 };
 

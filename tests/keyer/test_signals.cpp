@@ -66,11 +66,12 @@ int runChild(int argc, char **argv) {
     if (!serial.open(&error))
         return 2;
     StationLines lines(serial, [](const QString &path) {
-        return std::make_shared<platform::TLptPortConnection>(QStringList{path}, [](const QString &) {
-            platform::LptOpenResult r;
-            r.io = std::make_unique<LoggedIo>();
-            return r;
-        });
+        return std::make_shared<platform::TLptPortConnection>(
+            QStringList{path}, [](const QString &) {
+                platform::LptOpenResult r;
+                r.io = std::make_unique<LoggedIo>();
+                return r;
+            });
     });
     lines.setLptPorts({{"$378", "/dev/stand-in-parport"}});
     lines.setSettings({true, true, "$378", "PTT", "CW"});
@@ -191,7 +192,8 @@ private slots:
         // the grace time, not before.
         QCOMPARE(r.end, mode == "answer");
         if (mode == "hang")
-            QVERIFY2(took >= platform::SignalWatch::kDefaultGraceMs - 50, qPrintable(QString::number(took)));
+            QVERIFY2(took >= platform::SignalWatch::kDefaultGraceMs - 50,
+                     qPrintable(QString::number(took)));
     }
 };
 

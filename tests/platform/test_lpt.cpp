@@ -3,9 +3,9 @@
 #include <QtTest>
 
 #include <atomic>
-#include <thread>
 #include <grp.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;

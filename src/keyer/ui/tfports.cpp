@@ -279,11 +279,10 @@ void TFPorts::serialLost(const QString &device, const QString &reason) {
         CheckBox1->setChecked(false);
     }
     updateKeyingSettings();
-    platform::MessageBoxes::notify(
-        parentWidget(), QStringLiteral("COM"),
-        QStringLiteral("Зв'язок із послідовним портом %1 втрачено: %2.\n"
-                       "Ключування через COM вимкнено.")
-            .arg(device, reason));
+    platform::MessageBoxes::notify(parentWidget(), QStringLiteral("COM"),
+                                   QStringLiteral("Зв'язок із послідовним портом %1 втрачено: %2.\n"
+                                                  "Ключування через COM вимкнено.")
+                                       .arg(device, reason));
 }
 
 void TFPorts::Edit1Change() {

@@ -3,6 +3,7 @@
 // without its PTT on (for the lead time), and every line given up ends key
 // up and PTT down. Also a serial device that hangs up while keying.
 
+#include "keyer/grantall.h"
 #include "keyer/keyer.h"
 #include "keyer/keyerclock.h"
 #include "keyer/stationlines.h"
@@ -160,12 +161,6 @@ public:
     LoggedPort *p_;
 };
 
-class GrantAll final : public KeyerScheduler {
-protected:
-    bool setOwnPolicy(int, int, int *) override { return true; }
-    bool setOwnNice(int, int *) override { return true; }
-};
-
 std::shared_ptr<platform::TLptPortConnection> connectTo(LoggedPort *port) {
     return std::make_shared<platform::TLptPortConnection>(
         QStringList{port->path}, [port](const QString &) {
@@ -316,15 +311,15 @@ private slots:
             QVERIFY2(st.log.atRest(port), qPrintable(port));
 
         // The changed lines key again, PTT first with its lead time.
-        const int before0 = st.log.keyDowns(st.lpt1.path) + st.log.keyDowns(st.lpt0.path) +
-                            st.log.keyDowns("COM");
+        const int before0 =
+            st.log.keyDowns(st.lpt1.path) + st.log.keyDowns(st.lpt0.path) + st.log.keyDowns("COM");
         st.keyer.sendMacro(QStringLiteral("EE"));
         QTRY_VERIFY_WITH_TIMEOUT(st.keyer.allIdle(), 10000);
         const KeyingSettings now = st.lines.settings();
         const bool keysSomewhere =
             now.lpt || (now.com && (now.dtrRole == "CW" || now.rtsRole == "CW"));
-        const int after0 = st.log.keyDowns(st.lpt1.path) + st.log.keyDowns(st.lpt0.path) +
-                           st.log.keyDowns("COM");
+        const int after0 =
+            st.log.keyDowns(st.lpt1.path) + st.log.keyDowns(st.lpt0.path) + st.log.keyDowns("COM");
         QCOMPARE(after0 > before0, keysSomewhere);
         for (const QString &port : {QStringLiteral("COM"), st.lpt0.path, st.lpt1.path})
             QVERIFY2(st.log.atRest(port), qPrintable(port));

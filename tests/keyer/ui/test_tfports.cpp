@@ -3,6 +3,7 @@
 #include "keyer/ui/lptnotice.h"
 
 #include "keyer/fakeclock.h"
+#include "keyer/grantall.h"
 #include "keyer/keyer.h"
 #include "keyer/station.h"
 #include "keyer/userscheduler.h"
@@ -64,14 +65,6 @@ platform::LptOpener opener(FakePort *port, int errorCode) {
         return r;
     };
 }
-
-// Every priority granted, nothing asked of the system: the dialog's tests
-// do not depend on the rights of whoever runs them.
-class GrantAll final : public KeyerScheduler {
-protected:
-    bool setOwnPolicy(int, int, int *) override { return true; }
-    bool setOwnNice(int, int *) override { return true; }
-};
 
 // One station of fakes around the dialog, with its settings in a
 // temporary INI file.
