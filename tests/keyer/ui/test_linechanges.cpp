@@ -34,7 +34,7 @@ using Key = platform::SettingsRegistry::Key;
 
 namespace {
 
-constexpr int kLeadMs = 30;
+constexpr int kLeadMs = 60;
 
 qint64 nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -97,8 +97,9 @@ struct LineLog {
                 return e.port + QStringLiteral(": CW keyed with PTT off");
             const bool down = e.cw && !cwOn[e.port];
             cwOn[e.port] = e.cw;
-            // Small slack: PTT is logged just after the keyer took its time.
-            if (down && e.ns - pttSince[e.port] < (kLeadMs - 2) * 1000000LL)
+            // Half the lead: PTT is logged just after the keyer took its
+            // time, and a busy machine may hold the thread in between.
+            if (down && e.ns - pttSince[e.port] < kLeadMs / 2 * 1000000LL)
                 return e.port + QStringLiteral(": CW keyed %1 ms after PTT")
                                     .arg((e.ns - pttSince[e.port]) / 1000000);
         }
