@@ -634,8 +634,9 @@ void TFMain::MNewClick() {
                           },
                           [this] {
                               // The old log's owed outputs go with it, in the same
-                              // transaction.
+                              // transaction; the empty log owes its snapshot.
                               logcore::dropAllOwed(*database());
+                              logcore::owe(*database(), logcore::Output::Snapshot);
                           }});
     showWindow(FNew);
 }

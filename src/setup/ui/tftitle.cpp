@@ -122,9 +122,8 @@ void TFTitle::BtnSaveClick() {
         Edits[std::size_t(bad)]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    model_->storeHeader(values);
     QString error;
-    if (!setup::rewriteEdiHeaders(model_->startDir(), model_->callName(), values, &error))
+    if (!model_->saveHeader(values, &error))
         throw std::runtime_error(error.toStdString());
     hide();
 }

@@ -130,7 +130,7 @@ private slots:
             QCOMPARE(w->Edit1->text(), QStringLiteral("URCALL"));
             QCOMPARE(w->ownLocatorText(), QStringLiteral("URGRID"));
             QCOMPARE(w->Edit18->text(), QStringLiteral("99"));
-            QCOMPARE(w->UpDown1->value(), 2);
+            QCOMPARE(w->UpDown1->value(), 0);
             QCOMPARE(w->Panel17->text(), QStringLiteral("CALL"));
             QCOMPARE(w->Panel18->text(), QStringLiteral("WWL"));
             // The best distance is the log's, not the value stored at the last close.
@@ -164,7 +164,7 @@ private slots:
         platform::SettingsRegistry reg(ini());
         QCOMPARE(reg.readString(Key::Main, "OwnCall"), QStringLiteral("URCALL"));
         QCOMPARE(reg.readString(Key::Main, "Own_Call"), QStringLiteral("URCALL"));
-        QCOMPARE(reg.readString(Key::Main, "GMToffset"), QStringLiteral("2"));
+        QCOMPARE(reg.readString(Key::Main, "GMToffset"), QStringLiteral("0"));
         QCOMPARE(reg.readString(Key::Main, "CWSpeed"), QStringLiteral("99"));
         QCOMPARE(reg.readString(Key::Main, "Terminal"),
                  QStringLiteral("CQ CQ DE N0CALL N0CALL PSE K"));
