@@ -1,5 +1,6 @@
 #include "app/ui/programentry.h"
 
+#include "app/folderlock.h"
 #include "app/mainunit.h"
 #include "common/shippeddata.h"
 #include "app/ui/smallwindows.h"
@@ -66,8 +67,25 @@ void DestroyWindows() {
     }
 }
 
+namespace {
+
+// A second copy on the same contest folder ends before it writes anything.
+bool lockContestFolder(app::FolderLock &lock, const QString &folder) {
+    QString error;
+    if (lock.acquire(QDir(folder).absolutePath(), &error))
+        return true;
+    platform::MessageBoxes::error(nullptr, QStringLiteral("Quillborovance"), error);
+    return false;
+}
+
+} // namespace
+
 int RunProgram(const QString &startDir, std::unique_ptr<platform::SettingsRegistry> settings) {
-    app::MainUnitInit(startDir.isEmpty() ? QDir::currentPath() : startDir, std::move(settings));
+    const QString folder = startDir.isEmpty() ? QDir::currentPath() : startDir;
+    app::FolderLock lock;
+    if (!lockContestFolder(lock, folder))
+        return 1;
+    app::MainUnitInit(folder, std::move(settings));
     stats::ui::setShippedMapDirs(quill::shippedMapDirs(QCoreApplication::applicationDirPath()));
     int rc = 0;
     try {
