@@ -49,7 +49,9 @@ bool CreateWindows() {
     make(FDelRec);
     make(FImp);
     make(FTitle);
-    make(FInfo);
+    // Owned by the main window, the band summary stays above it while the
+    // operator types into the call box.
+    make(FInfo, FMain.data());
     make(FNew);
     make(FApp);
     make(FClust);

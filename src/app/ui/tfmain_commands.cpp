@@ -584,8 +584,9 @@ void TFMain::reloadFromSnapshot() {
     if (lacking > 0)
         text += QStringLiteral("\nУ копії немає %1 QSO, які є в базі: їх буде видалено з бази.")
                     .arg(lacking);
+    // Enter answers "Ні": one keystroke never deletes committed QSOs.
     if (platform::MessageBoxes::question(this, platform::applicationCaption(), text,
-                                         platform::MessageBoxes::Buttons::YesNo) !=
+                                         platform::MessageBoxes::Buttons::YesNoDefaultNo) !=
         platform::MessageBoxes::IdYes)
         return;
 
