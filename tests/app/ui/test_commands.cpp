@@ -131,6 +131,8 @@ private slots:
         QVERIFY(FApp->findChild<QLabel *>("Label2"));
         QCOMPARE(FApp->findChild<QLabel *>("Label2")->text(),
                  QStringLiteral("IARU Region 1 FieldDay Contest Logging Program"));
+        // The platform named is this program's own.
+        QCOMPARE(FApp->findChild<QLabel *>("Label3")->text(), QStringLiteral("for Linux"));
         QTest::mouseClick(FApp->findChild<QLabel *>("Label2"), Qt::LeftButton);
         QVERIFY(!FApp->isVisible());
         f.w->MAbout->trigger(); // only hidden: shown again
