@@ -24,10 +24,10 @@ void TestClock::fakeClockStandsStillUntilMoved() {
 }
 
 void TestClock::defaultClockIsThePcClock() {
-    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime before = QDateTime::currentDateTimeUtc();
     const QDateTime now = defaultClock().utcNow();
-    QVERIFY(now >= before && now <= QDateTime::currentDateTime());
-    QCOMPARE(now.timeSpec(), Qt::LocalTime);
+    QVERIFY(now >= before && now <= QDateTime::currentDateTimeUtc());
+    QCOMPARE(now.timeSpec(), Qt::UTC);
     QCOMPARE(&defaultClock(), &defaultClock());
 }
 

@@ -630,6 +630,10 @@ void TFMain::MNewClick() {
                               // figures are read anew, no file regenerated.
                               if (writer())
                                   writer()->invalidate();
+                              // The snapshot the emptying owed was written by
+                              // the new contest (a failure was reported there):
+                              // paid again, its entry goes.
+                              payOwedOutputs();
                               recountBand(currentBandIndex());
                               refreshGridWindows();
                           },
