@@ -6,6 +6,7 @@
 #include "setup/stationmodel.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -31,6 +32,10 @@ public:
 
     State validate(QString &input, int &pos) const override {
         if (!setup::fitsTheFiles(input)) {
+            // One notice for a burst of refused keys, not a box per key.
+            if (lastNotice_.isValid() && !lastNotice_.hasExpired(3000))
+                return Invalid;
+            lastNotice_.start();
             QMetaObject::invokeMethod(
                 box_,
                 [box = QPointer<QLineEdit>(box_)] {
@@ -57,6 +62,7 @@ private:
         return re;
     }
     QLineEdit *box_;
+    mutable QElapsedTimer lastNotice_;
 };
 
 } // namespace
