@@ -14,7 +14,8 @@ namespace app {
 bool FolderLock::acquire(const QString &folder, QString *error) {
     release();
     const QString shown = QDir::toNativeSeparators(folder);
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         if (error)
             *error = QStringLiteral("Не вдалося відкрити теку контесту \"%1\": %2")

@@ -122,7 +122,8 @@ QString fileProblem(const QString &path) {
     const quint32 rawPage = bigEndian(head, 16, 2);
     const qint64 pageSize = rawPage == 1 ? 65536 : rawPage;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
-        return QStringLiteral("база даних пошкоджена (у заголовку немає дійсного розміру сторінки)");
+        return QStringLiteral(
+            "база даних пошкоджена (у заголовку немає дійсного розміру сторінки)");
     // A write-ahead log or a rollback journal beside the file may still hold
     // pages the file has not received yet; SQLite replays it, so the size
     // says nothing then.
@@ -144,8 +145,8 @@ QString fileProblem(const QString &path) {
 std::unique_ptr<Database> Database::openFile(const QString &dbPath) {
     const QString path = QFileInfo(dbPath).absoluteFilePath();
     const auto refuse = [&path](const QString &why) {
-        return DataError(
-            msg(QStringLiteral("Не вдалося відкрити базу журналу \"%1\": %2.").arg(native(path), why)));
+        return DataError(msg(
+            QStringLiteral("Не вдалося відкрити базу журналу \"%1\": %2.").arg(native(path), why)));
     };
     // Everything that can be told before SQLite touches the file is told
     // first, so a file that is no log is left exactly as it was.
@@ -154,8 +155,7 @@ std::unique_ptr<Database> Database::openFile(const QString &dbPath) {
         throw refuse(QStringLiteral("це тека, а не файл бази даних"));
     const QFileInfo folder(info.absolutePath());
     if (!folder.isDir())
-        throw refuse(
-            QStringLiteral("теки \"%1\" не існує").arg(native(info.absolutePath())));
+        throw refuse(QStringLiteral("теки \"%1\" не існує").arg(native(info.absolutePath())));
     const bool exists = info.exists();
     if (exists) {
         if (!info.isFile())
@@ -226,11 +226,11 @@ std::unique_ptr<Database> Database::openDataLink(const QString &udlPath) {
         link = readDataLink(udlPath);
     }
     if (dataLinkIsAccess(link))
-        throw DataError(msg(
-            QStringLiteral("Файл зв'язку з даними \"%1\" вказує базу Access (%2); ця програма "
-                           "веде журнал у SQLite: вкажіть у Data Source файл SQLite, наприклад "
-                           "contest.db")
-                .arg(native(udlPath), link.dataSource)));
+        throw DataError(
+            msg(QStringLiteral("Файл зв'язку з даними \"%1\" вказує базу Access (%2); ця програма "
+                               "веде журнал у SQLite: вкажіть у Data Source файл SQLite, наприклад "
+                               "contest.db")
+                    .arg(native(udlPath), link.dataSource)));
     // The data-link file is written only once the database it names has
     // opened: a start that fails leaves the contest folder as it was.
     auto db = openFile(dataLinkDatabasePath(udlPath, link));

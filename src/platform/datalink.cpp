@@ -98,7 +98,8 @@ DataLink parseDataLink(const QString &text) {
             break;
     }
     if (!haveSource || link.dataSource.isEmpty())
-        throw DataError(QStringLiteral("У файлі зв'язку з даними не вказано Data Source.").toStdString());
+        throw DataError(
+            QStringLiteral("У файлі зв'язку з даними не вказано Data Source.").toStdString());
     return link;
 }
 

@@ -66,8 +66,8 @@ QList<Owed> owedSteps(platform::Database &db, const QString &startDir) {
     platform::Statement st(db, "SELECT rowid, STEP, SOURCE, TARGET FROM FILESTEPS ORDER BY rowid");
     while (st.step()) {
         FileStep s;
-        s.kind = st.text(1) == QLatin1String("move") ? FileStep::Kind::Move
-                                                      : FileStep::Kind::Remove;
+        s.kind =
+            st.text(1) == QLatin1String("move") ? FileStep::Kind::Move : FileStep::Kind::Remove;
         s.from = absolute(startDir, st.text(2));
         s.to = absolute(startDir, st.text(3));
         out.append({st.int64(0), s});

@@ -31,8 +31,7 @@ struct FileStep {
 
 // Records the steps (absolute paths under `startDir`); call it inside the
 // transaction that changes the log.
-void recordFileSteps(platform::Database &db, const QString &startDir,
-                     const QList<FileStep> &steps);
+void recordFileSteps(platform::Database &db, const QString &startDir, const QList<FileStep> &steps);
 
 // True when a step is still owed.
 bool fileStepsOwed(platform::Database &db);

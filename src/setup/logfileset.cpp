@@ -425,8 +425,8 @@ bool settleAllPlaceholders(const QString &startDir, const OwnStation &station, b
         const BandPaths ph = bandPaths(startDir, i, placeholder);
         const BandPaths own = bandPaths(startDir, i, station.callName);
         const QString label = qs(kBands[i].logLabel);
-        if (!settlePlaceholder(ph.summary, move ? own.summary : QString(), Kind::Summary, label,
-                               i, station, notices, error) ||
+        if (!settlePlaceholder(ph.summary, move ? own.summary : QString(), Kind::Summary, label, i,
+                               station, notices, error) ||
             !settlePlaceholder(ph.edi, move ? own.edi : QString(), Kind::Edi, label, i, station,
                                notices, error))
             return false;

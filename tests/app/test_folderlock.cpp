@@ -29,7 +29,8 @@ private slots:
         QVERIFY2(lock.acquire(folder, &error), qPrintable(error));
         QVERIFY(lock.held());
         // Nothing is written into the folder for the lock.
-        QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+        QVERIFY(QDir(folder)
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                     .isEmpty());
 
         // While held here, another process is refused; released, it is not.

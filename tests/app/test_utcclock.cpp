@@ -49,9 +49,7 @@ private slots:
         else
             qputenv("TZ", tz);
         tzset();
-        const auto wall = [](const QDateTime &t) {
-            return QDateTime(t.date(), t.time(), Qt::UTC);
-        };
+        const auto wall = [](const QDateTime &t) { return QDateTime(t.date(), t.time(), Qt::UTC); };
         QVERIFY(wall(read) >= wall(before) && wall(read) <= wall(after));
         QCOMPARE(app::correctedTime(read, 0), wall(read));
         QCOMPARE(app::correctedTime(read, 3), wall(read).addSecs(3 * 3600));

@@ -27,8 +27,7 @@ class TestSetupCrash : public QObject {
     };
     Run child(const QString &command, int killAt) const {
         QProcess p;
-        p.start(QStringLiteral(SETUPCRASH_CHILD),
-                {dir_, ini_, command, QString::number(killAt)});
+        p.start(QStringLiteral(SETUPCRASH_CHILD), {dir_, ini_, command, QString::number(killAt)});
         p.waitForFinished(60000);
         return {p.exitStatus() == QProcess::CrashExit, p.exitCode(),
                 QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(),
@@ -75,9 +74,10 @@ class TestSetupCrash : public QObject {
                         contest::linesOf(setup::bandPaths(dir_, b, contest::kOwn.callName).edi)))
                     problems << QStringLiteral("EDI of band %1 holds records").arg(b);
         }
-        QVERIFY2(problems.isEmpty(),
-                 qPrintable(QStringLiteral("after a kill at %1: %2")
-                                .arg(killed.err, problems.join(u'\n'))));
+        QVERIFY2(
+            problems.isEmpty(),
+            qPrintable(
+                QStringLiteral("after a kill at %1: %2").arg(killed.err, problems.join(u'\n'))));
         QList<qint64> kept;
         QString error;
         QVERIFY2(logging::snapshotRowIds(logging::snapshotPath(dir_), &kept, &error),

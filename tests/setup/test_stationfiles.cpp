@@ -175,12 +175,11 @@ void TestStationFiles::placeholderWithQsosMovesToTheNewCall() {
             QCOMPARE(moved[i], old[i]);
     // The moved summary names the new call (and locator) in line 2 at once.
     QStringList summary;
-    QVERIFY(platform::readLines(setup::bandPaths(s, band("144"), "UR5ABC").summary, &summary,
-                                nullptr));
+    QVERIFY(
+        platform::readLines(setup::bandPaths(s, band("144"), "UR5ABC").summary, &summary, nullptr));
     QVERIFY(!QFileInfo::exists(ph.summary));
-    QCOMPARE(summary.value(1),
-             quill::qs(quill::kBands[std::size_t(band("144"))].summaryLabel) +
-                 QStringLiteral("UR5ABC from KO50HK: Total WWLs - 2"));
+    QCOMPARE(summary.value(1), quill::qs(quill::kBands[std::size_t(band("144"))].summaryLabel) +
+                                   QStringLiteral("UR5ABC from KO50HK: Total WWLs - 2"));
     QCOMPARE(summary.mid(5, 2), rows);
     // The other bands held only their skeletons: gone.
     QVERIFY(!QFileInfo::exists(setup::bandPaths(s, band("432"), "URCALL").edi));

@@ -2,10 +2,10 @@
 
 #include "app/folderlock.h"
 #include "app/mainunit.h"
-#include "common/shippeddata.h"
 #include "app/ui/smallwindows.h"
 #include "app/ui/tfmain.h"
 #include "cluster/ui/tfclust.h"
+#include "common/shippeddata.h"
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"

@@ -48,18 +48,16 @@ TFInfo::TFInfo(QWidget *parent)
     // needs more in the font at hand: the corner cell shows the call in the
     // call box (up to twelve characters), the QSO column a blank and a time,
     // the QRA column a square.
-    const std::array<QString, kColumns> longest{
-        QStringLiteral("OE/DL1ABC/MM"), QStringLiteral(" 23:59"), QStringLiteral(" WW99")};
+    const std::array<QString, kColumns> longest{QStringLiteral("OE/DL1ABC/MM"),
+                                                QStringLiteral(" 23:59"), QStringLiteral(" WW99")};
     const int margins =
-        2 * (StringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
-                                               StringGrid1) +
+        2 * (StringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, StringGrid1) +
              1) +
         2;
     std::array<int, kColumns> widths{};
     for (int c = 0; c < kColumns; ++c)
-        widths[std::size_t(c)] =
-            std::max(kColumnWidths[c],
-                     QFontMetrics(f).horizontalAdvance(longest[std::size_t(c)]) + margins);
+        widths[std::size_t(c)] = std::max(
+            kColumnWidths[c], QFontMetrics(f).horizontalAdvance(longest[std::size_t(c)]) + margins);
     for (int c = 0; c < kColumns; ++c)
         StringGrid1->setColumnWidth(c, widths[std::size_t(c)]);
     QPalette p = StringGrid1->palette();

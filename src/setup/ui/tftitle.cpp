@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>

@@ -494,8 +494,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("[oledb]\r\nProvider=SQLite;Data Source=gone/log.db\r\n");
         } else if (kind == "page") {
-            addQsos(QList<Qso>(200, Qso{"144", "001", "KN29AA", "100", "100", "long notes "
-                                                                                "to fill pages"}));
+            addQsos(QList<Qso>(200, Qso{"144", "001", "KN29AA", "100", "100",
+                                        "long notes "
+                                        "to fill pages"}));
             QFile f(db);
             QVERIFY(f.size() > 3 * 4096);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -539,7 +540,8 @@ private slots:
         QCOMPARE(box.icon, platform::MessageBoxes::Icon::Error);
         QVERIFY2(box.text.contains(QDir::toNativeSeparators(dir())), qPrintable(box.text));
         QVERIFY(FMain.isNull());
-        QVERIFY(QDir(dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+        QVERIFY(QDir(dir())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                     .isEmpty());
         QVERIFY(!QFile::exists(ini()));
     }

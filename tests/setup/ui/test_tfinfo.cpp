@@ -68,10 +68,13 @@ private slots:
         for (int r = 1; r <= 7; ++r)
             for (int c = 1; c <= 2; ++c) {
                 const QRect cell = w.StringGrid1->visualItemRect(w.StringGrid1->item(r, c));
-                QVERIFY2(view.contains(cell), qPrintable(QStringLiteral("cell %1,%2").arg(c).arg(r)));
+                QVERIFY2(view.contains(cell),
+                         qPrintable(QStringLiteral("cell %1,%2").arg(c).arg(r)));
                 const int need = fm.horizontalAdvance(w.cell(c, r));
-                QVERIFY2(need + 6 <= cell.width(),
-                         qPrintable(QStringLiteral("column %1: %2 for %3").arg(c).arg(cell.width()).arg(need)));
+                QVERIFY2(
+                    need + 6 <= cell.width(),
+                    qPrintable(
+                        QStringLiteral("column %1: %2 for %3").arg(c).arg(cell.width()).arg(need)));
             }
     }
 
