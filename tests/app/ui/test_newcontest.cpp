@@ -140,8 +140,8 @@ private slots:
         const QString square = logging::squareListPath(f.dir(), 1);
         QVERIFY(platform::writeLines(square, {" KO50  1"}, &error));
         const QString stray = setup::bandPaths(f.dir(), 1, callName).edi;
-        const QString strayTemp = QFileInfo(stray).absolutePath() + "/." +
-                                  QFileInfo(stray).fileName() + ".Xy12Z9";
+        const QString strayTemp =
+            QFileInfo(stray).absolutePath() + "/." + QFileInfo(stray).fileName() + ".Xy12Z9";
         QVERIFY(platform::writeLines(strayTemp, {"half written"}, &error));
         {
             auto db = platform::Database::openDataLink(f.dir() + "/contest.udl");
@@ -168,8 +168,10 @@ private slots:
         QVERIFY(!QFile::exists(strayTemp));
         QVERIFY(!setup::fileStepsOwed(*f.w->database()));
         for (int b = 0; b < int(quill::kBands.size()); ++b) {
-            QVERIFY(platform::readLines(setup::bandPaths(f.dir(), b, callName).edi, &lines, &error));
-            QVERIFY2(lines.contains(QStringLiteral("TName=KILLED SAVE")), qPrintable(QString::number(b)));
+            QVERIFY(
+                platform::readLines(setup::bandPaths(f.dir(), b, callName).edi, &lines, &error));
+            QVERIFY2(lines.contains(QStringLiteral("TName=KILLED SAVE")),
+                     qPrintable(QString::number(b)));
         }
         QVERIFY(!f.w->stationModel()->ediHeadersOwed());
     }
