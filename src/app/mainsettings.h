@@ -16,7 +16,7 @@ struct MainSettings {
     int top = 120;
     QString terminal = QStringLiteral("CQ CQ DE N0CALL N0CALL PSE K");
     QString cwSpeed = QStringLiteral("99");
-    int gmtOffset = 2;
+    int gmtOffset = 0; // the system clock is UTC already
     QString ownCall = QStringLiteral("URCALL");
     std::array<QString, 6> ownLoc{QStringLiteral("U"), QStringLiteral("R"), QStringLiteral("G"),
                                   QStringLiteral("R"), QStringLiteral("I"), QStringLiteral("D")};

@@ -14,10 +14,10 @@ QString offsetText(int hours) {
     return (h < 0 ? QStringLiteral("-") : QString()) + digits + QStringLiteral(":00");
 }
 
-QDateTime correctedTime(const QDateTime &local, int hours) {
-    // Whole hours added to the wall-clock time, not through a time zone, so a
-    // daylight-saving change on the PC cannot shift the contest time twice.
-    QDateTime plain(local.date(), local.time(), Qt::UTC);
+QDateTime correctedTime(const QDateTime &utc, int hours) {
+    // Whole hours added to the clock's date and time as they read, never
+    // through a time zone: no daylight-saving change can shift them.
+    QDateTime plain(utc.date(), utc.time(), Qt::UTC);
     return plain.addSecs(qint64(clampGmtOffset(hours)) * 3600);
 }
 

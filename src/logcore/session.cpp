@@ -37,8 +37,8 @@ QString Session::report() const {
 }
 
 QDateTime Session::now() const {
-    const QDateTime local = clock_ ? clock_->localNow() : QDateTime::currentDateTime();
-    return local.addSecs(qint64(hourOffset_) * 3600);
+    const QDateTime utc = clock_ ? clock_->utcNow() : QDateTime::currentDateTimeUtc();
+    return utc.addSecs(qint64(hourOffset_) * 3600);
 }
 
 QString Session::dateText() const {

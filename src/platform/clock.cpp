@@ -4,14 +4,14 @@
 
 namespace platform {
 
-QDateTime SystemClock::localNow() const {
-    return QDateTime::currentDateTime();
+QDateTime SystemClock::utcNow() const {
+    return QDateTime::currentDateTimeUtc();
 }
 
 FakeClock::FakeClock(const QDateTime &start)
     : now_(start.isValid() ? start : QDateTime(QDate(2000, 1, 1), QTime(0, 0))) {}
 
-QDateTime FakeClock::localNow() const {
+QDateTime FakeClock::utcNow() const {
     QMutexLocker lock(&m_);
     return now_;
 }

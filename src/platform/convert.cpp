@@ -21,7 +21,7 @@ int strToInt(const QString &text) {
     if (digits.match(rest).hasMatch())
         v = rest.toInt(&ok);
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw ConversionError(QStringLiteral("'%1' не є цілим числом").arg(text));
     return v;
 }
 
@@ -40,7 +40,7 @@ double strToFloat(const QString &text, QChar decimalSeparator) {
     if (shape.match(t).hasMatch())
         v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v))
-        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw ConversionError(QStringLiteral("'%1' не є дійсним числом").arg(text));
     return v;
 }
 

@@ -85,12 +85,12 @@ namespace {
 QString sqliteReason(int rc, const QString &sqliteMessage) {
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
-        return QStringLiteral("it is not a SQLite database");
+        return QStringLiteral("це не база даних SQLite");
     case SQLITE_CORRUPT:
-        return QStringLiteral("the database is damaged");
+        return QStringLiteral("база даних пошкоджена (%1)").arg(sqliteMessage);
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return QStringLiteral("it cannot be written (%1)").arg(sqliteMessage);
+        return QStringLiteral("у неї не можна записати (%1)").arg(sqliteMessage);
     default:
         return sqliteMessage;
     }
@@ -115,14 +115,15 @@ QString fileProblem(const QString &path) {
         return {}; // SQLite's empty file: a new database
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("it cannot be read (%1)").arg(f.errorString());
+        return QStringLiteral("її не вдалося прочитати (%1)").arg(f.errorString());
     const QByteArray head = f.read(100);
     if (head.size() < 100 || !head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        return QStringLiteral("it is not a SQLite database");
+        return QStringLiteral("це не база даних SQLite");
     const quint32 rawPage = bigEndian(head, 16, 2);
     const qint64 pageSize = rawPage == 1 ? 65536 : rawPage;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
-        return QStringLiteral("the database is damaged (its header names no valid page size)");
+        return QStringLiteral(
+            "база даних пошкоджена (у заголовку немає дійсного розміру сторінки)");
     // A write-ahead log or a rollback journal beside the file may still hold
     // pages the file has not received yet; SQLite replays it, so the size
     // says nothing then.
@@ -132,8 +133,8 @@ QString fileProblem(const QString &path) {
     const bool countValid = bigEndian(head, 92, 4) == bigEndian(head, 24, 4);
     const qint64 pages = bigEndian(head, 28, 4);
     if ((countValid && pages * pageSize > info.size()) || info.size() % pageSize != 0)
-        return QStringLiteral("the file is cut short (%1 bytes; the database needs %2): it is "
-                              "incomplete, perhaps an interrupted copy")
+        return QStringLiteral("файл обрізаний (%1 байт; базі потрібно %2): він неповний, "
+                              "можливо, копіювання було перервано")
             .arg(info.size())
             .arg(countValid ? pages * pageSize : (info.size() / pageSize + 1) * pageSize);
     return {};
@@ -144,32 +145,31 @@ QString fileProblem(const QString &path) {
 std::unique_ptr<Database> Database::openFile(const QString &dbPath) {
     const QString path = QFileInfo(dbPath).absoluteFilePath();
     const auto refuse = [&path](const QString &why) {
-        return DataError(
-            msg(QStringLiteral("Cannot open the log database \"%1\": %2.").arg(native(path), why)));
+        return DataError(msg(
+            QStringLiteral("Не вдалося відкрити базу журналу \"%1\": %2.").arg(native(path), why)));
     };
     // Everything that can be told before SQLite touches the file is told
     // first, so a file that is no log is left exactly as it was.
     const QFileInfo info(path);
     if (info.isDir())
-        throw refuse(QStringLiteral("it is a folder, not a database file"));
+        throw refuse(QStringLiteral("це тека, а не файл бази даних"));
     const QFileInfo folder(info.absolutePath());
     if (!folder.isDir())
-        throw refuse(
-            QStringLiteral("the folder \"%1\" does not exist").arg(native(info.absolutePath())));
+        throw refuse(QStringLiteral("теки \"%1\" не існує").arg(native(info.absolutePath())));
     const bool exists = info.exists();
     if (exists) {
         if (!info.isFile())
-            throw refuse(QStringLiteral("it is not a regular file"));
+            throw refuse(QStringLiteral("це не звичайний файл"));
         if (!info.isReadable())
-            throw refuse(QStringLiteral("permission denied: the file cannot be read"));
+            throw refuse(QStringLiteral("немає доступу: файл не можна прочитати"));
         if (!info.isWritable())
-            throw refuse(QStringLiteral("the file is read-only"));
+            throw refuse(QStringLiteral("файл лише для читання"));
         // A file this process has open passed the check when it was opened.
         if (const QString why = openHere(path) ? QString() : fileProblem(path); !why.isEmpty())
             throw refuse(why);
     } else if (!folder.isWritable()) {
-        throw refuse(QStringLiteral("the folder \"%1\" is not writable, so the database cannot "
-                                    "be created there")
+        throw refuse(QStringLiteral("у теку \"%1\" не можна записувати, тож базу даних не "
+                                    "можна там створити")
                          .arg(native(info.absolutePath())));
     }
 
@@ -191,6 +191,15 @@ std::unique_ptr<Database> Database::openFile(const QString &dbPath) {
         // that is not our log stays untouched.
         bool fresh = false;
         lacks = db->checkSchema(&fresh);
+        // A damaged page is found now, not halfway through the contest:
+        // SQLite's quick check reads every page of the file (it is a read,
+        // so a damaged file is left as it was).
+        if (lacks.isEmpty() && !fresh) {
+            Statement check(*db, "PRAGMA quick_check(1)");
+            const QString verdict = check.step() ? check.text(0) : QString();
+            if (verdict != QLatin1String("ok"))
+                lacks = QStringLiteral("база даних пошкоджена (%1)").arg(verdict);
+        }
         if (lacks.isEmpty()) {
             // WAL keeps readers (a second window, the snapshot reload) off
             // the writer's back; FULL syncs every commit, so a logged QSO
@@ -217,11 +226,11 @@ std::unique_ptr<Database> Database::openDataLink(const QString &udlPath) {
         link = readDataLink(udlPath);
     }
     if (dataLinkIsAccess(link))
-        throw DataError(msg(
-            QStringLiteral("The data-link file \"%1\" names an Access database (%2); this program "
-                           "keeps its log in SQLite: set Data Source to a SQLite file such as "
-                           "contest.db")
-                .arg(native(udlPath), link.dataSource)));
+        throw DataError(
+            msg(QStringLiteral("Файл зв'язку з даними \"%1\" вказує базу Access (%2); ця програма "
+                               "веде журнал у SQLite: вкажіть у Data Source файл SQLite, наприклад "
+                               "contest.db")
+                    .arg(native(udlPath), link.dataSource)));
     // The data-link file is written only once the database it names has
     // opened: a start that fails leaves the contest folder as it was.
     auto db = openFile(dataLinkDatabasePath(udlPath, link));
@@ -239,7 +248,7 @@ void Database::exec(const char *sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         QString why = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db_));
         sqlite3_free(err);
-        throw DataError(msg(why));
+        throw DataError(msg(QStringLiteral("Помилка бази даних: ") + why));
     }
 }
 
@@ -304,7 +313,7 @@ QString Database::checkSchema(bool *fresh) {
             if (table.compare(name, Qt::CaseInsensitive) == 0)
                 found = table;
         if (found.isEmpty()) {
-            problems << QStringLiteral("the table %1 is missing").arg(name);
+            problems << QStringLiteral("немає таблиці %1").arg(name);
             continue;
         }
         QStringList columns;
@@ -319,11 +328,13 @@ QString Database::checkSchema(bool *fresh) {
             if (!columns.contains(f))
                 lacking << f;
         if (!lacking.isEmpty())
-            problems << QStringLiteral("the table %1 lacks the column%2 %3")
-                            .arg(name, lacking.size() > 1 ? QStringLiteral("s") : QString(),
+            problems << QStringLiteral("у таблиці %1 немає %2 %3")
+                            .arg(name,
+                                 lacking.size() > 1 ? QStringLiteral("стовпців")
+                                                    : QStringLiteral("стовпця"),
                                  lacking.join(QStringLiteral(", ")));
         else if (columns.mid(0, t->fields.size()) != t->fields)
-            problems << QStringLiteral("the columns of the table %1 are not in the order %2")
+            problems << QStringLiteral("стовпці таблиці %1 не в порядку %2")
                             .arg(name, t->fields.join(QStringLiteral(", ")));
     }
     return problems.join(QStringLiteral("; "));
@@ -355,7 +366,7 @@ void Database::createSchema(bool tables) {
 Statement::Statement(Database &db, const char *sql) : db_(db) {
     if (sqlite3_prepare_v3(db.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) !=
         SQLITE_OK)
-        db.fail(QStringLiteral("Cannot prepare a database statement"));
+        db.fail(QStringLiteral("Не вдалося підготувати запит до бази даних"));
 }
 
 Statement::~Statement() {
@@ -371,12 +382,12 @@ void Statement::bind(int index, const QString &text) {
         rc = sqlite3_bind_text(st_, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
-        db_.fail(QStringLiteral("Cannot bind a value"));
+        db_.fail(QStringLiteral("Не вдалося передати значення в запит"));
 }
 
 void Statement::bind(int index, qint64 value) {
     if (sqlite3_bind_int64(st_, index, value) != SQLITE_OK)
-        db_.fail(QStringLiteral("Cannot bind a value"));
+        db_.fail(QStringLiteral("Не вдалося передати значення в запит"));
 }
 
 bool Statement::step() {
@@ -387,7 +398,7 @@ bool Statement::step() {
         return false;
     const QString why = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
     sqlite3_reset(st_);
-    throw DataError(why.toStdString());
+    throw DataError(QStringLiteral("Помилка бази даних: %1").arg(why).toStdString());
 }
 
 void Statement::reset() {

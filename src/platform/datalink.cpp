@@ -98,14 +98,15 @@ DataLink parseDataLink(const QString &text) {
             break;
     }
     if (!haveSource || link.dataSource.isEmpty())
-        throw DataError("The data-link file names no Data Source.");
+        throw DataError(
+            QStringLiteral("У файлі зв'язку з даними не вказано Data Source.").toStdString());
     return link;
 }
 
 DataLink readDataLink(const QString &udlPath) {
     QFile f(udlPath);
     if (!f.open(QIODevice::ReadOnly))
-        throw DataError(QStringLiteral("Cannot read the data-link file \"%1\": %2")
+        throw DataError(QStringLiteral("Не вдалося прочитати файл зв'язку з даними \"%1\": %2")
                             .arg(QDir::toNativeSeparators(udlPath), f.errorString())
                             .toStdString());
     try {
@@ -123,7 +124,7 @@ void writeDataLink(const QString &udlPath, const DataLink &link) {
         QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n");
     text += QStringLiteral("Provider=%1;Data Source=%2\r\n").arg(link.provider, link.dataSource);
     if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        throw DataError(QStringLiteral("Cannot write the data-link file \"%1\": %2")
+        throw DataError(QStringLiteral("Не вдалося записати файл зв'язку з даними \"%1\": %2")
                             .arg(QDir::toNativeSeparators(udlPath), f.errorString())
                             .toStdString());
 }

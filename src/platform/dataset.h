@@ -132,11 +132,10 @@ public:
     bool gotoRowId(qint64 rowId);
     int viewRowOf(qint64 rowId) const; // -1 when not in the view
 
-    // Editing, VCL semantics. insert() and append() start a new record (it
-    // lands at its sort position when posted); edit() edits the current one
-    // (on an empty view it starts an insert; in Edit/Insert it does nothing);
-    // post() writes it in one committed transaction and fires afterPost
-    // (nothing in Browse); cancel() drops it.
+    // Editing, as the window's data-aware controls expect it. insert() and append() start a new
+    // record (it lands at its sort position when posted); edit() edits the current one (on an empty
+    // view it starts an insert; in Edit/Insert it does nothing); post() writes it in one committed
+    // transaction and fires afterPost (nothing in Browse); cancel() drops it.
     void insert();
     void append();
     void edit();

@@ -147,7 +147,7 @@ bool SettingsRegistry::sync(QString *error) {
     // replaces it, so only a failed write is a failure here.
     if (s_->status() == QSettings::AccessError) {
         if (error)
-            *error = QStringLiteral("Cannot write settings file \"%1\".")
+            *error = QStringLiteral("Не вдалося записати файл налаштувань \"%1\".")
                          .arg(QDir::toNativeSeparators(s_->fileName()));
         return false;
     }

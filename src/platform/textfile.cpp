@@ -29,11 +29,11 @@ QString shownPath(const QString &path) {
 }
 
 QString openError(const QString &path, const QString &why) {
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(shownPath(path), why);
+    return QStringLiteral("Не вдалося відкрити файл \"%1\". %2").arg(shownPath(path), why);
 }
 
 QString createError(const QString &path, const QString &why) {
-    return QStringLiteral("Cannot create file \"%1\". %2").arg(shownPath(path), why);
+    return QStringLiteral("Не вдалося створити файл \"%1\". %2").arg(shownPath(path), why);
 }
 
 // Makes the rename itself durable: the folder entry is on disk too.
@@ -132,7 +132,7 @@ bool readLines(const QString &path, QStringList *lines, QString *error) {
     QFile f(path);
     if (QFileInfo(path).isDir()) {
         if (error)
-            *error = openError(path, QStringLiteral("It is a folder."));
+            *error = openError(path, QStringLiteral("Це тека."));
         return false;
     }
     if (!f.open(QIODevice::ReadOnly)) {
@@ -154,7 +154,7 @@ bool readLines(const QString &path, QStringList *lines, QString *error) {
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
     if (QFileInfo(path).isDir()) {
         if (error)
-            *error = createError(path, QStringLiteral("A folder stands at that path."));
+            *error = createError(path, QStringLiteral("На цьому місці стоїть тека."));
         return false;
     }
     QSaveFile f(path);
@@ -167,7 +167,7 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
         const QString why = f.errorString();
         f.cancelWriting();
         if (error)
-            *error = createError(path, why.isEmpty() ? QStringLiteral("Write failed.") : why);
+            *error = createError(path, why.isEmpty() ? QStringLiteral("Запис не вдався.") : why);
         return false;
     }
     if (!f.commit()) {
@@ -187,7 +187,7 @@ bool writeLines(QIODevice &device, const QStringList &lines, QString *error) {
     const QByteArray bytes = encodeLines(lines);
     if (device.write(bytes) != bytes.size()) {
         if (error)
-            *error = QStringLiteral("Cannot write: %1").arg(device.errorString());
+            *error = QStringLiteral("Не вдалося записати: %1").arg(device.errorString());
         return false;
     }
     return true;

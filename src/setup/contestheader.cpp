@@ -31,8 +31,16 @@ HeaderValues defaultHeader(const QString &ownCall, const QString &ownLocator, QD
     return v;
 }
 
+bool fitsTheFiles(const QString &value) {
+    bool ok = true;
+    platform::toCp1251(value, &ok);
+    return ok;
+}
+
 bool headerValueAllowed(int index, const QString &value) {
     if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+        return false;
+    if (!fitsTheFiles(value))
         return false;
     if (index < 0 || index >= kHeaderFieldCount)
         return true;

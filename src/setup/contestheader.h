@@ -61,8 +61,11 @@ using HeaderValues = std::array<QString, kHeaderFieldCount>;
 // locator, and the sample equipment; the station's own data empty.
 HeaderValues defaultHeader(const QString &ownCall, const QString &ownLocator, QDate localToday);
 
+// True when every character of `value` has a Windows-1251 form, the code
+// page of the EDI files (any other would be written as "?").
+bool fitsTheFiles(const QString &value);
 // A character the value cannot hold: ";" in a one-field value, a line break
-// in any (it would split the EDI line).
+// in any (it would split the EDI line), a character Windows-1251 lacks.
 bool headerValueAllowed(int index, const QString &value);
 // The first value that is not allowed, or -1.
 int firstBadHeaderValue(const HeaderValues &values);

@@ -360,16 +360,29 @@ bool removeFile(const QString &path, QString *error) {
 enum class Kind { Summary, Edi };
 
 // The placeholder file moved under the station's name: the EDI file with the
-// station in its header, the summary with the call in its line 2 (the rest of
-// that line, like the whole summary, is rewritten at the band's next post).
-QStringList renamedLines(QStringList lines, Kind kind, const QString &label,
+// station in its header, the summary with the call in its line 2, in either
+// of its forms: the skeleton's (band label, call, locator) or the one a post
+// rewrote (" 144MHz URCALL from URGRID: Total WWLs - n"), whose locator
+// follows too.
+QStringList renamedLines(QStringList lines, Kind kind, const QString &label, int bandIndex,
                          const OwnStation &station) {
     if (kind == Kind::Edi) {
         logging::setEdiHeaderKey(&lines, QStringLiteral("PCall"), station.callText);
         logging::setEdiHeaderKey(&lines, QStringLiteral("PWWLo"), station.locator);
-    } else if (lines.size() >= 2 &&
-               lines[1].mid(label.size(), 6) == QLatin1String(kPlaceholderCall)) {
-        lines[1].replace(label.size(), 6, station.callText);
+        return lines;
+    }
+    if (lines.size() < 2)
+        return lines;
+    QString &line = lines[1];
+    const QString placeholder = QLatin1String(kPlaceholderCall);
+    const QString posted = qs(kBands[bandIndex].summaryLabel) + placeholder;
+    const QString from = QStringLiteral(" from ");
+    if (line.startsWith(posted) && line.mid(posted.size(), from.size()) == from) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'), posted.size());
+        line = qs(kBands[bandIndex].summaryLabel) + station.callText + from + station.locator +
+               (colon >= 0 ? line.mid(colon) : QString());
+    } else if (line.mid(label.size(), 6) == placeholder) {
+        line = ownStationLine(label, station);
     }
     return lines;
 }
@@ -386,8 +399,8 @@ QString keptNotice(const QString &kept, const QString &taken) {
 // records are never in no file), or kept and named in `notices`. With `own`
 // empty it is never moved.
 bool settlePlaceholder(const QString &placeholder, const QString &own, Kind kind,
-                       const QString &label, const OwnStation &station, QStringList *notices,
-                       QString *error) {
+                       const QString &label, int bandIndex, const OwnStation &station,
+                       QStringList *notices, QString *error) {
     if (!QFileInfo::exists(placeholder))
         return true;
     QStringList lines;
@@ -401,7 +414,7 @@ bool settlePlaceholder(const QString &placeholder, const QString &own, Kind kind
             *notices << keptNotice(placeholder, own.isEmpty() ? placeholder : own);
         return true;
     }
-    return writeFile(own, renamedLines(lines, kind, label, station), error) &&
+    return writeFile(own, renamedLines(lines, kind, label, bandIndex, station), error) &&
            removeFile(placeholder, error);
 }
 
@@ -412,9 +425,9 @@ bool settleAllPlaceholders(const QString &startDir, const OwnStation &station, b
         const BandPaths ph = bandPaths(startDir, i, placeholder);
         const BandPaths own = bandPaths(startDir, i, station.callName);
         const QString label = qs(kBands[i].logLabel);
-        if (!settlePlaceholder(ph.summary, move ? own.summary : QString(), Kind::Summary, label,
+        if (!settlePlaceholder(ph.summary, move ? own.summary : QString(), Kind::Summary, label, i,
                                station, notices, error) ||
-            !settlePlaceholder(ph.edi, move ? own.edi : QString(), Kind::Edi, label, station,
+            !settlePlaceholder(ph.edi, move ? own.edi : QString(), Kind::Edi, label, i, station,
                                notices, error))
             return false;
     }

@@ -40,7 +40,21 @@ void syncFolder(const QString &folder) {
     }
 }
 
+std::function<void(const char *)> &stepHook() {
+    static std::function<void(const char *)> hook;
+    return hook;
+}
+
+void stepDone(const char *what) {
+    if (stepHook())
+        stepHook()(what);
+}
+
 } // namespace
+
+void PreparedFiles::setStepHook(std::function<void(const char *)> hook) {
+    stepHook() = std::move(hook);
+}
 
 PreparedFiles::~PreparedFiles() {
     abort();
@@ -89,6 +103,7 @@ bool PreparedFiles::add(const QString &path, const QStringList &lines, QString *
         return false;
     }
     entries_.push_back({target.absoluteFilePath(), temp.fileName(), QString()});
+    stepDone("prepared");
     return true;
 }
 
@@ -110,8 +125,10 @@ bool PreparedFiles::commit(QString *error) {
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry &e = entries_[i];
-        if (::rename(native(e.temp).constData(), native(e.path).constData()) == 0)
+        if (::rename(native(e.temp).constData(), native(e.path).constData()) == 0) {
+            stepDone("placed");
             continue;
+        }
         if (error)
             *error = failure(e.path, lastError());
         // Undo the files already put in place: the old one back, or none.
@@ -154,6 +171,13 @@ void PreparedFiles::abort() {
             QFile::remove(e.backup);
     }
     entries_.clear();
+}
+
+std::vector<PreparedFiles::Staged> PreparedFiles::staged() const {
+    std::vector<Staged> out;
+    for (const Entry &e : entries_)
+        out.push_back({e.temp, e.path});
+    return out;
 }
 
 QStringList PreparedFiles::paths() const {

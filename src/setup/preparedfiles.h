@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace setup {
@@ -35,7 +36,20 @@ public:
     // Removes the temporary files; no file in place changes.
     void abort();
 
+    // The prepared files, each with its target, in the order added.
+    struct Staged {
+        QString temp, path;
+    };
+    std::vector<Staged> staged() const;
+    // Forgets the prepared files without removing them: a caller that has
+    // recorded them to be put in place (see filesteps.h) moves them itself.
+    void release() { entries_.clear(); }
+
     QStringList paths() const; // the targets, in the order added
+
+    // Tests: called as each file is prepared ("prepared") and each put in
+    // place ("placed"), so a test can kill the process at every step.
+    static void setStepHook(std::function<void(const char *)> hook);
     bool isEmpty() const { return entries_.empty(); }
 
 private:

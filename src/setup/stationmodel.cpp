@@ -12,6 +12,10 @@ using Key = platform::SettingsRegistry::Key;
 
 StationModel *gInstance = nullptr;
 
+// The mark "Зберегти" leaves in the "Contest" key until the seven EDI
+// headers hold the stored values.
+const QString kEdiOwed = QStringLiteral("EdiHeaderOwed");
+
 QString valueName(int index) {
     return QLatin1String(kHeaderFields[index].name);
 }
@@ -91,6 +95,33 @@ void StationModel::storeHeader(const HeaderValues &values) {
     for (int i = 0; i < kHeaderFieldCount; ++i)
         storeValue(i, values[i]);
     sync();
+}
+
+bool StationModel::ediHeadersOwed() const {
+    return settings_.readBool(Key::Contest, kEdiOwed, false);
+}
+
+bool StationModel::writeEdiHeaders(QString *error) {
+    if (!rewriteEdiHeaders(startDir_, callName_, header_, error))
+        return false;
+    settings_.writeBool(Key::Contest, kEdiOwed, false);
+    sync();
+    return true;
+}
+
+bool StationModel::saveHeader(const HeaderValues &values, QString *error) {
+    for (int i = 0; i < kHeaderFieldCount; ++i)
+        storeValue(i, values[i]);
+    settings_.writeBool(Key::Contest, kEdiOwed, true);
+    sync();
+    return writeEdiHeaders(error);
+}
+
+bool StationModel::payOwedEdiHeaders(QDate localToday, QString *error) {
+    if (!ediHeadersOwed())
+        return true;
+    loadHeader(localToday);
+    return writeEdiHeaders(error);
 }
 
 int StationModel::storeChangedHeader(const HeaderValues &values) {

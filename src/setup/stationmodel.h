@@ -53,8 +53,18 @@ public:
     void loadHeader(QDate localToday);
     bool headerLoaded() const { return headerLoaded_; }
     const HeaderValues &header() const { return header_; }
-    // "Зберегти": all 26 values stored.
+    // All 26 values stored.
     void storeHeader(const HeaderValues &values);
+    // "Зберегти": all 26 values stored together with a mark that the seven
+    // EDI headers owe them, then the headers rewritten and the mark cleared.
+    // A kill in between leaves the mark, and payOwedEdiHeaders at the next
+    // start rewrites the headers from the stored values. False with the
+    // reason when the headers could not be written (they stay owed).
+    bool saveHeader(const HeaderValues &values, QString *error);
+    // Start-up: the header rewrite a kill left owed, done now. True when
+    // nothing was owed or it is paid; false with the reason (still owed).
+    bool payOwedEdiHeaders(QDate localToday, QString *error);
+    bool ediHeadersOwed() const;
     // The program's end: only the values that differ from the stored or
     // committed ones, so a box the operator left alone never overwrites a
     // value a commit wrote. Returns how many were stored.
@@ -71,6 +81,7 @@ signals:
 
 private:
     void storeValue(int index, const QString &value);
+    bool writeEdiHeaders(QString *error);
     void sync();
     void setCommitted(int index, const QString &value);
 

@@ -1,11 +1,16 @@
+#include "app/mainsettings.h"
 #include "app/utcclock.h"
+#include "platform/clock.h"
+
 #include <QtTest>
+
+#include <ctime>
 
 class TestUtcClock : public QObject {
     Q_OBJECT
 private slots:
     void corrected_data() {
-        QTest::addColumn<QDateTime>("local");
+        QTest::addColumn<QDateTime>("utc");
         QTest::addColumn<int>("offset");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
@@ -23,12 +28,35 @@ private slots:
                                  << "00:00:00";
     }
     void corrected() {
-        QFETCH(QDateTime, local);
+        QFETCH(QDateTime, utc);
         QFETCH(int, offset);
-        const QDateTime t = app::correctedTime(local, offset);
+        const QDateTime t = app::correctedTime(utc, offset);
         QTEST(app::clockDateText(t), "date");
         QTEST(app::clockTimeText(t), "time");
     }
+    // The contest clock starts from the system's UTC, not its local time: in
+    // a zone two hours east, with no correction, it reads UTC; the corrector
+    // moves it by whole hours within its range; a first run corrects nothing.
+    void systemUtcMovedByTheCorrector() {
+        const QByteArray tz = qgetenv("TZ");
+        qputenv("TZ", "EET-2");
+        tzset();
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const QDateTime read = platform::SystemClock().utcNow();
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+        if (tz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", tz);
+        tzset();
+        const auto wall = [](const QDateTime &t) { return QDateTime(t.date(), t.time(), Qt::UTC); };
+        QVERIFY(wall(read) >= wall(before) && wall(read) <= wall(after));
+        QCOMPARE(app::correctedTime(read, 0), wall(read));
+        QCOMPARE(app::correctedTime(read, 3), wall(read).addSecs(3 * 3600));
+        QCOMPARE(app::correctedTime(read, -13), wall(read).addSecs(-12 * 3600));
+        QCOMPARE(app::MainSettings().gmtOffset, 0);
+    }
+
     void offsetTexts_data() {
         QTest::addColumn<int>("hours");
         QTest::addColumn<QString>("text");
@@ -44,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestUtcClock)
+QTEST_GUILESS_MAIN(TestUtcClock)
 #include "test_utcclock.moc"

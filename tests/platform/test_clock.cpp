@@ -14,20 +14,20 @@ private slots:
 void TestClock::fakeClockStandsStillUntilMoved() {
     FakeClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
     const Clock &seam = clock;
-    QCOMPARE(seam.localNow(), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
-    QCOMPARE(seam.localNow(), seam.localNow());
+    QCOMPARE(seam.utcNow(), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+    QCOMPARE(seam.utcNow(), seam.utcNow());
     clock.advance(1500); // across midnight and the year's end
-    QCOMPARE(seam.localNow(), QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0, 500)));
+    QCOMPARE(seam.utcNow(), QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0, 500)));
     clock.set(QDateTime(QDate(2026, 12, 13), QTime(23, 30)));
-    QCOMPARE(seam.localNow(), QDateTime(QDate(2026, 12, 13), QTime(23, 30)));
-    QVERIFY(FakeClock().localNow().isValid());
+    QCOMPARE(seam.utcNow(), QDateTime(QDate(2026, 12, 13), QTime(23, 30)));
+    QVERIFY(FakeClock().utcNow().isValid());
 }
 
 void TestClock::defaultClockIsThePcClock() {
-    const QDateTime before = QDateTime::currentDateTime();
-    const QDateTime now = defaultClock().localNow();
-    QVERIFY(now >= before && now <= QDateTime::currentDateTime());
-    QCOMPARE(now.timeSpec(), Qt::LocalTime);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const QDateTime now = defaultClock().utcNow();
+    QVERIFY(now >= before && now <= QDateTime::currentDateTimeUtc());
+    QCOMPARE(now.timeSpec(), Qt::UTC);
     QCOMPARE(&defaultClock(), &defaultClock());
 }
 

@@ -48,7 +48,7 @@ void TestConvert::integers() {
         strToInt(text);
         QFAIL("no error");
     } catch (const ConversionError &e) {
-        QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+        QCOMPARE(e.message(), QStringLiteral("'%1' не є цілим числом").arg(text));
     }
 }
 
@@ -102,7 +102,7 @@ void TestConvert::floats() {
         strToFloat(text, separator.at(0));
         QFAIL("no error");
     } catch (const ConversionError &e) {
-        QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        QCOMPARE(e.message(), QStringLiteral("'%1' не є дійсним числом").arg(text));
     }
 }
 

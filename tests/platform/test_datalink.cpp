@@ -253,34 +253,37 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("contest.db of random bytes") << "random"
                                                     << "contest.db"
-                                                    << "it is not a SQLite database";
+                                                    << "це не база даних SQLite";
         QTest::newRow("contest.db a text file") << "text"
                                                 << "contest.db"
-                                                << "it is not a SQLite database";
+                                                << "це не база даних SQLite";
         QTest::newRow("contest.db cut short") << "truncated"
                                               << "contest.db"
-                                              << "cut short";
+                                              << "файл обрізаний";
+        QTest::newRow("contest.db with a damaged page") << "page"
+                                                        << "contest.db"
+                                                        << "база даних пошкоджена";
         QTest::newRow("contest.db cut inside its header") << "header"
                                                           << "contest.db"
-                                                          << "it is not a SQLite database";
+                                                          << "це не база даних SQLite";
         QTest::newRow("contest.db a folder") << "folder"
                                              << "contest.db"
-                                             << "it is a folder";
+                                             << "це тека";
         QTest::newRow("contest.udl naming a missing folder") << "udl-missing-folder"
                                                              << "gone/contest.db"
-                                                             << "the folder";
+                                                             << "теки";
         QTest::newRow("contest.udl naming a folder") << "udl-folder"
                                                      << "logs"
-                                                     << "it is a folder";
+                                                     << "це тека";
         QTest::newRow("contest.udl naming a text file") << "udl-text"
                                                         << "notes.txt"
-                                                        << "it is not a SQLite database";
+                                                        << "це не база даних SQLite";
         QTest::newRow("contest.udl of random bytes") << "udl-random"
                                                      << "contest.udl"
-                                                     << "names no Data Source";
+                                                     << "не вказано Data Source";
         QTest::newRow("contest.udl a folder") << "udl-is-folder"
                                               << "contest.udl"
-                                              << "Cannot read";
+                                              << "Не вдалося прочитати";
     }
     void brokenDatabaseIsRefusedUntouched() {
         QFETCH(QString, kind);
@@ -298,6 +301,14 @@ private slots:
             QFile f(db);
             QVERIFY(f.size() > 8192);
             QVERIFY(f.resize(kind == "header" ? 60 : f.size() / 2));
+        } else if (kind == "page") {
+            // The file keeps its size and header; one page of the log's
+            // tables is overwritten.
+            realLog(db);
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(4096));
+            f.write(QByteArray(4096, '\x5a'));
         } else if (kind == "folder") {
             QVERIFY(QDir().mkpath(db));
         } else if (kind == "udl-missing-folder") {
@@ -334,28 +345,28 @@ private slots:
             << QByteArray("CREATE TABLE CONTEST (DATE, TIME, BAND, MODE, CALL, RSTS, NR_S, RSTR, "
                           "NR_R, QRB, NOTES); CREATE TABLE WKDLOC (CALL, L1, L2, L3, L4, L5, L6);"
                           "INSERT INTO CONTEST (CALL) VALUES ('DL1AA');")
-            << "the table CONTEST lacks the columns QRA, PTS.";
+            << "у таблиці CONTEST немає стовпців QRA, PTS.";
         QTest::newRow("WKDLOC missing")
             << QByteArray("CREATE TABLE CONTEST (DATE, TIME, BAND, MODE, CALL, RSTS, NR_S, RSTR, "
                           "NR_R, QRA, QRB, PTS, NOTES);")
-            << "the table WKDLOC is missing.";
+            << "немає таблиці WKDLOC.";
         QTest::newRow("both short, one message")
             << QByteArray("CREATE TABLE CONTEST (DATE, TIME, BAND, MODE, CALL, RSTS, NR_S, RSTR, "
                           "NR_R, QRA, QRB, PTS); CREATE TABLE WKDLOC (CALL, L1, L2, L3, L4, L5);")
-            << "the table CONTEST lacks the column NOTES; the table WKDLOC lacks the column L6.";
+            << "у таблиці CONTEST немає стовпця NOTES; у таблиці WKDLOC немає стовпця L6.";
         QTest::newRow("columns out of order")
             << QByteArray("CREATE TABLE CONTEST (TIME, DATE, BAND, MODE, CALL, RSTS, NR_S, RSTR, "
                           "NR_R, QRA, QRB, PTS, NOTES); CREATE TABLE WKDLOC (CALL, L1, L2, L3, L4, "
                           "L5, L6);")
-            << "the columns of the table CONTEST are not in the order DATE, TIME, BAND";
+            << "стовпці таблиці CONTEST не в порядку DATE, TIME, BAND";
         QTest::newRow("another program's database")
             << QByteArray("CREATE TABLE stations (name);")
-            << "the table CONTEST is missing; the table WKDLOC is missing.";
+            << "немає таблиці CONTEST; немає таблиці WKDLOC.";
         QTest::newRow("a write-ahead-log database")
             << QByteArray("PRAGMA journal_mode=WAL; CREATE TABLE CONTEST (DATE, TIME, BAND, MODE, "
                           "CALL, RSTS, NR_S, RSTR, NR_R, QRA, QRB, PTS); CREATE TABLE WKDLOC "
                           "(CALL, L1, L2, L3, L4, L5, L6);")
-            << "the table CONTEST lacks the column NOTES.";
+            << "у таблиці CONTEST немає стовпця NOTES.";
     }
     void incompleteTablesAreNamed() {
         QFETCH(QByteArray, sql);
@@ -368,7 +379,7 @@ private slots:
             Database::openFile(path);
             QFAIL("the database opened");
         } catch (const DataError &e) {
-            const QString whole = QStringLiteral("Cannot open the log database \"%1\": %2")
+            const QString whole = QStringLiteral("Не вдалося відкрити базу журналу \"%1\": %2")
                                       .arg(QDir::toNativeSeparators(path), message);
             QVERIFY2(QString::fromUtf8(e.what()).startsWith(whole), e.what());
         }

@@ -6,6 +6,7 @@
 #include "common/qso.h"
 #include "common/qtext.h"
 #include "logging/edi.h"
+#include "logging/squares.h"
 #include "platform/textfile.h"
 #include "setup/logfileset.h"
 #include "setup/preparedfiles.h"
@@ -152,6 +153,10 @@ void TestStationFiles::placeholderWithQsosMovesToTheNewCall() {
     const auto ph = setup::bandPaths(s, band("144"), "URCALL");
     QStringList old;
     QVERIFY(platform::readLines(ph.edi, &old, nullptr));
+    // The summary as the band's posts rewrote it under the placeholder.
+    const QStringList rows{" KN29  1   UT7XY", " JO90  1   SP9ABC"};
+    QVERIFY(platform::writeLines(
+        ph.summary, logging::locatorSummaryLines(band("144"), "URCALL", "URGRID", rows), nullptr));
 
     QStringList notices;
     QVERIFY2(commit(s, kStation, &error, &notices), qPrintable(error));
@@ -168,6 +173,14 @@ void TestStationFiles::placeholderWithQsosMovesToTheNewCall() {
     for (int i = 0; i < old.size(); ++i)
         if (!old[i].startsWith("PCall=") && !old[i].startsWith("PWWLo="))
             QCOMPARE(moved[i], old[i]);
+    // The moved summary names the new call (and locator) in line 2 at once.
+    QStringList summary;
+    QVERIFY(
+        platform::readLines(setup::bandPaths(s, band("144"), "UR5ABC").summary, &summary, nullptr));
+    QVERIFY(!QFileInfo::exists(ph.summary));
+    QCOMPARE(summary.value(1), quill::qs(quill::kBands[std::size_t(band("144"))].summaryLabel) +
+                                   QStringLiteral("UR5ABC from KO50HK: Total WWLs - 2"));
+    QCOMPARE(summary.mid(5, 2), rows);
     // The other bands held only their skeletons: gone.
     QVERIFY(!QFileInfo::exists(setup::bandPaths(s, band("432"), "URCALL").edi));
 }

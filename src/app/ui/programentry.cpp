@@ -1,10 +1,11 @@
 #include "app/ui/programentry.h"
 
+#include "app/folderlock.h"
 #include "app/mainunit.h"
-#include "common/shippeddata.h"
 #include "app/ui/smallwindows.h"
 #include "app/ui/tfmain.h"
 #include "cluster/ui/tfclust.h"
+#include "common/shippeddata.h"
 #include "keyer/station.h"
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
@@ -63,7 +64,9 @@ bool CreateWindows() {
     make(FDelRec);
     make(FImp);
     make(FTitle);
-    make(FInfo);
+    // Owned by the main window, the band summary stays above it while the
+    // operator types into the call box.
+    make(FInfo, FMain.data());
     make(FNew);
     make(FApp);
     make(FClust);
@@ -81,8 +84,25 @@ void DestroyWindows() {
     }
 }
 
+namespace {
+
+// A second copy on the same contest folder ends before it writes anything.
+bool lockContestFolder(app::FolderLock &lock, const QString &folder) {
+    QString error;
+    if (lock.acquire(QDir(folder).absolutePath(), &error))
+        return true;
+    platform::MessageBoxes::error(nullptr, QStringLiteral("Quillborovance"), error);
+    return false;
+}
+
+} // namespace
+
 int RunProgram(const QString &startDir, std::unique_ptr<platform::SettingsRegistry> settings) {
-    app::MainUnitInit(startDir.isEmpty() ? QDir::currentPath() : startDir, std::move(settings));
+    const QString folder = startDir.isEmpty() ? QDir::currentPath() : startDir;
+    app::FolderLock lock;
+    if (!lockContestFolder(lock, folder))
+        return 1;
+    app::MainUnitInit(folder, std::move(settings));
     stats::ui::setShippedMapDirs(quill::shippedMapDirs(QCoreApplication::applicationDirPath()));
     int rc = 0;
     try {

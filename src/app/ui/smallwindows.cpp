@@ -64,7 +64,7 @@ TFApp::TFApp(QWidget *parent)
     int n = 0;
     for (const QString &t : {QStringLiteral("Quillborovance V1.13"),
                              QStringLiteral("IARU Region 1 FieldDay Contest Logging Program"),
-                             QStringLiteral("for Windows 98/Me/2K/XP")}) {
+                             QStringLiteral("for Linux")}) {
         auto *l = new QLabel(t, Panel1);
         l->setObjectName(QStringLiteral("Label%1").arg(++n));
         l->setAlignment(Qt::AlignCenter);

@@ -584,8 +584,9 @@ void TFMain::reloadFromSnapshot() {
     if (lacking > 0)
         text += QStringLiteral("\nУ копії немає %1 QSO, які є в базі: їх буде видалено з бази.")
                     .arg(lacking);
+    // Enter answers "Ні": one keystroke never deletes committed QSOs.
     if (platform::MessageBoxes::question(this, platform::applicationCaption(), text,
-                                         platform::MessageBoxes::Buttons::YesNo) !=
+                                         platform::MessageBoxes::Buttons::YesNoDefaultNo) !=
         platform::MessageBoxes::IdYes)
         return;
 
@@ -629,13 +630,18 @@ void TFMain::MNewClick() {
                               // figures are read anew, no file regenerated.
                               if (writer())
                                   writer()->invalidate();
+                              // The snapshot the emptying owed was written by
+                              // the new contest (a failure was reported there):
+                              // paid again, its entry goes.
+                              payOwedOutputs();
                               recountBand(currentBandIndex());
                               refreshGridWindows();
                           },
                           [this] {
                               // The old log's owed outputs go with it, in the same
-                              // transaction.
+                              // transaction; the empty log owes its snapshot.
                               logcore::dropAllOwed(*database());
+                              logcore::owe(*database(), logcore::Output::Snapshot);
                           }});
     showWindow(FNew);
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/formevents.h"
 #include "platform/ui/formtimer.h"
 #include "platform/ui/messages.h"
+#include "setup/filesteps.h"
 #include "setup/logfileset.h"
 #include "setup/ownstation.h"
 #include "setup/stationmodel.h"
@@ -125,6 +126,12 @@ void TFMain::FormCreate() {
 
     QStringList errors;
     QString error;
+    // A new contest a kill interrupted after its commit is completed; then
+    // the temporary files a kill left in Log/ and Data/ go (those a step
+    // still owes stay for the next start).
+    setup::completeFileSteps(*db_, app::mainUnit().StartDir, &errors);
+    if (!setup::fileStepsOwed(*db_))
+        setup::removeStaleTemporaries(app::mainUnit().StartDir);
     const setup::OwnStation own{Edit1->text(), callNameForFiles(), ownLocatorText()};
     if (!setup::makeSumLog(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
                            &error))
@@ -141,6 +148,10 @@ void TFMain::FormCreate() {
     if (ediFileMissing(own.callName) &&
         !setup::makeEdiFiles(app::mainUnit().StartDir, own, bandPointsTexts(), QDate::currentDate(),
                              setup::FileSetMode::CreateIfMissing, &error))
+        errors << error;
+    // The station data's header rewrite a kill left owed.
+    if (setup::StationModel *m = stationModel();
+        m && !m->payOwedEdiHeaders(QDate::currentDate(), &error))
         errors << error;
 
     if (!errors.isEmpty())
@@ -400,7 +411,7 @@ void TFMain::Edit18Change() {
 // ---- clock, points timer, time corrector --------------------------------
 
 void TFMain::Timer2Timer() {
-    const QDateTime t = app::correctedTime(clock().localNow(), UpDown1->value());
+    const QDateTime t = app::correctedTime(clock().utcNow(), UpDown1->value());
     StatusBar1->setPanel(0, app::clockDateText(t));
     Panel13->setText(app::clockTimeText(t));
 }

@@ -50,7 +50,7 @@ class FormEvents : public QObject {
     Q_OBJECT
 public:
     // key is a Qt::Key code (letters and digits are their upper-case ASCII
-    // codes, as virtual-key codes are); modifiers are the keys held.
+    // codes, whatever the keyboard layout); modifiers are the keys held.
     using KeyDownHandler = std::function<void(int key, Qt::KeyboardModifiers modifiers)>;
     using KeyPressHandler = std::function<void(QChar ch)>;
     using Handler = std::function<void()>;

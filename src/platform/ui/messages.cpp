@@ -49,6 +49,7 @@ QList<ButtonSpec> buttonsOf(MessageBoxes::Buttons b) {
     case MB::Buttons::OkCancel:
         return {{QMessageBox::Ok, MB::IdOk}, {QMessageBox::Cancel, MB::IdCancel}};
     case MB::Buttons::YesNo:
+    case MB::Buttons::YesNoDefaultNo:
         return {{QMessageBox::Yes, MB::IdYes}, {QMessageBox::No, MB::IdNo}};
     case MB::Buttons::YesNoCancel:
         return {{QMessageBox::Yes, MB::IdYes},
@@ -72,7 +73,15 @@ QMessageBox *makeBox(QWidget *parent, MessageBoxes::Icon icon, const QString &ca
     auto *box = new QMessageBox(qtIcon(icon), caption, text, QMessageBox::NoButton, parent);
     for (const auto &s : buttonsOf(buttons))
         box->addButton(s.button);
-    box->setDefaultButton(buttonsOf(buttons).first().button);
+    // The interface's own words on the buttons.
+    const std::pair<QMessageBox::StandardButton, const char16_t *> words[] = {
+        {QMessageBox::Yes, u"Так"}, {QMessageBox::No, u"Ні"}, {QMessageBox::Cancel, u"Скасувати"}};
+    for (const auto &[button, word] : words)
+        if (QAbstractButton *b = box->button(button))
+            b->setText(QString::fromUtf16(word));
+    box->setDefaultButton(buttons == MessageBoxes::Buttons::YesNoDefaultNo
+                              ? QMessageBox::No
+                              : buttonsOf(buttons).first().button);
     return box;
 }
 
@@ -82,12 +91,16 @@ int MessageBoxes::firstButton(Buttons buttons) {
     return buttonsOf(buttons).first().answer;
 }
 
+int MessageBoxes::defaultButton(Buttons buttons) {
+    return buttons == Buttons::YesNoDefaultNo ? IdNo : firstButton(buttons);
+}
+
 int MessageBoxes::show(QWidget *parent, Icon icon, const QString &caption, const QString &text,
                        Buttons buttons) {
     auto &st = state();
     if (st.on) {
         st.shown.append({icon, caption, text, buttons, true});
-        return st.answers.isEmpty() ? firstButton(buttons) : st.answers.dequeue();
+        return st.answers.isEmpty() ? defaultButton(buttons) : st.answers.dequeue();
     }
     QPointer<QMessageBox> box = makeBox(parent, icon, caption, text, buttons);
     box->exec();

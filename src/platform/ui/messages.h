@@ -12,8 +12,10 @@ namespace platform {
 class MessageBoxes {
 public:
     enum class Icon { None, Information, Warning, Error, Question };
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
-    // The pressed button, with the numbers the Windows message box returns.
+    // YesNoDefaultNo: a destructive question, Enter answers "Ні".
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
+    // The pressed button; the numbers are the program's own fixed codes, so
+    // a stored or compared answer never depends on the toolkit's.
     enum Answer : int { IdOk = 1, IdCancel = 2, IdYes = 6, IdNo = 7 };
 
     struct Shown {
@@ -38,7 +40,8 @@ public:
     static void notify(QWidget *parent, const QString &caption, const QString &text);
 
     // Test mode: nothing is shown; every box is recorded and a modal one
-    // returns the next queued answer, or its first button when none is queued.
+    // returns the next queued answer, or its default button (what Enter
+    // would answer) when none is queued.
     static void setTestMode(bool on);
     static bool testMode();
     static const QList<Shown> &shown();
@@ -47,6 +50,8 @@ public:
 
     // The answer of the first button of a button set.
     static int firstButton(Buttons buttons);
+    // The answer of the button Enter presses.
+    static int defaultButton(Buttons buttons);
 };
 
 } // namespace platform

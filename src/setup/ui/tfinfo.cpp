@@ -44,18 +44,20 @@ TFInfo::TFInfo(QWidget *parent)
     QFont f(QStringLiteral("Verdana"));
     f.setPixelSize(11);
     StringGrid1->setFont(f);
-    // The corner cell shows the call in the call box: the first column
-    // widens from its 90 pixels where the longest call (twelve characters)
-    // needs more in the font at hand.
+    // Each column widens from its designed width where its longest text
+    // needs more in the font at hand: the corner cell shows the call in the
+    // call box (up to twelve characters), the QSO column a blank and a time,
+    // the QRA column a square.
+    const std::array<QString, kColumns> longest{QStringLiteral("OE/DL1ABC/MM"),
+                                                QStringLiteral(" 23:59"), QStringLiteral(" WW99")};
+    const int margins =
+        2 * (StringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, StringGrid1) +
+             1) +
+        2;
     std::array<int, kColumns> widths{};
     for (int c = 0; c < kColumns; ++c)
-        widths[std::size_t(c)] = kColumnWidths[c];
-    widths[0] =
-        std::max(widths[0], QFontMetrics(f).horizontalAdvance(QStringLiteral("OE/DL1ABC/MM")) +
-                                2 * (StringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
-                                                                       nullptr, StringGrid1) +
-                                     1) +
-                                2);
+        widths[std::size_t(c)] = std::max(
+            kColumnWidths[c], QFontMetrics(f).horizontalAdvance(longest[std::size_t(c)]) + margins);
     for (int c = 0; c < kColumns; ++c)
         StringGrid1->setColumnWidth(c, widths[std::size_t(c)]);
     QPalette p = StringGrid1->palette();

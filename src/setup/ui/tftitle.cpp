@@ -6,10 +6,12 @@
 #include "setup/stationmodel.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -19,13 +21,49 @@
 
 namespace {
 
-// What each box takes: never a line break (it would split the EDI line), and
-// no ";" where the value is one EDI field (it would shift the fields after it).
-QValidator *validatorFor(const setup::HeaderField &f, QObject *parent) {
-    static const QRegularExpression oneField(QStringLiteral("[^;\\r\\n]*"));
-    static const QRegularExpression anyText(QStringLiteral("[^\\r\\n]*"));
-    return new QRegularExpressionValidator(f.oneField ? oneField : anyText, parent);
-}
+// What each box takes: never a line break (it would split the EDI line), no
+// ";" where the value is one EDI field (it would shift the fields after it),
+// and no character the EDI files' code page (Windows-1251) lacks: that one
+// is refused with a notice, as it would otherwise become "?" in the files.
+class HeaderValidator : public QRegularExpressionValidator {
+public:
+    HeaderValidator(const setup::HeaderField &f, QLineEdit *box)
+        : QRegularExpressionValidator(f.oneField ? oneField() : anyText(), box), box_(box) {}
+
+    State validate(QString &input, int &pos) const override {
+        if (!setup::fitsTheFiles(input)) {
+            // One notice for a burst of refused keys, not a box per key.
+            if (lastNotice_.isValid() && !lastNotice_.hasExpired(3000))
+                return Invalid;
+            lastNotice_.start();
+            QMetaObject::invokeMethod(
+                box_,
+                [box = QPointer<QLineEdit>(box_)] {
+                    if (box)
+                        platform::MessageBoxes::notify(
+                            box->window(), QStringLiteral("Дані станції"),
+                            QStringLiteral("Цей символ не можна записати у файли EDI "
+                                           "(кодування Windows-1251): введіть його "
+                                           "українськими або латинськими літерами."));
+                },
+                Qt::QueuedConnection);
+            return Invalid;
+        }
+        return QRegularExpressionValidator::validate(input, pos);
+    }
+
+private:
+    static const QRegularExpression &oneField() {
+        static const QRegularExpression re(QStringLiteral("[^;\\r\\n]*"));
+        return re;
+    }
+    static const QRegularExpression &anyText() {
+        static const QRegularExpression re(QStringLiteral("[^\\r\\n]*"));
+        return re;
+    }
+    QLineEdit *box_;
+    mutable QElapsedTimer lastNotice_;
+};
 
 } // namespace
 
@@ -53,7 +91,7 @@ void TFTitle::buildControls() {
         auto *e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
         e->setMinimumWidth(260);
-        e->setValidator(validatorFor(f, e));
+        e->setValidator(new HeaderValidator(f, e));
         if (f.upper)
             platform::upperCaseAsTyped(e);
         auto *l = new QLabel(QLatin1String(f.label), this);
@@ -116,15 +154,14 @@ void TFTitle::BtnSaveClick() {
         const auto &f = setup::kHeaderFields[std::size_t(bad)];
         platform::MessageBoxes::warning(
             this, QStringLiteral("Дані станції"),
-            QStringLiteral("Поле %1 не може містити \";\" чи розриву рядка: у файлі EDI це "
-                           "одне поле.")
+            QStringLiteral("Поле %1 не може містити \";\", розриву рядка чи символу, якого "
+                           "немає в кодуванні Windows-1251: у файлі EDI це одне поле.")
                 .arg(QLatin1String(f.name)));
         Edits[std::size_t(bad)]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    model_->storeHeader(values);
     QString error;
-    if (!setup::rewriteEdiHeaders(model_->startDir(), model_->callName(), values, &error))
+    if (!model_->saveHeader(values, &error))
         throw std::runtime_error(error.toStdString());
     hide();
 }

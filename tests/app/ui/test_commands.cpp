@@ -131,6 +131,8 @@ private slots:
         QVERIFY(FApp->findChild<QLabel *>("Label2"));
         QCOMPARE(FApp->findChild<QLabel *>("Label2")->text(),
                  QStringLiteral("IARU Region 1 FieldDay Contest Logging Program"));
+        // The platform named is this program's own.
+        QCOMPARE(FApp->findChild<QLabel *>("Label3")->text(), QStringLiteral("for Linux"));
         QTest::mouseClick(FApp->findChild<QLabel *>("Label2"), Qt::LeftButton);
         QVERIFY(!FApp->isVisible());
         f.w->MAbout->trigger(); // only hidden: shown again
@@ -173,6 +175,8 @@ private slots:
                 win = t;
         QVERIFY(win);
         QVERIFY(!win->isVisible());
+        if (window == QLatin1String("FInfo")) // stays above the main window
+            QCOMPARE(win->parentWidget(), static_cast<QWidget *>(FMain.data()));
         bool seen = false;
         if (modal)
             whenShown(
@@ -556,6 +560,13 @@ private slots:
         QVERIFY2(
             Boxes::shown()[0].text.contains(QStringLiteral("У копії немає 1 QSO, які є в базі")),
             qPrintable(Boxes::shown()[0].text));
+        QCOMPARE(count(), all + 1);
+
+        // Unanswered (Enter), the question answers "Ні".
+        Boxes::clearShown();
+        w->MReBase->trigger();
+        QCOMPARE(Boxes::shown().size(), 1);
+        QCOMPARE(Boxes::shown()[0].buttons, Boxes::Buttons::YesNoDefaultNo);
         QCOMPARE(count(), all + 1);
 
         // No snapshot: reported, and the table keeps what it has.

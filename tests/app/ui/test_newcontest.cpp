@@ -11,6 +11,7 @@
 #include "logging/golden.h"
 #include "logging/squares.h"
 #include "platform/textfile.h"
+#include "setup/filesteps.h"
 #include "setup/logfileset.h"
 #include "setup/stationmodel.h"
 #include "setup/ui/setupwindows.h"
@@ -122,6 +123,58 @@ class TestNewContest : public QObject {
 private slots:
     void init() { f.init(); }
     void cleanup() { f.stop(); }
+
+    // What a kill left: a new contest's file steps owed after its commit, a
+    // station data save whose header rewrite is owed, and a temporary file
+    // of the program's own naming. The next start pays all of it.
+    void startFinishesWhatAKillLeft() {
+        f.start(false);
+        const QString callName = f.w->stationModel()->callName();
+        DestroyWindows();
+        app::MainUnitExit();
+
+        QString error;
+        const QString sum = setup::sumLogPath(f.dir());
+        const QString prepared = f.dir() + "/Log/.sum.log.Ab12Cd";
+        QVERIFY(platform::writeLines(prepared, {"", " the new contest's sum.log"}, &error));
+        const QString square = logging::squareListPath(f.dir(), 1);
+        QVERIFY(platform::writeLines(square, {" KO50  1"}, &error));
+        const QString stray = setup::bandPaths(f.dir(), 1, callName).edi;
+        const QString strayTemp =
+            QFileInfo(stray).absolutePath() + "/." + QFileInfo(stray).fileName() + ".Xy12Z9";
+        QVERIFY(platform::writeLines(strayTemp, {"half written"}, &error));
+        {
+            auto db = platform::Database::openDataLink(f.dir() + "/contest.udl");
+            db->transaction([&] {
+                setup::recordFileSteps(*db, f.dir(),
+                                       {{setup::FileStep::Kind::Move, prepared, sum},
+                                        {setup::FileStep::Kind::Remove, square, QString()}});
+            });
+        }
+        {
+            platform::SettingsRegistry reg(f.ini());
+            reg.writeString(platform::SettingsRegistry::Key::Contest, "TName", "KILLED SAVE");
+            reg.writeBool(platform::SettingsRegistry::Key::Contest, "EdiHeaderOwed", true);
+            QVERIFY(reg.sync());
+        }
+
+        f.start(false);
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
+        QStringList lines;
+        QVERIFY(platform::readLines(sum, &lines, &error));
+        QCOMPARE(lines.value(1), QStringLiteral(" the new contest's sum.log"));
+        QVERIFY(!QFile::exists(prepared));
+        QVERIFY(!QFile::exists(square));
+        QVERIFY(!QFile::exists(strayTemp));
+        QVERIFY(!setup::fileStepsOwed(*f.w->database()));
+        for (int b = 0; b < int(quill::kBands.size()); ++b) {
+            QVERIFY(
+                platform::readLines(setup::bandPaths(f.dir(), b, callName).edi, &lines, &error));
+            QVERIFY2(lines.contains(QStringLiteral("TName=KILLED SAVE")),
+                     qPrintable(QString::number(b)));
+        }
+        QVERIFY(!f.w->stationModel()->ediHeadersOwed());
+    }
 
     void anUnwritableBandFileChangesNothing() {
         f.addQsos(twoBandLog());

@@ -13,6 +13,8 @@
 #include "platform/textfile.h"
 #include "platform/ui/messages.h"
 
+#include "../folderholder.h"
+
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QGroupBox>
@@ -130,7 +132,7 @@ private slots:
             QCOMPARE(w->Edit1->text(), QStringLiteral("URCALL"));
             QCOMPARE(w->ownLocatorText(), QStringLiteral("URGRID"));
             QCOMPARE(w->Edit18->text(), QStringLiteral("99"));
-            QCOMPARE(w->UpDown1->value(), 2);
+            QCOMPARE(w->UpDown1->value(), 0);
             QCOMPARE(w->Panel17->text(), QStringLiteral("CALL"));
             QCOMPARE(w->Panel18->text(), QStringLiteral("WWL"));
             // The best distance is the log's, not the value stored at the last close.
@@ -164,7 +166,7 @@ private slots:
         platform::SettingsRegistry reg(ini());
         QCOMPARE(reg.readString(Key::Main, "OwnCall"), QStringLiteral("URCALL"));
         QCOMPARE(reg.readString(Key::Main, "Own_Call"), QStringLiteral("URCALL"));
-        QCOMPARE(reg.readString(Key::Main, "GMToffset"), QStringLiteral("2"));
+        QCOMPARE(reg.readString(Key::Main, "GMToffset"), QStringLiteral("0"));
         QCOMPARE(reg.readString(Key::Main, "CWSpeed"), QStringLiteral("99"));
         QCOMPARE(reg.readString(Key::Main, "Terminal"),
                  QStringLiteral("CQ CQ DE N0CALL N0CALL PSE K"));
@@ -461,16 +463,19 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("random bytes") << "random"
                                       << "contest.db"
-                                      << "not a SQLite database";
+                                      << "не база даних SQLite";
         QTest::newRow("a folder") << "folder"
                                   << "contest.db"
-                                  << "it is a folder";
+                                  << "це тека";
         QTest::newRow("data link to a missing folder") << "udl"
                                                        << "gone/log.db"
-                                                       << "does not exist";
+                                                       << "не існує";
         QTest::newRow("a table short of columns") << "columns"
                                                   << "contest.db"
-                                                  << "lacks the column";
+                                                  << "немає стовпця";
+        QTest::newRow("a damaged page") << "page"
+                                        << "contest.db"
+                                        << "база даних пошкоджена";
     }
     void unopenableLogEndsTheProgram() {
         QFETCH(QString, kind);
@@ -488,6 +493,15 @@ private slots:
             QFile f(dir() + QStringLiteral("/contest.udl"));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("[oledb]\r\nProvider=SQLite;Data Source=gone/log.db\r\n");
+        } else if (kind == "page") {
+            addQsos(QList<Qso>(200, Qso{"144", "001", "KN29AA", "100", "100",
+                                        "long notes "
+                                        "to fill pages"}));
+            QFile f(db);
+            QVERIFY(f.size() > 3 * 4096);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(4096));
+            f.write(QByteArray(4096, '\x5a'));
         } else {
             auto log = platform::Database::openFile(db);
             log->exec("ALTER TABLE CONTEST DROP COLUMN NOTES");
@@ -511,6 +525,24 @@ private slots:
         QCOMPARE(snapshot(dir()), bytes);
         QFile f(db);
         QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), dbBytes);
+        QVERIFY(!QFile::exists(ini()));
+    }
+
+    // A second copy on a folder another program holds says so, naming the
+    // folder, and ends with 1 before it writes anything.
+    void secondCopyIsRefused() {
+        QDir().mkpath(dir());
+        FolderHolder first;
+        QVERIFY(first.start(dir()));
+        QCOMPARE(RunProgram(dir(), std::make_unique<platform::SettingsRegistry>(ini())), 1);
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        const auto box = platform::MessageBoxes::shown().first();
+        QCOMPARE(box.icon, platform::MessageBoxes::Icon::Error);
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(dir())), qPrintable(box.text));
+        QVERIFY(FMain.isNull());
+        QVERIFY(QDir(dir())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
         QVERIFY(!QFile::exists(ini()));
     }
 

@@ -20,6 +20,8 @@ private slots:
     void testModeRecordsAndAnswersFromTheQueue();
     void realBoxAnswersTheButtonPressed_data();
     void realBoxAnswersTheButtonPressed();
+    void enterAnswersTheDefault_data();
+    void enterAnswersTheDefault();
     void notifyDoesNotBlock();
     void guardedShowsTheErrorAndEndsOnlyTheHandler();
     void clickHandlerRunsGuarded();
@@ -96,6 +98,34 @@ void TestMessages::realBoxAnswersTheButtonPressed() {
     QCOMPARE(seenText, QStringLiteral("Text"));
 }
 
+// Enter presses the default button: "Ні" for a destructive question. The
+// buttons carry the interface's own words.
+void TestMessages::enterAnswersTheDefault_data() {
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes/no") << int(Buttons::YesNo) << int(MessageBoxes::IdYes);
+    QTest::newRow("destructive yes/no") << int(Buttons::YesNoDefaultNo) << int(MessageBoxes::IdNo);
+}
+
+void TestMessages::enterAnswersTheDefault() {
+    QFETCH(int, buttons);
+    QFETCH(int, answer);
+    QCOMPARE(MessageBoxes::question(nullptr, QString(), QString(), Buttons(buttons)), answer);
+    MessageBoxes::setTestMode(false);
+    QStringList words;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (const auto b : {QMessageBox::Yes, QMessageBox::No})
+            words << box->button(b)->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QCOMPARE(MessageBoxes::question(nullptr, QStringLiteral("Caption"), QStringLiteral("Text"),
+                                    Buttons(buttons)),
+             answer);
+    QCOMPARE(words, (QStringList{QStringLiteral("Так"), QStringLiteral("Ні")}));
+}
+
 void TestMessages::notifyDoesNotBlock() {
     MessageBoxes::notify(nullptr, QStringLiteral("LPT"), QStringLiteral("port"));
     QCOMPARE(MessageBoxes::shown().size(), 1);
@@ -144,7 +174,7 @@ void TestMessages::guardedShowsTheErrorAndEndsOnlyTheHandler() {
         QCOMPARE(s.buttons, Buttons::Ok);
     }
     QCOMPARE(shown[0].text, QStringLiteral("Cannot open file \"sum.log\"."));
-    QCOMPARE(shown[1].text, QStringLiteral("'x1' is not a valid integer value"));
+    QCOMPARE(shown[1].text, QStringLiteral("'x1' не є цілим числом"));
     QVERIFY(!shown[2].text.isEmpty());
     QCOMPARE(shown[3].text, QStringLiteral("inner"));
 }

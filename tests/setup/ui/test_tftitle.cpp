@@ -4,6 +4,7 @@
 
 #include "common/bands.h"
 #include "platform/settings.h"
+#include "platform/textfile.h"
 #include "platform/ui/messages.h"
 #include "setup/logfileset.h"
 #include "setup/stationmodel.h"
@@ -62,7 +63,14 @@ class TestTFTitle : public QObject {
         box->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
         box->selectAll();
-        QTest::keyClicks(QApplication::focusWidget(), text);
+        // Key events carrying the text, one character each (the test
+        // library's key clicks know ASCII only).
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+        }
     }
 
 private slots:
@@ -108,6 +116,31 @@ private slots:
         QCOMPARE(w_->edit(26)->text(), QStringLiteral("12;180"));
         type(w_->edit(6), "a=b"); // "=" is written as typed
         QCOMPARE(w_->edit(6)->text(), QStringLiteral("a=b"));
+
+        // A character Windows-1251 lacks is refused with a notice; Ukrainian
+        // letters and the euro sign are kept.
+        platform::MessageBoxes::clearShown();
+        type(w_->edit(16), QStringLiteral("Київ€"));
+        QCOMPARE(w_->edit(16)->text(), QStringLiteral("Київ€"));
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
+        type(w_->edit(16), QStringLiteral("Łódź"));
+        QCOMPARE(w_->edit(16)->text(), QStringLiteral("d"));
+        QTRY_VERIFY(!platform::MessageBoxes::shown().isEmpty());
+        QVERIFY2(platform::MessageBoxes::shown().last().text.contains("Windows-1251"),
+                 qPrintable(platform::MessageBoxes::shown().last().text));
+        // One stored by hand is refused at the save, named, and no file changes.
+        w_->edit(17)->setText(QStringLiteral("Polska Ł"));
+        QCOMPARE(w_->edit(17)->text(), QStringLiteral("Polska Ł")); // setText passes by
+        const QString edi = setup::bandPaths(dir(), 1, kStation.callName).edi;
+        QStringList before;
+        QVERIFY(platform::readLines(edi, &before, nullptr));
+        platform::MessageBoxes::clearShown();
+        w_->BtnSave->click();
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        QVERIFY(platform::MessageBoxes::shown().first().text.contains("RCoun"));
+        QStringList after;
+        QVERIFY(platform::readLines(edi, &after, nullptr));
+        QCOMPARE(after, before);
     }
 
     void saveWritesTheSevenHeadersAndHides() {
