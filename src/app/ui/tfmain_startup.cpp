@@ -23,6 +23,7 @@
 #include "platform/ui/messages.h"
 #include "setup/logfileset.h"
 #include "setup/ownstation.h"
+#include "logcore/session.h"
 #include "setup/stationmodel.h"
 
 #include <QCheckBox>
@@ -41,15 +42,6 @@
 #include <sqlite3.h>
 
 using Key = platform::SettingsRegistry::Key;
-
-namespace {
-
-bands::Rows rowsOf(const platform::DataSet *t) {
-    return {[t] { return t->viewRowCount(); }, [t](int r, int f) { return t->viewText(r, f); },
-            [t](int r) { return t->viewRowId(r); }};
-}
-
-} // namespace
 
 void TFMain::openTables() {
     db_ = platform::Database::openDataLink(app::startPath(QStringLiteral("contest.udl")));
@@ -366,6 +358,7 @@ void TFMain::Edit16Exit() {
     }
     station_->commitOwnLocator(locator);
     u.OwnLocator = locator;
+    session().setOwnLocator(locator);
 
     QStringList notices;
     QString error;
@@ -391,9 +384,7 @@ void TFMain::Edit16Exit() {
 
 void TFMain::Edit18Change() {
     // A text that is not a number becomes "150", which runs this handler again.
-    const auto applied = app::mainUnit().CwTiming.recomputeFromSpeedText(Edit18->text());
-    if (!applied.replacementText.isEmpty())
-        Edit18->setText(applied.replacementText);
+    applySpeedBox(false);
     speedChanged();
 }
 
@@ -407,12 +398,8 @@ void TFMain::Timer2Timer() {
 
 void TFMain::Timer3Timer() {
     Timer3->setInterval(0);
-    bands::FigureWarnings warnings;
-    const auto totals = bands::logTotals(rowsOf(ADOTable1), &warnings);
-    Panel1->setText(QString::number(totals.points));
     while (ADOTable1->controlsDisabled())
         ADOTable1->enableControls();
-    reportOnce(warnings.messages);
 }
 
 void TFMain::MTosClick() {
