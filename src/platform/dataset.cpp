@@ -356,6 +356,34 @@ void DataSet::refresh() {
     bof_ = eof_ = rows_.empty();
 }
 
+int DataSet::placeNew(Row r) {
+    const int pos = sortPosition(r);
+    if (model_)
+        model_->beginInsert(pos);
+    rows_.insert(rows_.begin() + pos, std::move(r));
+    if (model_)
+        model_->endInsert();
+    return pos;
+}
+
+int DataSet::placeChanged(int from, Row r) {
+    const int p = sortPosition(r);
+    const int to = less(rows_[from], r) ? p - 1 : p;
+    if (to != from) {
+        if (model_)
+            model_->beginMove(from, to);
+        rows_.erase(rows_.begin() + from);
+        rows_.insert(rows_.begin() + to, std::move(r));
+        if (model_)
+            model_->endMove();
+    } else {
+        rows_[from] = std::move(r);
+    }
+    if (model_)
+        model_->rowChanged(to);
+    return to;
+}
+
 void DataSet::rowWritten(qint64 rowId) {
     if (!active() || !loaded_)
         return; // the next read loads the table as it is
@@ -382,30 +410,11 @@ void DataSet::rowWritten(qint64 rowId) {
     if (from < 0) {
         if (!passesFilter(r))
             return;
-        const int pos = sortPosition(r);
-        if (model_)
-            model_->beginInsert(pos);
-        rows_.insert(rows_.begin() + pos, std::move(r));
-        if (model_)
-            model_->endInsert();
-        cur_ = pos;
+        cur_ = placeNew(std::move(r));
     } else {
         // Changed in place: the cursor stays on the record it was on.
         const qint64 current = cur_ >= 0 && cur_ < int(rows_.size()) ? rows_[cur_].id : -1;
-        const int p = sortPosition(r);
-        const int to = less(rows_[from], r) ? p - 1 : p;
-        if (to != from) {
-            if (model_)
-                model_->beginMove(from, to);
-            rows_.erase(rows_.begin() + from);
-            rows_.insert(rows_.begin() + to, std::move(r));
-            if (model_)
-                model_->endMove();
-        } else {
-            rows_[from] = std::move(r);
-        }
-        if (model_)
-            model_->rowChanged(to);
+        placeChanged(from, std::move(r));
         invalidateLookups();
         if (current >= 0)
             cur_ = viewRowOf(current);
@@ -774,15 +783,8 @@ void DataSet::postInsert() {
     buffer_ = Row{};
     state_ = DataSetState::Browse;
     modified_ = false;
-    if (passesFilter(r)) {
-        const int pos = sortPosition(r);
-        if (model_)
-            model_->beginInsert(pos);
-        rows_.insert(rows_.begin() + pos, std::move(r));
-        if (model_)
-            model_->endInsert();
-        cur_ = pos;
-    }
+    if (passesFilter(r))
+        cur_ = placeNew(std::move(r));
     if (cur_ < 0 && !rows_.empty())
         cur_ = 0;
     bof_ = eof_ = rows_.empty();
@@ -821,23 +823,8 @@ void DataSet::postEdit() {
     modified_ = false;
     int from =
         (cur_ >= 0 && cur_ < int(rows_.size()) && rows_[cur_].id == r.id) ? cur_ : viewRowOf(r.id);
-    if (from >= 0) {
-        const int p = sortPosition(r);
-        const int to = less(rows_[from], r) ? p - 1 : p;
-        if (to != from) {
-            if (model_)
-                model_->beginMove(from, to);
-            rows_.erase(rows_.begin() + from);
-            rows_.insert(rows_.begin() + to, std::move(r));
-            if (model_)
-                model_->endMove();
-        } else {
-            rows_[from] = std::move(r);
-        }
-        if (model_)
-            model_->rowChanged(to);
-        cur_ = to;
-    }
+    if (from >= 0)
+        cur_ = placeChanged(from, std::move(r));
     invalidateLookups();
 }
 

@@ -225,6 +225,10 @@ private:
     void reloadToFirst();
     bool less(const Row &a, const Row &b) const;
     int sortPosition(const Row &r) const; // rows strictly before r
+    // A row into the view at its sort position, and a changed row moved to
+    // its new one, with the model told; each returns the row's position.
+    int placeNew(Row r);
+    int placeChanged(int from, Row r);
     bool passesFilter(const Row &r) const;
     void invalidateLookups();
     void moveTo(int row);

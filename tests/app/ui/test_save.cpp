@@ -721,6 +721,14 @@ private slots:
         QCOMPARE(edi.records.size(), 3);
         QCOMPARE(edi.records[2].value(12), QStringLiteral("N"));
         QCOMPARE(edi.records[2].value(10), stored(*w)[2][11]);
+
+        // A locator that is none is refused whole, and the operator is told.
+        MessageBoxes::clearShown();
+        const auto before = stored(*w);
+        QVERIFY(!model->setData(model->index(later, 9), QStringLiteral("ZZ99ZZ")));
+        QCOMPARE(stored(*w), before);
+        QCOMPARE(notices().size(), 1);
+        QCOMPARE(notices()[0].text, QStringLiteral("Невірний локатор!"));
         QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char(' '))));
     }
 
