@@ -330,6 +330,9 @@ public:
     void showFigures(const logging::BandScore &figures, bool withSerial);
     // The session band's figures from the log, shown.
     void showBandFigures(bool withSerial);
+    // BestDx (call, locator, km) onto Panel17..Panel19; the settings keep
+    // what was shown last.
+    void showBestDx(const std::array<QString, 3> &best);
     // Every output of `bands` (and, with `snapshot`, the snapshot) brought
     // in line with the table after it changed outside a save: a grid edit,
     // a deletion, a reload. The figures follow; failures are reported.
@@ -348,6 +351,8 @@ private:
     void syncSession();
     void reportFailures(const QString &heading, const QStringList &failures);
     const QObject *saveHooked_ = nullptr;
+    std::array<QString, 3> bestDx_{QStringLiteral("CALL"), QStringLiteral("WWL"),
+                                   QStringLiteral("000")};
     bool saving_ = false; // a save is running; another click waits for nothing
     int entryFocus_ = -1; // the entry-row box the focus left last, by its place in the row
     QSet<QString> reported_;

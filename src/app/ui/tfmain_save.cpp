@@ -170,12 +170,17 @@ void TFMain::showFigures(const logging::BandScore &f, bool withSerial) {
     Panel9->setText(t.points);
     Panel10->setText(t.squares);
     StatusBar1->setPanel(4, t.best);
-    Panel17->setText(t.bestCall);
-    Panel18->setText(t.bestLocator);
-    Panel19->setText(t.bestKm);
+    showBestDx({t.bestCall, t.bestLocator, t.bestKm});
     if (withSerial)
         Edit17->setText(t.nextSerial);
     reportOnce(f.warnings);
+}
+
+void TFMain::showBestDx(const std::array<QString, 3> &best) {
+    bestDx_ = best;
+    Panel17->setText(best[0]);
+    Panel18->setText(best[1]);
+    Panel19->setText(best[2]);
 }
 
 void TFMain::showBandFigures(bool withSerial) {

@@ -201,9 +201,7 @@ void TFMain::applySettings(const app::MainSettings &s) {
     CheckBox5->setChecked(s.pcSpeaker);
     MEdi->setChecked(s.edi);
     MGrid->setChecked(s.lochk);
-    Panel17->setText(s.clQrb);
-    Panel18->setText(s.wlQrb);
-    Panel19->setText(s.dsQrb);
+    showBestDx({s.clQrb, s.wlQrb, s.dsQrb});
 }
 
 app::MainSettings TFMain::settingsFromControls() const {
@@ -222,9 +220,9 @@ app::MainSettings TFMain::settingsFromControls() const {
     s.pcSpeaker = CheckBox5->isChecked();
     s.edi = MEdi->isChecked();
     s.lochk = MGrid->isChecked();
-    s.clQrb = Panel17->text();
-    s.wlQrb = Panel18->text();
-    s.dsQrb = Panel19->text();
+    s.clQrb = bestDx_[0];
+    s.wlQrb = bestDx_[1];
+    s.dsQrb = bestDx_[2];
     return s;
 }
 
