@@ -21,7 +21,6 @@
 #include "logcore/session.h"
 #include "logcore/writer.h"
 #include "platform/dataset.h"
-#include "platform/textfile.h"
 #include "platform/ui/autoselect.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
@@ -29,8 +28,6 @@
 #include "platform/ui/messages.h"
 #include "setup/ui/tfinfo.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,10 +48,7 @@ struct TFMain::EntryState {
     bool ownPrompted = false;   // the own-position notice was shown this session
     bool ownTextsShown = false; // the own position's texts (Panel3, Panel4) are written
 
-    // "Log/sum.log" cut into columns, kept while the file is unchanged: the
-    // save path rewrites it whole, so size and times tell a new version.
-    QString sumLogStamp;
-    std::vector<quill::workedbefore::LogEntry> sumLog;
+    quill::workedbefore::SumLog sumLog; // "Log/sum.log" in columns
 };
 
 namespace {
@@ -561,28 +555,14 @@ void TFMain::Edit9Change() {
 void TFMain::markWorkedSquares(bool withCall) {
     if (!FInfo)
         return;
-    const QString path = app::startPath(QStringLiteral("Log/sum.log"));
-    const QFileInfo fi(path);
-    const QString stamp =
-        fi.exists() ? QStringLiteral("%1/%2/%3")
-                          .arg(fi.size())
-                          .arg(fi.lastModified().toMSecsSinceEpoch())
-                          .arg(fi.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch())
-                    : QString();
-    if (stamp.isEmpty() || stamp != entry_->sumLogStamp) {
-        QStringList lines;
-        QString error;
-        entry_->sumLogStamp.clear();
-        entry_->sumLog.clear();
-        if (!platform::readLines(path, &lines, &error))
-            throw std::runtime_error(error.toStdString());
-        entry_->sumLog = quill::workedbefore::parseSumLog(lines);
-        entry_->sumLogStamp = stamp;
-    }
+    QString error;
+    if (!entry_->sumLog.load(app::startPath(QStringLiteral("Log/sum.log")), &error))
+        throw std::runtime_error(error.toStdString());
+    const auto &log = entry_->sumLog.entries();
     const QString sq = square(*this);
     const auto cells = withCall
-                           ? quill::workedbefore::callAndSquare(entry_->sumLog, Edit3->text(), sq)
-                           : quill::workedbefore::squareBands(entry_->sumLog, sq);
+                           ? quill::workedbefore::callAndSquare(log, Edit3->text(), sq)
+                           : quill::workedbefore::squareBands(log, sq);
     for (int i = 0; i < quill::workedbefore::kBandRows; ++i) {
         if (const auto &time = cells.time[std::size_t(i)])
             FInfo->setCell(1, i + 1, *time);
