@@ -82,6 +82,7 @@ setup::OwnStation ownStation(const TFMain &w) {
         setup::callNameFromCall(s.callText, &s.callName);
     u.OwnCallText = s.callText;
     u.OwnCallName = s.callName;
+    u.OwnLocator = s.locator;
     return s;
 }
 
