@@ -176,6 +176,40 @@ private slots:
         QVERIFY(bandLog.join('\n').contains(" Valid QSOs - 2   WWLs - 1   "));
     }
 
+    // The entry row's verdicts as the save would store them: the dupe on the
+    // band (CALL compared exactly and whole), the call's last QSO there, and
+    // a square that only a dupe holds still new.
+    void theEntryIsJudgedAsTheSaveJudgesIt_data() {
+        QTest::addColumn<int>("band");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("square");
+        QTest::addColumn<bool>("dupe");
+        QTest::addColumn<QString>("previousSerial"); // NR_R of the line shown, "" for none
+        QTest::addColumn<bool>("newSquare");
+        QTest::newRow("two on the band: the later") << 1 << "UR5CAB" << "KN18" << true << "007"
+                                                    << false;
+        QTest::newRow("other band") << 2 << "UR5CAB" << "KN18" << false << "" << true;
+        QTest::newRow("stored lower case") << 1 << "UT2XYZ" << "KN29" << false << "" << false;
+        QTest::newRow("call is whole text") << 1 << "UR5CA" << "KN18" << false << "" << false;
+        QTest::newRow("a dupe's square") << 1 << "DL1ABC" << "KO50" << false << "" << true;
+        QTest::newRow("square incomplete") << 1 << "DL1ABC" << "KO5" << false << "" << false;
+    }
+    void theEntryIsJudgedAsTheSaveJudgesIt() {
+        QFETCH(int, band);
+        QFETCH(QString, call);
+        QFETCH(QString, square);
+        contest::Core c(dir());
+        c.save("UR5CAB", "5", "KN18AB");
+        c.save("ut2xyz", "6", "KN29AA");
+        c.save("UR5CAB", "7", "KO50AA"); // a dupe
+        const logcore::EntryJudgement j = c.writer->judge(band, call, square);
+        QTEST(j.dupe, "dupe");
+        QFETCH(QString, previousSerial);
+        QCOMPARE(j.previousQso.contains(QStringLiteral("Rcvd: ") + previousSerial),
+                 !previousSerial.isEmpty());
+        QTEST(j.newSquare, "newSquare");
+    }
+
     // A grid edit of the call, the locator, the band or the mode scores the
     // record as a save would, and the later records of the bands it touched
     // take the flags and points the log now gives them; the EDI files follow.
