@@ -2,6 +2,10 @@
 
 #include "common/bands.h"
 #include "common/qtext.h"
+#include "platform/textfile.h"
+
+#include <QDateTime>
+#include <QFileInfo>
 
 namespace quill::workedbefore {
 
@@ -74,6 +78,26 @@ Cells squareBands(const std::vector<LogEntry> &log, QStringView square) {
 
 Cells callAndSquare(const std::vector<LogEntry> &log, QStringView call, QStringView square) {
     return scan(log, &call, square);
+}
+
+bool SumLog::load(const QString &path, QString *error) {
+    const QFileInfo fi(path);
+    const QString stamp =
+        fi.exists() ? QStringLiteral("%1/%2/%3")
+                          .arg(fi.size())
+                          .arg(fi.lastModified().toMSecsSinceEpoch())
+                          .arg(fi.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch())
+                    : QString();
+    if (!stamp.isEmpty() && stamp == stamp_)
+        return true;
+    stamp_.clear();
+    entries_.clear();
+    QStringList lines;
+    if (!platform::readLines(path, &lines, error))
+        return false;
+    entries_ = parseSumLog(lines);
+    stamp_ = stamp;
+    return true;
 }
 
 } // namespace quill::workedbefore

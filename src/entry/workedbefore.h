@@ -53,4 +53,18 @@ Cells squareBands(const std::vector<LogEntry> &log, QStringView square);
 // whole and exactly, so one longer than the column never matches.
 Cells callAndSquare(const std::vector<LogEntry> &log, QStringView call, QStringView square);
 
+// "Log/sum.log" cut into columns, read again only when the file changed:
+// the save path rewrites it whole, so size and times tell a new version.
+class SumLog {
+public:
+    // The entries of the file at `path`; false with `error` set when it
+    // cannot be read (then no entries).
+    bool load(const QString &path, QString *error);
+    const std::vector<LogEntry> &entries() const { return entries_; }
+
+private:
+    QString stamp_;
+    std::vector<LogEntry> entries_;
+};
+
 } // namespace quill::workedbefore

@@ -294,6 +294,11 @@ void Keyer::sendMacro(const QString &text) {
 void Keyer::setLineText(const QString &boxText) {
     std::lock_guard lock(m_);
     lineBoxText_ = boxText;
+    // A line keyer started (also one still waiting for the transmitter)
+    // sends what the box holds now: a line emptied before its first
+    // character goes whole.
+    if (!idle_[int(KeyerKind::Line)])
+        lineKeyerText_ = boxText;
 }
 
 bool Keyer::startLineKeyer() {

@@ -1,7 +1,9 @@
 #include "logcore/writer.h"
 
 #include "common/bands.h"
+#include "common/qsofields.h"
 #include "common/qtext.h"
+#include "entry/dupes.h"
 #include "entry/locator.h"
 #include "logcore/session.h"
 #include "logging/edi.h"
@@ -49,37 +51,52 @@ quill::QsoRecord recordOf(platform::Statement &st, int first) {
     return q;
 }
 
-void insertQso(platform::DataSet *t, const quill::QsoRecord &q) {
+qint64 lastRowId(platform::Database &db) {
+    platform::Statement st(db, "SELECT last_insert_rowid()");
+    st.step();
+    return st.int64(0);
+}
+
+// The QSO through the writer's own statement: the views hear of it after
+// the commit (DataSet::rowWritten), so no window code runs inside the save.
+qint64 insertQso(platform::Database &db, const quill::QsoRecord &q) {
+    platform::Statement st(db, "INSERT INTO CONTEST (DATE, TIME, BAND, MODE, CALL, RSTS, NR_S, "
+                               "RSTR, NR_R, QRA, QRB, PTS, NOTES) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const std::array<const QString *, 13> values{&q.date, &q.time, &q.band, &q.mode, &q.call,
                                                  &q.rsts, &q.nrS,  &q.rstr, &q.nrR,  &q.qra,
                                                  &q.qrb,  &q.pts,  &q.notes};
-    t->insert();
     for (int i = 0; i < 13; ++i)
-        t->setFieldText(i, *values[std::size_t(i)]);
-    t->post();
+        st.bind(i + 1, *values[std::size_t(i)]);
+    st.step();
+    return lastRowId(db);
 }
 
 // Remembers the call's locator in "WKDLOC". Of several records of one call
 // (an import may leave them) the entry row's lookup reads the last in CALL
-// order, so that one takes the new locator.
-void storeWorkedLocator(platform::DataSet *t, const logging::EntryRow &row) {
-    const QString callField = QStringLiteral("CALL");
-    if (t->indexFieldNames().compare(callField, Qt::CaseInsensitive) != 0)
-        t->setIndexFieldNames(callField);
-    if (t->locate(callField, row.call)) {
-        const int c = t->fieldIndex(callField);
-        int last = t->recNo();
-        while (last + 1 < t->viewRowCount() && t->viewText(last + 1, c) == row.call)
-            ++last;
-        t->gotoRowId(t->viewRowId(last));
-        t->edit();
-    } else {
-        t->append();
-        t->setFieldText(callField, row.call);
+// order, the one logged last, so that one takes the new locator. Returns
+// the record's row id.
+qint64 storeWorkedLocator(platform::Database &db, const logging::EntryRow &row) {
+    platform::Statement find(db,
+                             "SELECT rowid FROM WKDLOC WHERE CALL = ? ORDER BY rowid DESC LIMIT 1");
+    find.bind(1, row.call);
+    const qint64 id = find.step() ? find.int64(0) : -1;
+    if (id >= 0) {
+        platform::Statement st(
+            db, "UPDATE WKDLOC SET L1 = ?, L2 = ?, L3 = ?, L4 = ?, L5 = ?, L6 = ? WHERE rowid = ?");
+        for (int i = 0; i < 6; ++i)
+            st.bind(i + 1, row.locator[std::size_t(i)]);
+        st.bind(7, id);
+        st.step();
+        return id;
     }
+    platform::Statement st(
+        db, "INSERT INTO WKDLOC (CALL, L1, L2, L3, L4, L5, L6) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    st.bind(1, row.call);
     for (int i = 0; i < 6; ++i)
-        t->setFieldText(QStringLiteral("L%1").arg(i + 1), row.locator[std::size_t(i)]);
-    t->post();
+        st.bind(i + 2, row.locator[std::size_t(i)]);
+    st.step();
+    return lastRowId(db);
 }
 
 // Rows sorted the way the worked-square files hold them (letter case
@@ -118,6 +135,61 @@ bool isEdiText(const QByteArray &bytes) {
         return line.trimmed().compare(QStringLiteral("[REG1TEST;1]"), Qt::CaseInsensitive) == 0;
     }
     return false;
+}
+
+// A grid edit of what the verdicts rest on (call, locator, band, mode)
+// scores the record as a save does: QRB from the own locator and the new
+// one, and every record of the bands it left and joined, from this one on,
+// takes the points and NOTES flag the log now gives it (a later QSO of the
+// call that was a dupe may now be the first, a later QSO of the square the
+// new one). Runs inside the edit's transaction: all of it or none.
+void rescoreEdit(platform::Database &db, qint64 id, const QStringList &before,
+                 const QStringList &after, const QString &ownLocator, QList<qint64> *changedIds) {
+    using namespace quill;
+    const auto changed = [&](int f) { return before.value(f) != after.value(f); };
+    if (!changed(Call) && !changed(Qra) && !changed(BandF) && !changed(ModeF))
+        return;
+    if (changed(Qra)) {
+        if (!locator::parse(ownLocator))
+            throw platform::DataError("Невірний власний локатор!");
+        const std::optional<int> km = locator::qrbKmRounded(ownLocator, after.value(Qra));
+        if (!km)
+            throw platform::DataError("Невірний локатор!");
+        platform::Statement st(db, "UPDATE CONTEST SET QRB = ? WHERE rowid = ?");
+        st.bind(1, QString::number(*km));
+        st.bind(2, id);
+        st.step();
+        changedIds->append(id);
+    }
+    QList<int> bands;
+    for (const QStringList *v : {&before, &after}) {
+        const int b = bandIndexByValue(v->value(BandF).toStdString());
+        if (validBand(b) && !bands.contains(b))
+            bands << b;
+    }
+    platform::Statement update(db, "UPDATE CONTEST SET PTS = ?, NOTES = ? WHERE rowid = ?");
+    for (const int b : bands) {
+        const BandLog log = loadBand(db, b);
+        const logging::BandScore score = logging::scoreBand(log.qsos);
+        for (qsizetype i = 0; i < log.qsos.size(); ++i) {
+            if (log.ids[i] < id)
+                continue;
+            const QsoRecord &q = log.qsos[i];
+            const logging::QsoVerdict &v = score.verdicts[i];
+            const QString notes = logging::qsoNotes(v.dupe, v.newSquare, q.qra);
+            const std::optional<qint64> km = wholeNumber(q.qrb);
+            const QString pts = km ? QString::number(logging::qsoPoints(int(*km), b, v.dupe)) : q.pts;
+            if (notes == q.notes && pts == q.pts)
+                continue;
+            update.bind(1, pts);
+            update.bind(2, notes);
+            update.bind(3, log.ids[i]);
+            update.step();
+            update.reset();
+            if (!changedIds->contains(log.ids[i]))
+                changedIds->append(log.ids[i]);
+        }
+    }
 }
 
 } // namespace
@@ -171,24 +243,22 @@ QsoWriter::~QsoWriter() {
         hooked_->setWriteHook({});
 }
 
-void QsoWriter::oweTableChanges(std::function<bool()> ediOutput) {
+void QsoWriter::oweTableChanges(const Session &session, std::function<bool()> ediOutput) {
     if (!contest_)
         return;
     hooked_ = contest_;
-    const int bandField = contest_->fieldIndex(QStringLiteral("BAND"));
-    contest_->setWriteHook([this, bandField, ediOutput = std::move(ediOutput)](
-                               const QStringList *before, const QStringList *after) {
-        // A save owes its own outputs (and its journal line) in this
-        // transaction already.
-        if (posting_)
-            return;
+    contest_->setWriteHook([this, &session, ediOutput = std::move(ediOutput)](
+                               qint64 rowId, const QStringList *before, const QStringList *after) {
+        rescored_.clear();
+        if (before && after)
+            rescoreEdit(db_, rowId, *before, *after, session.own().locator, &rescored_);
         QList<int> bands;
         if (!before && !after) {
             for (int b = 0; b < int(quill::kBands.size()); ++b)
                 bands << b;
         } else {
             for (const QStringList *v : {before, after}) {
-                const int b = v ? quill::bandIndexByValue(v->value(bandField).toStdString()) : -1;
+                const int b = v ? quill::bandIndexByValue(v->value(quill::BandF).toStdString()) : -1;
                 if (validBand(b) && !bands.contains(b))
                     bands << b;
             }
@@ -305,6 +375,28 @@ logging::BandScore QsoWriter::figures(int bandIndex) {
     return band(bandIndex).score;
 }
 
+EntryJudgement QsoWriter::judge(int bandIndex, const QString &call,
+                                           const QString &square) {
+    EntryJudgement j;
+    if (!validBand(bandIndex))
+        return j;
+    const BandCache &c = band(bandIndex);
+    j.dupe = !call.isEmpty() && c.score.isDupe(call);
+    if (j.dupe)
+        for (qsizetype i = c.log.qsos.size() - 1; i >= 0; --i) {
+            const quill::QsoRecord &q = c.log.qsos[i];
+            if (q.call != call)
+                continue;
+            j.previousQso = quill::dupes::previousQsoLine(
+                {q.date, q.time, q.band, q.mode, q.call, q.rsts, q.nrS, q.rstr, q.nrR, q.qra, q.qrb,
+                 q.pts, q.notes});
+            break;
+        }
+    // The same verdict the save stores in NOTES: a dupe is never new.
+    j.newSquare = square.size() == 4 && !j.dupe && c.score.isNewSquare(square);
+    return j;
+}
+
 SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
     SaveOutcome out;
     const logging::EntryRow &row = s.entry();
@@ -350,29 +442,21 @@ SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
     ctx.km = *km;
     const quill::QsoRecord q = logging::qsoFromEntry(row, ctx);
 
-    try {
-        db_.transaction([&] {
-            posting_ = true;
-            const auto done = qScopeGuard([this] { posting_ = false; });
-            insertQso(contest_, q);
-            out.rowId = contest_->currentRowId();
-            storeWorkedLocator(wkdloc_, row);
-            owe(db_, Output::Journal, b, out.rowId);
-            if (o.ediOutput)
-                owe(db_, Output::Edi, b);
-            owe(db_, Output::Squares, b);
-            owe(db_, Output::Snapshot);
-        });
-    } catch (...) {
-        // Nothing was stored: the views drop what the rolled-back
-        // transaction left in them.
-        for (platform::DataSet *t : {contest_, wkdloc_}) {
-            if (t->state() != platform::DataSetState::Browse)
-                t->cancel();
-            t->refresh();
-        }
-        throw;
-    }
+    qint64 locatorId = -1;
+    db_.transaction([&] {
+        out.rowId = insertQso(db_, q);
+        locatorId = storeWorkedLocator(db_, row);
+        owe(db_, Output::Journal, b, out.rowId);
+        if (o.ediOutput)
+            owe(db_, Output::Edi, b);
+        owe(db_, Output::Squares, b);
+        owe(db_, Output::Snapshot);
+    });
+    // Committed: the views follow now, outside the transaction.
+    if (contest_)
+        contest_->rowWritten(out.rowId);
+    if (wkdloc_)
+        wkdloc_->rowWritten(locatorId);
     step("commit");
     out.kind = SaveOutcome::Kind::Stored;
     out.qso = q;

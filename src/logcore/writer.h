@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -62,24 +63,43 @@ struct SaveOutcome {
     QStringList notices;        // told once: a set-aside EDI file
 };
 
+// What the log says of the entry row: the window shows this and nothing of
+// its own.
+struct EntryJudgement {
+    bool dupe = false;      // the call was worked on the band
+    QString previousQso;    // the call's last QSO on the band, as the status line shows it
+    bool newSquare = false; // the square (four characters) would be stored as new
+};
+
 class QsoWriter {
 public:
     // `contest` and `wkdloc` are the tables the windows show: the writer
-    // posts through them so that their views follow. Both outlive the writer.
+    // commits through its own statements and then tells them (rowWritten),
+    // so that their views follow after the commit, never inside it. Both
+    // outlive the writer.
     QsoWriter(platform::Database &db, platform::DataSet *contest, platform::DataSet *wkdloc);
     ~QsoWriter();
     QsoWriter(const QsoWriter &) = delete;
     QsoWriter &operator=(const QsoWriter &) = delete;
 
-    // Makes every write of the "CONTEST" DataSet other than a save (a grid
-    // edit or insert, a deleted record, a cleared table) owe, in its own
-    // transaction, what regenerateBands() then writes: for the band the
+    // Makes every write of the "CONTEST" DataSet (a grid edit or insert, a
+    // deleted record, a cleared table; a save writes through its own
+    // statements) owe, in its own transaction, what regenerateBands() then
+    // writes. A grid edit of CALL, QRA, BAND or MODE is first scored as a
+    // save scores a QSO, against the session's own locator: the record's QRB
+    // (a locator that is none refuses the edit), and PTS and NOTES of it and
+    // of the later records of the bands it touched. Then: for the band the
     // record had and the band it has (every band for a cleared table) the
     // EDI file (while `ediOutput` says so), the worked-square files and the
     // band log summary line, and for an edit or insert the snapshot. A kill
     // after the commit leaves them owed for the next start. The hook goes
     // with the writer.
-    void oweTableChanges(std::function<bool()> ediOutput);
+    // The session outlives the writer.
+    void oweTableChanges(const Session &session, std::function<bool()> ediOutput);
+    // The records the last grid edit rescored besides the values the edit
+    // wrote itself: once its commit is done, the views take them from the
+    // table (DataSet::rowWritten).
+    QList<qint64> takeRescored() { return std::exchange(rescored_, {}); }
 
     // Called with the name of every step of the save path as it completes
     // ("checked", "commit", "sum.log", "band log", "edi", "square list",
@@ -114,6 +134,10 @@ public:
     // The band's figures as the writer holds them (read from the table when
     // it was changed since).
     logging::BandScore figures(int band);
+
+    // What the log says of the entry row as typed on a band, judged as a
+    // save judges it.
+    EntryJudgement judge(int band, const QString &call, const QString &square);
 
     // Forgets what the writer holds of the table: call after the table was
     // changed other than through the writer.
@@ -180,9 +204,9 @@ private:
     platform::DataSet *contest_;
     platform::DataSet *wkdloc_;
     QPointer<platform::DataSet> hooked_; // the DataSet holding our write hook
-    bool posting_ = false;               // save() is posting its QSO
     std::function<void(const char *)> hook_;
     std::map<int, BandCache> cache_;
+    QList<qint64> rescored_;
 };
 
 } // namespace logcore

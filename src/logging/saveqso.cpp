@@ -1,6 +1,7 @@
 #include "logging/saveqso.h"
 
 #include "common/bands.h"
+#include "common/qsofields.h"
 #include "common/qtext.h"
 #include "entry/locator.h"
 #include "logging/scoring.h"
@@ -10,8 +11,6 @@
 namespace logging {
 
 namespace {
-
-const QString kDupeMark = QStringLiteral("dupe");
 
 bool asciiDigits(const QString &s, qsizetype minLen, qsizetype maxLen) {
     if (s.size() < minLen || s.size() > maxLen)
@@ -44,7 +43,7 @@ EntryVerdict checkEntry(const EntryRow &row) {
 
     if (!call && serial && locatorTyped)
         return refuse("Потрібно вказати викличний!", EntryBox::Call);
-    if (call && (!serial || row.serialReceived == kDupeMark) && locatorTyped)
+    if (call && !serial && locatorTyped)
         return refuse("Потрібно вказати номер!", EntryBox::SerialReceived);
     if (!call || !serial)
         return {};
@@ -79,11 +78,14 @@ quill::QsoRecord qsoFromEntry(const EntryRow &row, const QsoContext &c) {
     q.qra = qra;
     q.qrb = QString::number(c.km);
     q.pts = QString::number(qsoPoints(c.km, c.bandIndex, c.dupe));
-    if (c.dupe)
-        q.notes = QStringLiteral("DUPE");
-    else if (c.newSquare)
-        q.notes = qra.left(4);
+    q.notes = qsoNotes(c.dupe, c.newSquare, qra);
     return q;
+}
+
+QString qsoNotes(bool dupe, bool newSquare, const QString &qra) {
+    if (dupe)
+        return quill::qs(quill::kDupeNote);
+    return newSquare ? qra.left(4) : QString();
 }
 
 qint64 maxSerial(const quill::QsoRecords &records) {

@@ -15,7 +15,7 @@ namespace logging {
 // The entry row as the operator left it.
 struct EntryRow {
     QString call;                   // Edit3
-    QString serialReceived;         // Edit5; "dupe" after the dupe mark
+    QString serialReceived;         // Edit5 as typed (empty while it shows the dupe mark)
     std::array<QString, 6> locator; // Edit6..Edit11, one character each
     QString serialSent;             // Edit17
 };
@@ -38,7 +38,7 @@ struct EntryVerdict {
 QString entryRefusalCaption(); // "Недостатні дані"
 
 // In this order: the call missing from an otherwise complete row; the
-// serial missing (or still "dupe"); with call and serial typed, the first
+// serial missing; with call and serial typed, the first
 // locator box that is not one valid character (field letters A-R, square
 // digits 0-9, subsquare letters A-X); a serial received that is not one to
 // four digits; a serial to send that is not digits only. A row without call
@@ -65,6 +65,10 @@ struct QsoContext {
 // The record a Store row becomes. NOTES: "DUPE" for a dupe, else the square
 // when it is new, else empty. A dupe is stored with its QRB and 0 points.
 quill::QsoRecord qsoFromEntry(const EntryRow &row, const QsoContext &context);
+
+// NOTES as stored: "DUPE" for a dupe, else the square (the locator's first
+// four characters) when it is new on the band, else empty.
+QString qsoNotes(bool dupe, bool newSquare, const QString &qra);
 
 // The largest NR_S that reads as a whole number; 0 when there is none.
 qint64 maxSerial(const quill::QsoRecords &records);

@@ -356,6 +356,75 @@ void DataSet::refresh() {
     bof_ = eof_ = rows_.empty();
 }
 
+int DataSet::placeNew(Row r) {
+    const int pos = sortPosition(r);
+    if (model_)
+        model_->beginInsert(pos);
+    rows_.insert(rows_.begin() + pos, std::move(r));
+    if (model_)
+        model_->endInsert();
+    return pos;
+}
+
+int DataSet::placeChanged(int from, Row r) {
+    const int p = sortPosition(r);
+    const int to = less(rows_[from], r) ? p - 1 : p;
+    if (to != from) {
+        if (model_)
+            model_->beginMove(from, to);
+        rows_.erase(rows_.begin() + from);
+        rows_.insert(rows_.begin() + to, std::move(r));
+        if (model_)
+            model_->endMove();
+    } else {
+        rows_[from] = std::move(r);
+    }
+    if (model_)
+        model_->rowChanged(to);
+    return to;
+}
+
+void DataSet::rowWritten(qint64 rowId) {
+    if (!active() || !loaded_)
+        return; // the next read loads the table as it is
+    const QStringList stored = storedValues(rowId);
+    int from = viewRowOf(rowId);
+    invalidateLookups();
+    if (stored.isEmpty()) {
+        if (from < 0)
+            return;
+        if (model_)
+            model_->beginRemove(from);
+        rows_.erase(rows_.begin() + from);
+        if (model_)
+            model_->endRemove();
+        const int n = int(rows_.size());
+        if (cur_ > from || cur_ >= n)
+            cur_ = n == 0 ? -1 : std::max(0, cur_ - 1);
+        bof_ = eof_ = n == 0;
+        invalidateLookups();
+        emit afterScroll();
+        return;
+    }
+    Row r{rowId, std::vector<QString>(stored.begin(), stored.end())};
+    if (from < 0) {
+        if (!passesFilter(r))
+            return;
+        cur_ = placeNew(std::move(r));
+    } else {
+        // Changed in place: the cursor stays on the record it was on.
+        const qint64 current = cur_ >= 0 && cur_ < int(rows_.size()) ? rows_[cur_].id : -1;
+        placeChanged(from, std::move(r));
+        invalidateLookups();
+        if (current >= 0)
+            cur_ = viewRowOf(current);
+        return;
+    }
+    bof_ = eof_ = false;
+    invalidateLookups();
+    emit afterScroll();
+}
+
 void DataSet::reloadToFirst() {
     if (!loaded_)
         return; // the next read loads the new view, cursor first
@@ -706,7 +775,7 @@ void DataSet::postInsert() {
         id = sqlite3_last_insert_rowid(db().handle());
         if (writeHook_) {
             const QStringList after(buffer_.v.begin(), buffer_.v.end());
-            writeHook_(nullptr, &after);
+            writeHook_(id, nullptr, &after);
         }
     });
     Row r = std::move(buffer_);
@@ -714,15 +783,8 @@ void DataSet::postInsert() {
     buffer_ = Row{};
     state_ = DataSetState::Browse;
     modified_ = false;
-    if (passesFilter(r)) {
-        const int pos = sortPosition(r);
-        if (model_)
-            model_->beginInsert(pos);
-        rows_.insert(rows_.begin() + pos, std::move(r));
-        if (model_)
-            model_->endInsert();
-        cur_ = pos;
-    }
+    if (passesFilter(r))
+        cur_ = placeNew(std::move(r));
     if (cur_ < 0 && !rows_.empty())
         cur_ = 0;
     bof_ = eof_ = rows_.empty();
@@ -752,7 +814,7 @@ void DataSet::postEdit() {
                       .arg(table_));
         if (writeHook_) {
             const QStringList after(buffer_.v.begin(), buffer_.v.end());
-            writeHook_(&before, &after);
+            writeHook_(buffer_.id, &before, &after);
         }
     });
     Row r = std::move(buffer_);
@@ -761,23 +823,8 @@ void DataSet::postEdit() {
     modified_ = false;
     int from =
         (cur_ >= 0 && cur_ < int(rows_.size()) && rows_[cur_].id == r.id) ? cur_ : viewRowOf(r.id);
-    if (from >= 0) {
-        const int p = sortPosition(r);
-        const int to = less(rows_[from], r) ? p - 1 : p;
-        if (to != from) {
-            if (model_)
-                model_->beginMove(from, to);
-            rows_.erase(rows_.begin() + from);
-            rows_.insert(rows_.begin() + to, std::move(r));
-            if (model_)
-                model_->endMove();
-        } else {
-            rows_[from] = std::move(r);
-        }
-        if (model_)
-            model_->rowChanged(to);
-        cur_ = to;
-    }
+    if (from >= 0)
+        cur_ = placeChanged(from, std::move(r));
     invalidateLookups();
 }
 
@@ -799,7 +846,7 @@ void DataSet::deleteRecord() {
         s.bind(1, id);
         s.step();
         if (writeHook_ && !before.isEmpty())
-            writeHook_(&before, nullptr);
+            writeHook_(id, &before, nullptr);
     });
     // A record being edited is deleted with its changes.
     state_ = DataSetState::Browse;
@@ -825,7 +872,7 @@ void DataSet::deleteAll() {
         Statement s(db(), QStringLiteral("DELETE FROM \"%1\"").arg(table_).toUtf8().constData());
         s.step();
         if (writeHook_)
-            writeHook_(nullptr, nullptr);
+            writeHook_(-1, nullptr, nullptr);
     });
     cancel();
     loaded_ = true;

@@ -150,7 +150,8 @@ public:
     DataSetState state() const { return state_; }
 
     // Write hook: what else a write of this table owes, recorded in the
-    // write's own transaction. `before` holds the record's stored values
+    // write's own transaction. `rowId` is the record written (-1 for
+    // deleteAll()), `before` holds the record's stored values
     // before the write (null for an insert), `after` the values written
     // (null for a delete); deleteAll() calls it once with both null, meaning
     // "every record". Values are in fieldNames() order.
@@ -161,12 +162,19 @@ public:
     // the record); it must not touch this DataSet (no navigation, post or
     // delete). An exception from the hook rolls the write back and leaves
     // the DataSet as a failed write does. An empty function removes it.
-    using WriteHook = std::function<void(const QStringList *before, const QStringList *after)>;
+    using WriteHook =
+        std::function<void(qint64 rowId, const QStringList *before, const QStringList *after)>;
     void setWriteHook(WriteHook hook) { writeHook_ = std::move(hook); }
 
     // Reload the view from the database; the cursor stays on the same
     // record when it still shows, else on the same position.
     void refresh();
+    // A record written and committed through other statements of the
+    // database (the log core's own): it joins the view at its sort position
+    // (the cursor on it), changes in place (the cursor stays on its record)
+    // or leaves it, as the table now holds it. Call after the commit: the model's signals and afterScroll
+    // run here. A pending edit or insert is left as it is.
+    void rowWritten(qint64 rowId);
 
     // Data-aware controls: a counter. While > 0 the model emits no changes;
     // enableControls() reaching 0 resets the model once.
@@ -216,6 +224,10 @@ private:
     void reloadToFirst();
     bool less(const Row &a, const Row &b) const;
     int sortPosition(const Row &r) const; // rows strictly before r
+    // A row into the view at its sort position, and a changed row moved to
+    // its new one, with the model told; each returns the row's position.
+    int placeNew(Row r);
+    int placeChanged(int from, Row r);
     bool passesFilter(const Row &r) const;
     void invalidateLookups();
     void moveTo(int row);

@@ -87,38 +87,6 @@ private slots:
         QCOMPARE(dupes::previousQsoLine(f),
                  QStringLiteral("13.12.26  10:05  144  CW  Sent: 012  Rcvd: 034  KN18AB"));
     }
-
-    // The last dupe in the view's order; CALL and BAND compare exactly and
-    // whole, so a lower-case call or another band is no dupe.
-    void lastDupeRow_data() {
-        QTest::addColumn<QString>("call");
-        QTest::addColumn<QString>("band");
-        QTest::addColumn<int>("row");
-        QTest::newRow("two on the band: the later") << "UR5CAB"
-                                                    << "144" << 3;
-        QTest::newRow("other band") << "UR5CAB"
-                                    << "432" << 1;
-        QTest::newRow("stored lower case") << "UT2XYZ"
-                                           << "144" << -1;
-        QTest::newRow("band is whole text") << "UR5CAB"
-                                            << "14" << -1;
-        QTest::newRow("call is whole text") << "UR5CA"
-                                            << "144" << -1;
-        QTest::newRow("not worked") << "DL1ABC"
-                                    << "144" << -1;
-    }
-    void lastDupeRow() {
-        QFETCH(QString, call);
-        QFETCH(QString, band);
-        QFETCH(int, row);
-        const QList<QStringList> view{{"UR5CAB", "144"},
-                                      {"UR5CAB", "432"},
-                                      {"ut2xyz", "144"},
-                                      {"UR5CAB", "144"},
-                                      {"UT2XYZ", "432"}};
-        const auto text = [&](int r, int f) { return view[r][f]; };
-        QCOMPARE(dupes::lastDupeRow(int(view.size()), text, call, band, 0, 1), row);
-    }
 };
 
 QTEST_APPLESS_MAIN(TestNavigation)

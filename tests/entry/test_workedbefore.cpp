@@ -1,5 +1,6 @@
 #include "common/bands.h"
 #include "entry/workedbefore.h"
+#include "platform/textfile.h"
 
 #include <QtTest>
 
@@ -101,6 +102,26 @@ private slots:
         const auto one = parseSumLog(withFooter({line("10:05", "144", "UR5CAB", "KN18AB")}));
         QCOMPARE(one.size(), std::size_t(1));
         QVERIFY(callAndSquare(one, u"UR5CAB", u"KN18").time[1]);
+    }
+
+    // The file is read again once it changed, and a missing one is reported.
+    void sumLogFollowsTheFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sum.log"));
+        SumLog log;
+        QString error;
+        QVERIFY(!log.load(path, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(platform::writeLines(path, withFooter({line("10:05", "144", "UR5CAB", "KN18AB")}),
+                                     nullptr));
+        QVERIFY(log.load(path, &error));
+        QCOMPARE(log.entries().size(), std::size_t(1));
+        QVERIFY(platform::writeLines(path,
+                                     withFooter({line("10:05", "144", "UR5CAB", "KN18AB"),
+                                                 line("10:09", "432", "DL1ABC", "JO31AA")}),
+                                     nullptr));
+        QVERIFY(log.load(path, &error));
+        QCOMPARE(log.entries().size(), std::size_t(2));
     }
 };
 

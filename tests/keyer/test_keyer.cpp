@@ -211,6 +211,23 @@ private slots:
         QVERIFY(rig.keyer.lineIdle());
     }
 
+    // A line emptied (Alt+W) while it waits behind a macro goes whole:
+    // only the macro's "E" is keyed.
+    void lineEmptiedWhileQueuedSendsNothing() {
+        Rig rig("150", 300);
+        rig.clock.hold();
+        rig.keyer.setLineText("T");
+        rig.keyer.sendMacro("E");
+        QVERIFY(rig.keyer.startLineKeyer());
+        rig.keyer.setLineText(QString());
+        rig.clock.release();
+        QVERIFY(rig.waitFinished(2));
+        const QStringList edges = edgesText(rig.lines.edges());
+        QCOMPARE(edges.filter(QStringLiteral("CW on")).size(), 1);
+        QCOMPARE(edges.last().endsWith(QStringLiteral("PTT off")), true);
+        QVERIFY(rig.keyer.lineIdle());
+    }
+
     void failingLineReleasesPtt() {
         Rig rig("150", 0);
         rig.lines.failFrom(Line::Cw, 4); // the key-up of "E" fails (an adapter pulled)

@@ -5,6 +5,7 @@
 // file is set aside for a fresh one.
 
 #include "contest.h"
+#include "entry/locator.h"
 #include "logcore/owed.h"
 #include "logging/snapshot.h"
 
@@ -29,6 +30,31 @@ QString ediFlags(const reg1test::File &f) {
         out += r.value(14) == QLatin1String("D")   ? QLatin1Char('D')
                : r.value(12) == QLatin1String("N") ? QLatin1Char('N')
                                                    : QLatin1Char('-');
+    return out;
+}
+
+// The km a save stores for a locator worked from the contest's own locator.
+QString km(const char *locator) {
+    return QString::number(*quill::locator::qrbKmRounded(contest::kOwn.locator, QString::fromLatin1(locator)));
+}
+
+// Each record in log order as "BAND CALL QRB PTS NOTES".
+QStringList stored(platform::Database &db) {
+    QStringList out;
+    for (const contest::Logged &l : contest::logged(db))
+        out << QStringList{l.q.band, l.q.call, l.q.qrb, l.q.pts, l.q.notes}.join(QLatin1Char(' '));
+    return out;
+}
+
+// Each EDI record as "CALL points flag" (flag "N", "D" or "-").
+QStringList ediRecords(const reg1test::File &f) {
+    QStringList out;
+    for (const QStringList &r : f.records)
+        out << QStringList{r.value(2), r.value(10),
+                           r.value(14) == QLatin1String("D")   ? QStringLiteral("D")
+                           : r.value(12) == QLatin1String("N") ? QStringLiteral("N")
+                                                               : QStringLiteral("-")}
+                   .join(QLatin1Char(' '));
     return out;
 }
 
@@ -150,6 +176,131 @@ private slots:
         QVERIFY(bandLog.join('\n').contains(" Valid QSOs - 2   WWLs - 1   "));
     }
 
+    // The entry row's verdicts as the save would store them: the dupe on the
+    // band (CALL compared exactly and whole), the call's last QSO there, and
+    // a square that only a dupe holds still new.
+    void theEntryIsJudgedAsTheSaveJudgesIt_data() {
+        QTest::addColumn<int>("band");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("square");
+        QTest::addColumn<bool>("dupe");
+        QTest::addColumn<QString>("previousSerial"); // NR_R of the line shown, "" for none
+        QTest::addColumn<bool>("newSquare");
+        QTest::newRow("two on the band: the later") << 1 << "UR5CAB" << "KN18" << true << "007"
+                                                    << false;
+        QTest::newRow("other band") << 2 << "UR5CAB" << "KN18" << false << "" << true;
+        QTest::newRow("stored lower case") << 1 << "UT2XYZ" << "KN29" << false << "" << false;
+        QTest::newRow("call is whole text") << 1 << "UR5CA" << "KN18" << false << "" << false;
+        QTest::newRow("a dupe's square") << 1 << "DL1ABC" << "KO50" << false << "" << true;
+        QTest::newRow("square incomplete") << 1 << "DL1ABC" << "KO5" << false << "" << false;
+    }
+    void theEntryIsJudgedAsTheSaveJudgesIt() {
+        QFETCH(int, band);
+        QFETCH(QString, call);
+        QFETCH(QString, square);
+        contest::Core c(dir());
+        c.save("UR5CAB", "5", "KN18AB");
+        c.save("ut2xyz", "6", "KN29AA");
+        c.save("UR5CAB", "7", "KO50AA"); // a dupe
+        const logcore::EntryJudgement j = c.writer->judge(band, call, square);
+        QTEST(j.dupe, "dupe");
+        QFETCH(QString, previousSerial);
+        QCOMPARE(j.previousQso.contains(QStringLiteral("Rcvd: ") + previousSerial),
+                 !previousSerial.isEmpty());
+        QTEST(j.newSquare, "newSquare");
+    }
+
+    // A grid edit of the call, the locator, the band or the mode scores the
+    // record as a save would, and the later records of the bands it touched
+    // take the flags and points the log now gives them; the EDI files follow.
+    // Each edit is then undone, which brings back what the saves stored.
+    void aGridEditRescores_data() {
+        QTest::addColumn<int>("record"); // in log order
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("expected"); // stored(), after the edit
+        QTest::addColumn<QStringList>("edi144");
+        QTest::addColumn<QStringList>("edi432");
+        const QString a = km("KN39AB"), b = km("KN88AB"), c = km("KN48EF"), d = km("KO00CC");
+        const QStringList initial{"144 UR5ABC " + a + " " + a + " KN39",
+                                  "144 UT7QQ " + b + " " + b + " KN88",
+                                  "144 UR5ABC " + c + " 0 DUPE"};
+        QTest::newRow("locator") << 1 << "QRA" << "KO00CC" << true
+                                 << QStringList{initial[0], "144 UT7QQ " + d + " " + d + " KO00",
+                                                initial[2]}
+                                 << QStringList{"UR5ABC " + a + " N", "UT7QQ " + d + " N",
+                                                "UR5ABC 0 D"}
+                                 << QStringList{};
+        QTest::newRow("call to a dupe")
+            << 1 << "CALL" << "UR5ABC" << true
+            << QStringList{initial[0], "144 UR5ABC " + b + " 0 DUPE", initial[2]}
+            << QStringList{"UR5ABC " + a + " N", "UR5ABC 0 D", "UR5ABC 0 D"} << QStringList{};
+        QTest::newRow("call away from a dupe")
+            << 0 << "CALL" << "UR5XYZ" << true
+            << QStringList{"144 UR5XYZ " + a + " " + a + " KN39", initial[1],
+                           "144 UR5ABC " + c + " " + c + " KN48"}
+            << QStringList{"UR5XYZ " + a + " N", "UT7QQ " + b + " N", "UR5ABC " + c + " N"}
+            << QStringList{};
+        const QString a4 = QString::number(4 * a.toInt()); // IARU R1: 432 MHz counts x4
+        QTest::newRow("band") << 0 << "BAND" << "432" << true
+                              << QStringList{"432 UR5ABC " + a + " " + a4 + " KN39", initial[1],
+                                             "144 UR5ABC " + c + " " + c + " KN48"}
+                              << QStringList{"UT7QQ " + b + " N", "UR5ABC " + c + " N"}
+                              << QStringList{"UR5ABC " + a4 + " N"};
+        QTest::newRow("mode") << 1 << "MODE" << "SSB" << true << initial
+                              << QStringList{"UR5ABC " + a + " N", "UT7QQ " + b + " N",
+                                             "UR5ABC 0 D"}
+                              << QStringList{};
+        QTest::newRow("a locator that is none")
+            << 1 << "QRA" << "ZZ99ZZ" << false << initial
+            << QStringList{"UR5ABC " + a + " N", "UT7QQ " + b + " N", "UR5ABC 0 D"}
+            << QStringList{};
+    }
+    void aGridEditRescores() {
+        QFETCH(int, record);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, edi144);
+        QFETCH(QStringList, edi432);
+        contest::Core c(dir());
+        c.writer->oweTableChanges(c.session, [] { return true; });
+        c.save("UR5ABC", "5", "KN39AB");
+        c.save("UT7QQ", "6", "KN88AB");
+        c.save("UR5ABC", "7", "KN48EF");
+        const QStringList initial = stored(*c.db);
+        QCOMPARE(initial.size(), 3);
+
+        // Through the grid's model, as the operator edits a cell.
+        c.contest->setFiltered(false);
+        QAbstractItemModel *m = c.contest->model();
+        const int column = c.contest->fieldIndex(field);
+        const QModelIndex cell = m->index(record, column);
+        const QString was = m->data(cell).toString();
+        QCOMPARE(m->setData(cell, value), accepted);
+        QCOMPARE(stored(*c.db), expected);
+        // Once the edit is committed the view takes what it rescored.
+        for (const qint64 id : c.writer->takeRescored())
+            c.contest->rowWritten(id);
+        QStringList shown;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList f;
+            for (const char *name : {"BAND", "CALL", "QRB", "PTS", "NOTES"})
+                f << m->data(m->index(r, c.contest->fieldIndex(name))).toString();
+            shown << f.join(QLatin1Char(' '));
+        }
+        QCOMPARE(shown, expected);
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QCOMPARE(ediOf(dir(), 1).error, QString());
+        QCOMPARE(ediRecords(ediOf(dir(), 1)), edi144);
+        QCOMPARE(ediRecords(ediOf(dir(), 2)), edi432);
+
+        QVERIFY(m->setData(m->index(record, column), was));
+        QCOMPARE(stored(*c.db), initial);
+    }
+
     // A grid edit and a deleted record owe their outputs in their own commit
     // (no follow-up runs here: the DataSet alone, as a kill right after the
     // commit leaves it), the band a QSO left included; the next start pays
@@ -173,7 +324,7 @@ private slots:
         };
         {
             contest::Core c(dir());
-            c.writer->oweTableChanges([] { return true; });
+            c.writer->oweTableChanges(c.session, [] { return true; });
             c.save("UR5ABC", "5", "KN39AB");
             c.save("UT7QQ", "6", "KO50CD");
             c.save("UR3XX", "7", "KN48EF");
@@ -197,7 +348,7 @@ private slots:
         {
             // The next start brings the band it left and the band it joined along.
             contest::Core c(dir());
-            c.writer->oweTableChanges([] { return true; });
+            c.writer->oweTableChanges(c.session, [] { return true; });
             QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
             QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
             QCOMPARE(callsOf(ediOf(dir(), 1)), (QStringList{"UR5ABC", "UR3XX"}));
@@ -235,7 +386,7 @@ private slots:
 
         // A cleared table owes every band; a save's own post owes nothing
         // beyond what the save pays.
-        c.writer->oweTableChanges({});
+        c.writer->oweTableChanges(c.session, {});
         c.save("UR5ZZ", "8", "KN39AB");
         QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
         c.contest->deleteAll();

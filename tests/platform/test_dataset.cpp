@@ -689,7 +689,7 @@ private slots:
         const int band = c.fieldIndex("BAND");
         QStringList seen;
         bool inside = true;
-        c.setWriteHook([&](const QStringList *before, const QStringList *after) {
+        c.setWriteHook([&](qint64, const QStringList *before, const QStringList *after) {
             inside = inside && db->inTransaction();
             seen << (before ? before->value(band) : QStringLiteral("-")) + QLatin1Char('>') +
                         (after ? after->value(band) : QStringLiteral("-"));
@@ -708,7 +708,7 @@ private slots:
 
         addQso(c, {"144", "C", "1"});
         c.setWriteHook(
-            [](const QStringList *, const QStringList *) { throw DataError("hook failed"); });
+            [](qint64, const QStringList *, const QStringList *) { throw DataError("hook failed"); });
         c.edit();
         c.setFieldText("BAND", "432");
         QVERIFY_THROWS_EXCEPTION(DataError, c.post());

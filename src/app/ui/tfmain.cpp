@@ -187,6 +187,13 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent) {
 TFMain::~TFMain() {
     if (!destroyed_)
         platform::guarded(nullptr, [this] { FormDestroy(); });
+    // Nothing of the window runs once it is gone: deleting its controls
+    // moves the focus and sends events, and neither the application's
+    // signals nor the controls' handlers may reach it then.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+    delete std::exchange(events_, nullptr);
 }
 
 void TFMain::setMnemonicCaption(QWidget *w, const QString &caption) {
@@ -212,6 +219,11 @@ void TFMain::setFontColor(QWidget *w, const QColor &c) {
     p.setColor(QPalette::WindowText, c);
     p.setColor(QPalette::ButtonText, c);
     w->setPalette(p);
+}
+
+void TFMain::markCall(const QColor &c) {
+    setFontColor(Edit3, c);
+    callRed_ = c == clRed;
 }
 
 QColor TFMain::fontColor(const QWidget *w) {
@@ -280,7 +292,7 @@ void TFMain::buildControls() {
     Panel14 = panel(c, "Panel14", QString(), {348, 0, 124, 16}, false);
     setFontColor(Panel14, clBlue);
 
-    setFontColor(Edit3, clNavy);
+    markCall(clNavy);
     setFontColor(Edit5, clNavy);
 
     BtnSave = named(new QPushButton(QStringLiteral("Зберегти"), c), "BtnSave");
@@ -608,9 +620,11 @@ void TFMain::wireHandlers() {
                 b->click();
         });
 
+    // The session first: it takes each change of the entry row before any
+    // handler of the row asks the log core about it.
+    wireSave();
     wireEntry();
     wireCommands();
-    wireSave();
     wireBands();
     wireKeyer();
 }
@@ -625,7 +639,7 @@ QString TFMain::ownLocatorText() const {
 }
 
 void TFMain::resetStationMarks() {
-    setFontColor(Edit3, clNavy);
+    markCall(clNavy);
     Edit5->clear();
     setFontColor(Edit5, clNavy);
     Panel5->setText(QStringLiteral("0°"));
@@ -636,8 +650,7 @@ void TFMain::resetStationMarks() {
 }
 
 int TFMain::currentBandIndex() const {
-    const int id = bandGroup_->checkedId();
-    return id >= 0 ? id : quill::kStartBandIndex;
+    return session_ ? session_->band() : quill::kStartBandIndex;
 }
 
 void TFMain::MExitClick() {

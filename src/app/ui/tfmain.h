@@ -45,6 +45,7 @@ class StationModel;
 }
 
 namespace logcore {
+struct EntryJudgement;
 class Session;
 class QsoWriter;
 struct OutputSettings;
@@ -239,6 +240,9 @@ public:
 private:
     struct EntryState;
     std::shared_ptr<EntryState> entry_;
+    bool markingDupe_ = false; // the dupe mark is being written into the serial box
+    // What the log core says of the entry row as the session holds it.
+    logcore::EntryJudgement judgeEntry();
     // False while the own locator is no valid locator; the first time, a
     // notice asks for the own position.
     bool ownLocatorUsable();
@@ -326,6 +330,9 @@ public:
     void showFigures(const logging::BandScore &figures, bool withSerial);
     // The session band's figures from the log, shown.
     void showBandFigures(bool withSerial);
+    // BestDx (call, locator, km) onto Panel17..Panel19; the settings keep
+    // what was shown last.
+    void showBestDx(const std::array<QString, 3> &best);
     // Every output of `bands` (and, with `snapshot`, the snapshot) brought
     // in line with the table after it changed outside a save: a grid edit,
     // a deletion, a reload. The figures follow; failures are reported.
@@ -344,6 +351,8 @@ private:
     void syncSession();
     void reportFailures(const QString &heading, const QStringList &failures);
     const QObject *saveHooked_ = nullptr;
+    std::array<QString, 3> bestDx_{QStringLiteral("CALL"), QStringLiteral("WWL"),
+                                   QStringLiteral("000")};
     bool saving_ = false; // a save is running; another click waits for nothing
     int entryFocus_ = -1; // the entry-row box the focus left last, by its place in the row
     QSet<QString> reported_;
@@ -399,6 +408,10 @@ public:
     void StopKeyers();
     // Run by every change of the speed box: stops automatic CQ.
     void speedChanged();
+    // The speed box's text into the keyer's timing; a text that is no
+    // number shows the fallback speed, and once the box is left
+    // (`leaving`) a speed beyond the keyer's range shows the bound it keys.
+    void applySpeedBox(bool leaving);
     // Tests: when above 0, automatic CQ repeats at this period instead of the pause's.
     int autoCqRepeatMs = 0;
     // ---- end keyer section ----
@@ -414,6 +427,9 @@ public:
     // Font colour of a box or panel (navy, red, blue, black), kept in the palette.
     static void setFontColor(QWidget *w, const QColor &c);
     static QColor fontColor(const QWidget *w);
+    // The call box's colour: red marks a dupe until the mark is cleared.
+    void markCall(const QColor &c);
+    bool callMarkedRed() const { return callRed_; }
     void setMnemonicCaption(QWidget *w, const QString &caption);
     platform::FormEvents *events() const { return events_; }
     platform::Database *database() const { return db_.get(); }
@@ -460,6 +476,7 @@ private:
     bool shown_ = false;
     bool finishQueued_ = false;
     bool destroyed_ = false;
+    bool callRed_ = false;
 };
 
 extern QPointer<TFMain> FMain;

@@ -38,7 +38,7 @@ void TFMain::wireBands() {
     QPointer<TFMain> self(this);
     stats::ui::setGridContext({
         [] { return app::mainUnit().StartDir; },
-        [self] { return self ? self->StatusBar1->panel(2) : QString(); },
+        [self] { return self ? self->session().bandValue() : QString(); },
         [self] {
             return self
                        ? logging::squareListPath(app::mainUnit().StartDir, self->currentBandIndex())
@@ -63,9 +63,11 @@ void TFMain::bandSelectorClick(int bandIndex) {
     setBandView(bandIndex);
     StatusBar1->setPanel(2, quill::qs(quill::kBands[bandIndex].value));
 
-    // The marks of the QSO in progress go; its call and locator stay typed.
+    // The marks of the QSO in progress go; its call and locator stay typed,
+    // and the new-square notice is the new band's.
     Edit3->setFocus(Qt::OtherFocusReason);
     resetStationMarks();
+    NewSquareNotice();
 
     recountBand(bandIndex);
     fillGridWindows(true);

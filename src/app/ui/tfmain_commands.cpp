@@ -6,7 +6,6 @@
 #include "app/mainunit.h"
 #include "app/shortcuts.h"
 #include "app/ui/smallwindows.h"
-#include "bands/totals.h"
 #include "cluster/ui/tfclust.h"
 #include "common/bands.h"
 #include "common/qtext.h"
@@ -444,8 +443,8 @@ void TFMain::DBGrid1CellClick() {
 
 void TFMain::Edit3Click() {
     // A click on the call clears the red dupe mark; the texts stay.
-    if (fontColor(Edit3) == clRed) {
-        setFontColor(Edit3, clNavy);
+    if (callMarkedRed()) {
+        markCall(clNavy);
         setFontColor(Edit5, clNavy);
     }
 }
@@ -453,13 +452,8 @@ void TFMain::Edit3Click() {
 void TFMain::Panel10Click() {
     if (!ADOTable1)
         return;
-    // The band's figures as every other path shows them; the whole-log
-    // figures of the view beside them.
+    // The band's figures as every other path shows them.
     showBandFigures(false);
-    bands::FigureWarnings warnings;
-    const bands::LogTotals t = bands::logTotals(bands::viewRows(*ADOTable1), &warnings);
-    Panel1->setText(QString::number(t.points));
-    Panel2->setText(QString::number(t.squares));
 }
 
 // ---- deletion ----------------------------------------------------------------
@@ -470,7 +464,8 @@ void showDeleteDialog(TFMain &w, const QString &mode) {
     if (!FDelRec)
         return;
     TFMain *self = &w;
-    FDelRec->setTargets({w.database(), w.ADOTable1, w.ADOTable2, w.Edit17, w.Edit3,
+    // After a deletion the operator goes on with the next call.
+    FDelRec->setTargets({w.database(), w.ADOTable1, w.ADOTable2, w.Edit3, w.Edit3,
                          [self](int band, QList<qint64> *ids, quill::QsoRecords *records) {
                              logcore::BandLog b = logcore::loadBand(*self->database(), band);
                              *ids = std::move(b.ids);

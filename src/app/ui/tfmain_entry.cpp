@@ -18,8 +18,9 @@
 #include "entry/navigation.h"
 #include "entry/prefixes.h"
 #include "entry/workedbefore.h"
+#include "logcore/session.h"
+#include "logcore/writer.h"
 #include "platform/dataset.h"
-#include "platform/textfile.h"
 #include "platform/ui/autoselect.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
@@ -27,8 +28,6 @@
 #include "platform/ui/messages.h"
 #include "setup/ui/tfinfo.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QRegularExpressionValidator>
 #include <QValidator>
 
 #include <algorithm>
@@ -45,25 +45,10 @@ namespace loc = quill::locator;
 using platform::MessageBoxes;
 
 struct TFMain::EntryState {
-    bool ownPrompted = false; // the own-position notice was shown this session
+    bool ownPrompted = false;   // the own-position notice was shown this session
+    bool ownTextsShown = false; // the own position's texts (Panel3, Panel4) are written
 
-    // The last dupe of the call on the band, as the call change found it;
-    // it holds while the log's view is the one it was found in.
-    struct Dupe {
-        bool known = false;
-        QString call, band, filter, index;
-        bool filtered = false;
-        int rows = -1;
-        quint64 generation = 0;
-        qint64 rowId = -1;
-    } dupe;
-    quint64 logGeneration = 0; // counts posts and deletes of "CONTEST"
-    QPointer<platform::DataSet> watched;
-
-    // "Log/sum.log" cut into columns, kept while the file is unchanged: the
-    // save path rewrites it whole, so size and times tell a new version.
-    QString sumLogStamp;
-    std::vector<quill::workedbefore::LogEntry> sumLog;
+    quill::workedbefore::SumLog sumLog; // "Log/sum.log" in columns
 };
 
 namespace {
@@ -133,6 +118,21 @@ private:
     mutable QString shown_; // the box's text as last taken
 };
 
+// A locator box holds one character: the one typed last replaces what it
+// held, wherever the cursor stood and whether or not it was selected.
+class OneCharacter : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override {
+        if (input.size() > 1) {
+            const qsizetype at = std::clamp<qsizetype>(pos - 1, 0, input.size() - 1);
+            input = input.mid(at, 1);
+            pos = 1;
+        }
+        return Acceptable;
+    }
+};
+
 bool anyEmpty(const std::array<QLineEdit *, 6> &boxes, std::size_t count = 6) {
     for (std::size_t i = 0; i < count; ++i)
         if (boxes[i]->text().isEmpty())
@@ -152,8 +152,18 @@ void focusBox(const TFMain &w, loc::LocatorBox box) {
     focus(stationBoxes(w)[std::size_t(box)]);
 }
 
-loc::Geometry computeGeometry(const TFMain &w) {
-    return loc::compute(texts(ownBoxes(w)), texts(stationBoxes(w)), decimalSeparator());
+// The own locator as committed: the own-locator boxes may be in the middle
+// of an edit.
+loc::Boxes committedOwn(TFMain &w) {
+    const QString own = w.session().own().locator;
+    loc::Boxes b;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b[i] = own.mid(qsizetype(i), 1);
+    return b;
+}
+
+loc::Geometry computeGeometry(TFMain &w) {
+    return loc::compute(committedOwn(w), texts(stationBoxes(w)), decimalSeparator());
 }
 
 // The correspondent panels, in the order the operator's eye follows them.
@@ -164,18 +174,18 @@ void writeStationPanels(TFMain &w, const loc::Geometry &g) {
     w.Panel5->setText(g.qtfText);
 }
 
-quill::estimate::Input estimateInput(const TFMain &w) {
+quill::estimate::Input estimateInput(TFMain &w, bool ownTextsShown) {
     quill::estimate::Input in;
-    in.own = texts(ownBoxes(w));
+    in.own = committedOwn(w);
     in.station = texts(stationBoxes(w));
     in.wwlDown = w.SpWL->isChecked();
     in.qthDown = w.SpTH->isChecked();
-    in.ownTextsEmpty = w.Panel3->text().isEmpty() && w.Panel4->text().isEmpty();
+    in.ownTextsEmpty = !ownTextsShown;
     in.decimalSeparator = decimalSeparator();
     return in;
 }
 
-void applyEstimate(TFMain &w, const quill::estimate::Result &r) {
+void applyEstimate(TFMain &w, const quill::estimate::Result &r, bool *ownTextsShown) {
     if (r.paintBlue)
         TFMain::setFontColor(w.Panel5, clBlue);
     if (!r.estimated)
@@ -183,6 +193,7 @@ void applyEstimate(TFMain &w, const quill::estimate::Result &r) {
     if (r.writeOwnTexts) {
         w.Panel3->setText(r.geometry.ownLatText);
         w.Panel4->setText(r.geometry.ownLonText);
+        *ownTextsShown = true;
     }
     writeStationPanels(w, r.geometry);
 }
@@ -229,10 +240,6 @@ void fillFromWorkedLocators(TFMain &w, const QLineEdit *typedInto) {
         fillEmptyBoxes(w, QStringList(stored->begin(), stored->end()), typedInto);
 }
 
-bool isDupeMarker(const QString &s) {
-    return s == qsv(quill::dupes::kDupeMarker);
-}
-
 } // namespace
 
 // ---- wiring -----------------------------------------------------------------
@@ -258,6 +265,12 @@ void TFMain::wireEntry() {
     ev->onClick(Panel7, [this] { Panel7Click(); });
 
     Edit3->setValidator(new CallBoxFilter(Edit3));
+    for (const auto &row : {stationBoxes(*this), ownBoxes(*this)})
+        for (QLineEdit *box : row)
+            box->setValidator(new OneCharacter(box));
+    // The serial to send is a number.
+    Edit17->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*")), Edit17));
     ev->onChange(Edit3, [this] { Edit3Change(); });
     ev->onChange(Edit5, [this] { Edit5Change(); });
     ev->onChange(Edit6, [this] { NewSquareNotice(); });
@@ -361,7 +374,7 @@ void TFMain::RadioButton11Click() {
 
 void TFMain::BtnDelClick() {
     Edit3->setText(QString());
-    setFontColor(Edit3, clNavy);
+    markCall(clNavy);
     Edit5->setText(QString());
     setFontColor(Edit5, clNavy);
     for (QLineEdit *box : stationBoxes(*this))
@@ -395,7 +408,7 @@ void TFMain::Panel5Click() {
 // ---- call change, dupe check ------------------------------------------------
 
 bool TFMain::ownLocatorUsable() {
-    if (loc::parse(texts(ownBoxes(*this))))
+    if (loc::parse(committedOwn(*this)))
         return true;
     // Never an error box: the operator can log without an own position; one
     // notice per session tells why QRB and QTF stay empty.
@@ -405,25 +418,6 @@ bool TFMain::ownLocatorUsable() {
     }
     return false;
 }
-
-namespace {
-
-// The view may hold every band: the band is compared too.
-int lastDupeRow(const platform::DataSet &t, const QString &call, const QString &band) {
-    return quill::dupes::lastDupeRow(
-        t.viewRowCount(), [&t](int r, int f) { return t.viewText(r, f); }, call, band, quill::Call,
-        quill::BandF);
-}
-
-// The view of "CONTEST" row `row` as a previous-QSO line.
-QString previousQsoLine(const platform::DataSet &t, int row) {
-    std::array<QString, 13> f;
-    for (std::size_t i = 0; i < f.size(); ++i)
-        f[i] = t.viewText(row, int(i));
-    return quill::dupes::previousQsoLine(f);
-}
-
-} // namespace
 
 void TFMain::Edit3Change() {
     if (SpAC->isChecked())
@@ -438,30 +432,10 @@ void TFMain::Edit3Change() {
     if (!call.isEmpty())
         ownLocatorUsable();
 
-    // Find the call's dupe on the band now, so entering the serial box marks
-    // it at once; the rest of the row belongs to the previous call. The grid
-    // stops following the scans until the points timer or a click enables it.
-    if (platform::DataSet *t = ADOTable1) {
+    // The grid stops following the scans until the points timer or a
+    // click enables it.
+    if (platform::DataSet *t = ADOTable1)
         t->disableControls();
-        if (entry_->watched != t) {
-            entry_->watched = t;
-            EntryState *st = entry_.get();
-            connect(t, &platform::DataSet::afterPost, this, [st] { ++st->logGeneration; });
-            connect(t, &platform::DataSet::afterDelete, this, [st] { ++st->logGeneration; });
-        }
-        EntryState::Dupe d;
-        d.call = call;
-        d.band = StatusBar1->panel(2);
-        d.filter = t->filterText();
-        d.filtered = t->filtered();
-        d.index = t->indexFieldNames();
-        d.rows = t->viewRowCount();
-        d.generation = entry_->logGeneration;
-        const int row = lastDupeRow(*t, d.call, d.band);
-        d.rowId = row >= 0 ? t->viewRowId(row) : -1;
-        d.known = true;
-        entry_->dupe = d;
-    }
     Panel11->setText(QString());
     Edit5->setText(QString());
     for (QLineEdit *b : boxes)
@@ -491,32 +465,34 @@ void TFMain::Edit3Change() {
     }
 }
 
+logcore::EntryJudgement TFMain::judgeEntry() {
+    connectSaveHooks();
+    if (!writer_)
+        return {};
+    const logcore::Session &s = *session_;
+    QString square;
+    for (int i = 0; i < 4; ++i)
+        square += s.entry().locator[std::size_t(i)];
+    return writer_->judge(s.band(), s.call(), square);
+}
+
 void TFMain::Edit5Enter() {
-    const platform::DataSet *t = ADOTable1;
-    if (!t)
+    const logcore::EntryJudgement j = judgeEntry();
+    if (!j.dupe)
         return;
-    const QString call = Edit3->text();
-    const QString band = StatusBar1->panel(2);
-    const EntryState::Dupe &d = entry_->dupe;
-    int row = -1;
-    if (d.known && d.call == call && d.band == band && d.filter == t->filterText() &&
-        d.filtered == t->filtered() && d.index == t->indexFieldNames() &&
-        d.rows == t->viewRowCount() && d.generation == entry_->logGeneration &&
-        entry_->watched == t) {
-        row = d.rowId >= 0 ? t->viewRowOf(d.rowId) : -1;
-    } else {
-        row = lastDupeRow(*t, call, band);
-    }
-    if (row < 0)
-        return;
-    setFontColor(Edit3, clRed);
+    markCall(clRed);
+    // The mark is shown, never typed: the session's serial stays empty.
+    markingDupe_ = true;
     Edit5->setText(qsv(quill::dupes::kDupeMarker));
+    markingDupe_ = false;
     setFontColor(Edit5, clRed);
-    Panel11->setText(previousQsoLine(*t, row));
+    Panel11->setText(j.previousQso);
     setFontColor(Panel11, clRed);
 }
 
 void TFMain::Edit5Change() {
+    if (markingDupe_)
+        return;
     if (const auto to = quill::prefixes::serialFocus(SpWL->isChecked(), Edit5->text(),
                                                      Edit3->text(), texts(stationBoxes(*this))))
         focusBox(*this, *to);
@@ -559,27 +535,16 @@ void TFMain::Timer1Timer() {
     Timer1->setInterval(0);
     Panel3->setText(g.ownLatText);
     Panel4->setText(g.ownLonText);
+    entry_->ownTextsShown = true;
     writeStationPanels(*this, g);
 }
 
 // ---- new square, band summary ---------------------------------------------------
 
 void TFMain::NewSquareNotice() {
-    if (anyEmpty(stationBoxes(*this), 4)) {
-        Panel14->setText(QString());
-        return;
-    }
-    // A QSO of the band whose locator begins with the square; the view may
-    // hold every band, so the band is compared too (as a prefix, as the
-    // search of a key field does).
-    const QString sq = square(*this);
-    const QString band = StatusBar1->panel(2);
-    const platform::DataSet *t = ADOTable1;
-    bool worked = false;
-    for (int r = 0, n = t ? t->viewRowCount() : 0; r < n && !worked; ++r)
-        worked = t->viewText(r, quill::Qra).startsWith(sq) &&
-                 t->viewText(r, quill::BandF).startsWith(band);
-    Panel14->setText(worked ? QString() : kNewSquare);
+    // The verdict the save would store in NOTES for the row as typed.
+    const bool show = !anyEmpty(stationBoxes(*this), 4) && judgeEntry().newSquare;
+    Panel14->setText(show ? kNewSquare : QString());
 }
 
 void TFMain::Edit9Change() {
@@ -590,28 +555,14 @@ void TFMain::Edit9Change() {
 void TFMain::markWorkedSquares(bool withCall) {
     if (!FInfo)
         return;
-    const QString path = app::startPath(QStringLiteral("Log/sum.log"));
-    const QFileInfo fi(path);
-    const QString stamp =
-        fi.exists() ? QStringLiteral("%1/%2/%3")
-                          .arg(fi.size())
-                          .arg(fi.lastModified().toMSecsSinceEpoch())
-                          .arg(fi.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch())
-                    : QString();
-    if (stamp.isEmpty() || stamp != entry_->sumLogStamp) {
-        QStringList lines;
-        QString error;
-        entry_->sumLogStamp.clear();
-        entry_->sumLog.clear();
-        if (!platform::readLines(path, &lines, &error))
-            throw std::runtime_error(error.toStdString());
-        entry_->sumLog = quill::workedbefore::parseSumLog(lines);
-        entry_->sumLogStamp = stamp;
-    }
+    QString error;
+    if (!entry_->sumLog.load(app::startPath(QStringLiteral("Log/sum.log")), &error))
+        throw std::runtime_error(error.toStdString());
+    const auto &log = entry_->sumLog.entries();
     const QString sq = square(*this);
     const auto cells = withCall
-                           ? quill::workedbefore::callAndSquare(entry_->sumLog, Edit3->text(), sq)
-                           : quill::workedbefore::squareBands(entry_->sumLog, sq);
+                           ? quill::workedbefore::callAndSquare(log, Edit3->text(), sq)
+                           : quill::workedbefore::squareBands(log, sq);
     for (int i = 0; i < quill::workedbefore::kBandRows; ++i) {
         if (const auto &time = cells.time[std::size_t(i)])
             FInfo->setCell(1, i + 1, *time);
@@ -644,23 +595,25 @@ void TFMain::Edit3KeyDown(int key, Qt::KeyboardModifiers mods) {
         // answer for a new one and "worked before" for a dupe.
         if (!SpCQ->isChecked())
             focus(Edit5);
-        const bool cw = RadioButton7->isChecked();
-        if (cw && SpCQ->isChecked() && Edit3->text().isEmpty())
+        const int mode = session_->mode();
+        const bool cw = mode == 0;
+        const QString call = session_->call();
+        if (cw && SpCQ->isChecked() && call.isEmpty())
             BtnF[0]->click();
-        if (cw && SpCQ->isChecked() && !Edit3->text().isEmpty()) {
+        if (cw && SpCQ->isChecked() && !call.isEmpty()) {
             focus(Edit5);
-            if (!isDupeMarker(Edit5->text()))
-                BtnF[1]->click();
-            if (isDupeMarker(Edit5->text())) {
+            if (judgeEntry().dupe) {
                 BtnB4->click();
                 focus(Edit3);
+            } else {
+                BtnF[1]->click();
             }
         }
-        if ((RadioButton8->isChecked() || RadioButton9->isChecked()) && !Edit3->text().isEmpty())
+        if ((mode == 1 || mode == 2) && !call.isEmpty())
             focus(Edit5);
     } else if (altKey(key, mods, Qt::Key_W)) {
         Edit3->setText(QString());
-        setFontColor(Edit3, clNavy);
+        markCall(clNavy);
         Edit5->setText(QString());
         setFontColor(Edit5, clNavy);
         for (QLineEdit *box : stationBoxes(*this))
@@ -678,31 +631,32 @@ void TFMain::Edit3KeyDown(int key, Qt::KeyboardModifiers mods) {
 }
 
 void TFMain::Edit3KeyPress(QChar) {
-    const auto r = quill::estimate::callKey(estimateInput(*this));
+    const auto r = quill::estimate::callKey(estimateInput(*this, entry_->ownTextsShown));
     if (!r.proceed)
         return;
-    applyEstimate(*this, r);
+    applyEstimate(*this, r, &entry_->ownTextsShown);
     fillFromWorkedLocators(*this, nullptr);
 }
 
 void TFMain::Edit5KeyDown(int key, Qt::KeyboardModifiers mods) {
     if (isEnter(key)) {
-        const auto next = quill::navigation::serialEnter(Edit3->text(), Edit5->text(),
+        const logging::EntryRow &row = session_->entry();
+        const auto next = quill::navigation::serialEnter(row.call, row.serialReceived,
                                                          texts(stationBoxes(*this)));
         if (next.save) {
             focus(BtnSave);
-            BtnSave->click();
+            platform::guarded(this, [this] { BtnSaveClick(); });
         } else if (next.focus) {
             focusBox(*this, *next.focus);
         }
     } else if (altKey(key, mods, Qt::Key_W)) {
-        setFontColor(Edit3, clNavy);
+        markCall(clNavy);
         Edit5->setText(QString());
         setFontColor(Edit5, clNavy);
         focus(Edit5);
     } else if (altKey(key, mods, Qt::Key_C)) {
         focus(Edit3);
-        setFontColor(Edit3, clNavy);
+        markCall(clNavy);
     } else if (altKey(key, mods, Qt::Key_G)) {
         focus(Edit6);
     } else if (altKey(key, mods, Qt::Key_I)) {
@@ -769,10 +723,10 @@ void TFMain::Edit8KeyPress(QChar) {
 }
 
 void TFMain::Edit9KeyPress(QChar) {
-    const auto r = quill::estimate::latitudeDigitKey(estimateInput(*this));
+    const auto r = quill::estimate::latitudeDigitKey(estimateInput(*this, entry_->ownTextsShown));
     if (!r.proceed)
         return;
-    applyEstimate(*this, r);
+    applyEstimate(*this, r, &entry_->ownTextsShown);
     fillFromWorkedLocators(*this, Edit9);
     focus(Edit10);
 }
@@ -808,10 +762,10 @@ void TFMain::Edit10KeyPress(QChar) {
         }
     }
 
-    const auto r = quill::estimate::subsquareKey(estimateInput(*this));
+    const auto r = quill::estimate::subsquareKey(estimateInput(*this, entry_->ownTextsShown));
     if (!r.proceed)
         return;
-    applyEstimate(*this, r);
+    applyEstimate(*this, r, &entry_->ownTextsShown);
     fillFromWorkedLocators(*this, Edit10);
 }
 

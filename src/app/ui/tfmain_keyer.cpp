@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -52,6 +53,7 @@ void TFMain::wireKeyer() {
     using platform::guarded;
     events_->onKeyDown(Edit18,
                        [this](int key, Qt::KeyboardModifiers mods) { Edit18KeyDown(key, mods); });
+    events_->onExit(Edit18, [this] { applySpeedBox(true); });
     events_->onKeyDown(Edit19,
                        [this](int key, Qt::KeyboardModifiers mods) { Edit19KeyDown(key, mods); });
     events_->onKeyPress(Edit19, [this](QChar ch) { Edit19KeyPress(ch); });
@@ -186,11 +188,19 @@ void TFMain::Edit19KeyDown(int key, Qt::KeyboardModifiers mods) {
 
 void TFMain::Edit18KeyDown(int key, Qt::KeyboardModifiers) {
     // Enter applies the speed and leaves automatic CQ running.
-    if (!isEnter(key))
-        return;
-    const auto applied = app::mainUnit().CwTiming.recomputeFromSpeedText(Edit18->text());
+    if (isEnter(key))
+        applySpeedBox(false);
+}
+
+void TFMain::applySpeedBox(bool leaving) {
+    // "." and "," both mark the decimals, whatever the desktop's language.
+    QString text = Edit18->text();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    const auto applied = app::mainUnit().CwTiming.recomputeFromSpeedText(text, QLocale::c());
     if (!applied.replacementText.isEmpty())
         Edit18->setText(applied.replacementText);
+    else if (leaving && applied.clamped)
+        Edit18->setText(applied.boundText); // the speed the keyer uses
 }
 
 void TFMain::speedChanged() {

@@ -11,7 +11,6 @@
 
 #include "app/mainsettings.h"
 #include "app/mainunit.h"
-#include "bands/totals.h"
 #include "common/bands.h"
 #include "common/qsofields.h"
 #include "common/qtext.h"
@@ -20,12 +19,14 @@
 #include "logcore/writer.h"
 #include "platform/clock.h"
 #include "platform/dataset.h"
+#include "platform/logmodel.h"
 #include "platform/settings.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
 #include "platform/ui/formtimer.h"
 #include "platform/ui/messages.h"
 #include "setup/logfileset.h"
+#include "setup/stationmodel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -44,10 +45,6 @@ using platform::MessageBoxes;
 
 std::array<QLineEdit *, 6> locatorBoxes(const TFMain &w) {
     return {w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11};
-}
-
-std::array<QLineEdit *, 6> ownLocatorBoxes(const TFMain &w) {
-    return {w.Edit2, w.Edit12, w.Edit13, w.Edit14, w.Edit15, w.Edit16};
 }
 
 // The entry row's boxes in the order of the row.
@@ -69,11 +66,12 @@ QLineEdit *boxOf(const TFMain &w, logging::EntryBox box) {
     }
 }
 
-// The own station as committed to the settings (call and its file-name
-// form); the locator as the own-locator boxes hold it, as the geometry uses.
+// The own station as committed (call, its file-name form and locator):
+// never the own-locator boxes' text, which may be in the middle of an edit.
 setup::OwnStation ownStation(const TFMain &w) {
     auto &u = app::mainUnit();
-    setup::OwnStation s{w.Edit1->text(), QString(), w.ownLocatorText()};
+    const setup::StationModel *m = w.stationModel();
+    setup::OwnStation s{w.Edit1->text(), QString(), m ? m->ownLocator() : u.OwnLocator};
     if (u.SettingsRegistry) {
         auto &reg = *u.SettingsRegistry;
         reg.openKey(Key::Main);
@@ -111,17 +109,15 @@ void TFMain::wireSave() {
     // The entry row goes into the session as it is typed.
     connect(Edit3, &QLineEdit::textChanged, this,
             [this](const QString &t) { session_->setCall(t); });
-    connect(Edit5, &QLineEdit::textChanged, this,
-            [this](const QString &t) { session_->setSerialReceived(t); });
+    connect(Edit5, &QLineEdit::textChanged, this, [this](const QString &t) {
+        session_->setSerialReceived(markingDupe_ ? QString() : t);
+    });
     const auto boxes = locatorBoxes(*this);
     for (int i = 0; i < 6; ++i)
         connect(boxes[std::size_t(i)], &QLineEdit::textChanged, this,
                 [this, i](const QString &t) { session_->setLocatorBox(i, t); });
     connect(Edit17, &QLineEdit::textChanged, this,
             [this](const QString &t) { session_->setNextSerial(t); });
-    for (QLineEdit *b : ownLocatorBoxes(*this))
-        connect(b, &QLineEdit::textChanged, this,
-                [this] { session_->setOwnLocator(ownLocatorText()); });
     for (int i = 0; i < int(modeSelectors.size()); ++i)
         connect(modeSelectors[std::size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
@@ -147,9 +143,15 @@ void TFMain::connectSaveHooks() {
     writer_ = std::make_unique<logcore::QsoWriter>(*db_, ADOTable1, ADOTable2);
     // A grid edit or a deleted record owes its outputs in its own commit;
     // followLog() then pays them.
-    writer_->oweTableChanges([this] { return MEdi->isChecked(); });
+    writer_->oweTableChanges(*session_, [this] { return MEdi->isChecked(); });
     connect(ADOTable1, &platform::DataSet::afterPost, this,
             [this] { platform::guarded(this, [this] { ADOTable1AfterPost(); }); });
+    // A grid edit the log refuses (a locator that is none) leaves the
+    // record as it was; the operator is told why.
+    connect(ADOTable1->logModel(), &platform::LogModel::editFailed, this,
+            [this](const QString &why) {
+                MessageBoxes::notify(this, platform::applicationCaption(), why);
+            });
 }
 
 logcore::OutputSettings TFMain::outputSettings() const {
@@ -159,10 +161,6 @@ logcore::OutputSettings TFMain::outputSettings() const {
 void TFMain::syncSession() {
     session_->setClock(&clock());
     session_->setHourOffset(UpDown1->value());
-    session_->setBand(currentBandIndex());
-    for (int i = 0; i < int(modeSelectors.size()); ++i)
-        if (modeSelectors[std::size_t(i)]->isChecked())
-            session_->setMode(i);
     session_->setOwnStation(ownStation(*this));
 }
 
@@ -173,12 +171,17 @@ void TFMain::showFigures(const logging::BandScore &f, bool withSerial) {
     Panel9->setText(t.points);
     Panel10->setText(t.squares);
     StatusBar1->setPanel(4, t.best);
-    Panel17->setText(t.bestCall);
-    Panel18->setText(t.bestLocator);
-    Panel19->setText(t.bestKm);
+    showBestDx({t.bestCall, t.bestLocator, t.bestKm});
     if (withSerial)
         Edit17->setText(t.nextSerial);
     reportOnce(f.warnings);
+}
+
+void TFMain::showBestDx(const std::array<QString, 3> &best) {
+    bestDx_ = best;
+    Panel17->setText(best[0]);
+    Panel18->setText(best[1]);
+    Panel19->setText(best[2]);
 }
 
 void TFMain::showBandFigures(bool withSerial) {
@@ -238,12 +241,15 @@ void TFMain::followLog(const QList<int> &bands, bool snapshot) {
 }
 
 void TFMain::ADOTable1AfterPost() {
-    // A save writes its outputs itself; a grid edit brings along the band
-    // of the record it posted and the band on screen, and what its commit
-    // owes (the band the record left too).
-    if (destroyed_ || saving_)
+    // A grid edit (a save writes through the log core's own statements and
+    // posts nothing here): its commit is done. The records it rescored are
+    // shown as the table holds them, and the band of the record it posted,
+    // the band on screen and what its commit owes follow.
+    if (destroyed_ || !writer_)
         return;
-    QList<int> bands{currentBandIndex()};
+    for (const qint64 id : writer_->takeRescored())
+        ADOTable1->rowWritten(id);
+    QList<int> bands{session_->band()};
     const int posted = quill::bandIndexByValue(ADOTable1->fieldText(quill::BandF).toStdString());
     if (posted >= 0 && posted != bands.first())
         bands << posted;
@@ -288,11 +294,8 @@ void TFMain::BtnSaveClick() {
         boxOf(*this, out.refusal.box)->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (out.kind == Kind::Stored) {
+    if (out.kind == Kind::Stored)
         StatusBar1->setPanel(1, out.qso.time);
-        const auto totals = bands::logTotals(bands::viewRows(*ADOTable1), nullptr);
-        Panel2->setText(QString::number(totals.squares));
-    }
     showFigures(out.figures, false);
     Edit17->setText(out.nextSerial);
     resetEntryRow(*this);

@@ -24,6 +24,7 @@
 #include "setup/filesteps.h"
 #include "setup/logfileset.h"
 #include "setup/ownstation.h"
+#include "logcore/session.h"
 #include "setup/stationmodel.h"
 
 #include <QCheckBox>
@@ -42,15 +43,6 @@
 #include <sqlite3.h>
 
 using Key = platform::SettingsRegistry::Key;
-
-namespace {
-
-bands::Rows rowsOf(const platform::DataSet *t) {
-    return {[t] { return t->viewRowCount(); }, [t](int r, int f) { return t->viewText(r, f); },
-            [t](int r) { return t->viewRowId(r); }};
-}
-
-} // namespace
 
 void TFMain::openTables() {
     db_ = platform::Database::openDataLink(app::startPath(QStringLiteral("contest.udl")));
@@ -220,9 +212,7 @@ void TFMain::applySettings(const app::MainSettings &s) {
     CheckBox5->setChecked(s.pcSpeaker);
     MEdi->setChecked(s.edi);
     MGrid->setChecked(s.lochk);
-    Panel17->setText(s.clQrb);
-    Panel18->setText(s.wlQrb);
-    Panel19->setText(s.dsQrb);
+    showBestDx({s.clQrb, s.wlQrb, s.dsQrb});
 }
 
 app::MainSettings TFMain::settingsFromControls() const {
@@ -241,9 +231,9 @@ app::MainSettings TFMain::settingsFromControls() const {
     s.pcSpeaker = CheckBox5->isChecked();
     s.edi = MEdi->isChecked();
     s.lochk = MGrid->isChecked();
-    s.clQrb = Panel17->text();
-    s.wlQrb = Panel18->text();
-    s.dsQrb = Panel19->text();
+    s.clQrb = bestDx_[0];
+    s.wlQrb = bestDx_[1];
+    s.dsQrb = bestDx_[2];
     return s;
 }
 
@@ -377,6 +367,7 @@ void TFMain::Edit16Exit() {
     }
     station_->commitOwnLocator(locator);
     u.OwnLocator = locator;
+    session().setOwnLocator(locator);
 
     QStringList notices;
     QString error;
@@ -402,9 +393,7 @@ void TFMain::Edit16Exit() {
 
 void TFMain::Edit18Change() {
     // A text that is not a number becomes "150", which runs this handler again.
-    const auto applied = app::mainUnit().CwTiming.recomputeFromSpeedText(Edit18->text());
-    if (!applied.replacementText.isEmpty())
-        Edit18->setText(applied.replacementText);
+    applySpeedBox(false);
     speedChanged();
 }
 
@@ -418,12 +407,8 @@ void TFMain::Timer2Timer() {
 
 void TFMain::Timer3Timer() {
     Timer3->setInterval(0);
-    bands::FigureWarnings warnings;
-    const auto totals = bands::logTotals(rowsOf(ADOTable1), &warnings);
-    Panel1->setText(QString::number(totals.points));
     while (ADOTable1->controlsDisabled())
         ADOTable1->enableControls();
-    reportOnce(warnings.messages);
 }
 
 void TFMain::MTosClick() {

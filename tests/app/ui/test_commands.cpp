@@ -325,7 +325,7 @@ private slots:
             return;
         auto *w = f.w;
         w->Edit3->setText("UR1AAA");
-        TFMain::setFontColor(w->Edit3, clRed);
+        w->markCall(clRed);
         TFMain::setFontColor(w->Edit5, clRed);
         QTest::mouseClick(w->Edit3, Qt::LeftButton);
         QCOMPARE(TFMain::fontColor(w->Edit3), clNavy);
@@ -488,7 +488,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         auto *w = f.w;
-        for (QLabel *l : {w->Panel1, w->Panel2, w->Panel9, w->Panel10})
+        for (QLabel *l : {w->Panel9, w->Panel10})
             l->setText("x");
         w->StatusBar1->setPanel(4, "x");
         w->StatusBar1->setPanel(5, "x");
@@ -499,15 +499,11 @@ private slots:
         QCOMPARE(w->Panel10->text(), QStringLiteral("1")); // the dupe's square is not counted
         QCOMPARE(w->Panel9->text(), QStringLiteral("427"));
         QCOMPARE(w->StatusBar1->panel(4), QStringLiteral("300 км"));
-        QCOMPARE(w->Panel1->text(), w->Panel9->text());
-        QCOMPARE(w->Panel2->text(), w->Panel10->text());
 
         f.key(Qt::Key_F, Qt::ControlModifier); // the whole log
         QTest::mouseClick(w->Panel10, Qt::LeftButton);
         QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("3"));
         QCOMPARE(w->Panel10->text(), QStringLiteral("1")); // the dupe's square is not counted
-        QCOMPARE(w->Panel2->text(), QStringLiteral("2"));
-        QCOMPARE(w->Panel1->text(), QStringLiteral("667"));
         QVERIFY(platform::MessageBoxes::shown().isEmpty());
     }
 

@@ -202,6 +202,14 @@ private slots:
         QCOMPARE(w->Panel10->text(), QStringLiteral("3"));
         QCOMPARE(w->Edit17->text(), serial);
         expectSnapshotFollows();
+        // The operator goes on with the next call: it lands in the call box.
+        QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->Edit3));
+        w->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("UR3"));
+        QCOMPARE(w->Edit3->text(), QStringLiteral("UR3"));
+        QCOMPARE(w->Edit17->text(), serial);
+        w->Edit3->clear();
 
         // Step 2: every QSO of the view filtered to 432 MHz; 144 MHz keeps its three.
         w->bandSelectorClick(2);

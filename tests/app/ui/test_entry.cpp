@@ -5,6 +5,7 @@
 #include "test_entry_fixture.h"
 
 #include "entry/locator.h"
+#include "keyer/cwtiming.h"
 
 #include <QClipboard>
 #include <QGroupBox>
@@ -168,7 +169,7 @@ private slots:
             w.ADOTable1->setFiltered(false);
             w.ADOTable1->setIndexFieldNames(QStringLiteral("DATE,TIME"));
         }
-        QSignalSpy saves(w.BtnSave, &QPushButton::clicked);
+        const int before = f_.storedCount();
         Fixture::type(call);
         Fixture::key(Qt::Key_Return);
         QCOMPARE(Fixture::focused(), w.Edit5);
@@ -185,7 +186,8 @@ private slots:
         for (QLineEdit *b : f_.stationBoxes())
             b->setText(QStringLiteral("A"));
         Fixture::key(Qt::Key_Return);
-        QCOMPARE(saves.count(), 0);
+        QCOMPARE(f_.storedCount(), before);
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
         Fixture::key(Qt::Key_W, Qt::AltModifier);
         QCOMPARE(w.Edit5->text(), QString());
         QCOMPARE(TFMain::fontColor(w.Edit3), clNavy);
@@ -238,9 +240,6 @@ private slots:
         QCOMPARE(w.Panel5->text(), g.qtfText);
         QCOMPARE(w.Panel8->text(), g.stationLonText);
 
-        // The row as the save button's handler finds it.
-        QString saved;
-        connect(w.BtnSave, &QPushButton::pressed, this, [&] { saved = f_.locator(); });
         Fixture::key(Qt::Key_Return);
         Fixture::type(QStringLiteral("012"));
         // With the subsquare filled a third serial character moves nothing.
@@ -251,7 +250,6 @@ private slots:
         QCOMPARE(Fixture::focused(), w.BtnSave);
         w.Edit5->setFocus();
         Fixture::key(Qt::Key_Return);
-        QCOMPARE(saved, QStringLiteral("KN18AB"));
         // The save path stored the QSO once, with what was typed.
         const platform::DataSet &log = *w.ADOTable1;
         QStringList stored;
@@ -345,7 +343,6 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, target);
         TFMain &w = f_.start();
-        QSignalSpy saves(w.BtnSave, &QPushButton::clicked);
         w.Edit3->setText(call);
         w.Edit5->setText(QStringLiteral("12"));
         const auto b = f_.stationBoxes();
@@ -354,7 +351,8 @@ private slots:
         w.Edit5->setFocus();
         Fixture::key(Qt::Key_Return);
         QCOMPARE(Fixture::focused()->objectName(), target);
-        QCOMPARE(saves.count(), 0);
+        QCOMPARE(f_.storedCount(), 0);
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
     }
 
     // Enter in the call box: in CW run mode F1 for an empty call, F2 for a
@@ -462,7 +460,8 @@ private slots:
         QCOMPARE(w.Edit5->text(), QStringLiteral("dupe"));
         w.Edit6->setFocus();
         Fixture::type(QStringLiteral("KO50"));
-        QCOMPARE(w.Panel14->text(), u8("Новий локатор!"));
+        // A dupe is stored as "DUPE": its square is never new.
+        QCOMPARE(w.Panel14->text(), QString());
         w.Panel4->setText(QStringLiteral("x"));
         w.BtnDel->click();
         QCOMPARE(w.Edit3->text() + w.Edit5->text() + f_.locator(), QString());
@@ -563,6 +562,66 @@ private slots:
         w.Edit1->setFocus();
         Fixture::key(Qt::Key_C, Qt::AltModifier);
         QCOMPARE(Fixture::focused(), w.Edit3);
+    }
+
+    // Every locator box holds one character: the one typed last, whether
+    // the box's old character was selected or not, and a paste keeps one.
+    void oneCharacterPerBox() {
+        TFMain &w = f_.start();
+        const auto boxes = f_.stationBoxes();
+        const std::array<QLineEdit *, 6> own{w.Edit2, w.Edit12, w.Edit13,
+                                             w.Edit14, w.Edit15, w.Edit16};
+        const QString typed = QStringLiteral("KN39BB");
+        for (int i = 0; i < 6; ++i) {
+            for (QLineEdit *box : {boxes[std::size_t(i)], own[std::size_t(i)]}) {
+                if (!box->isVisible())
+                    box->parentWidget()->show();
+                box->setText(QStringLiteral("X"));
+                box->setFocus(Qt::MouseFocusReason);
+                box->deselect();
+                box->end(false);
+                QTest::keyClick(box, typed.at(i).toLatin1());
+                QVERIFY2(box->text() == QString(typed.at(i)), qPrintable(box->objectName()));
+                box->insert(QStringLiteral("AB"));
+                QVERIFY2(box->text().size() == 1, qPrintable(box->objectName()));
+            }
+        }
+    }
+
+    // The serial to send takes digits only: a call typed there by mistake
+    // leaves the serial as it was.
+    void serialToSendTakesDigitsOnly() {
+        TFMain &w = f_.start();
+        w.Edit17->setText(QStringLiteral("003"));
+        w.Edit17->setFocus();
+        w.Edit17->end(false);
+        Fixture::type(QStringLiteral("UR3"));
+        QCOMPARE(w.Edit17->text(), QStringLiteral("0033"));
+    }
+
+    // The speed box shows the speed the keyer uses once it is left; a
+    // decimal point and a decimal comma both read.
+    void speedBox_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("cpm");
+        QTest::newRow("above the range") << "500" << "400" << 400.0;
+        QTest::newRow("below the range") << "10" << "20" << 20.0;
+        QTest::newRow("decimal point") << "150.5" << "150.5" << 150.5;
+        QTest::newRow("decimal comma") << "150,5" << "150,5" << 150.5;
+        QTest::newRow("no number") << "fast" << "150" << 150.0;
+    }
+    void speedBox() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(double, cpm);
+        TFMain &w = f_.start();
+        w.Edit18->setFocus();
+        w.Edit18->selectAll();
+        Fixture::type(typed);
+        w.Edit3->setFocus();
+        QCOMPARE(w.Edit18->text(), shown);
+        QCOMPARE(app::mainUnit().CwTiming.speedFactor(), keyer::factorForCpm(cpm));
     }
 
     // Hiding and showing the latitude/longitude row of the panels.

@@ -5,6 +5,8 @@
 
 #include "app/mainunit.h"
 #include "app/ui/tfmain.h"
+#include "logcore/session.h"
+#include "setup/stationmodel.h"
 #include "common/qso.h"
 #include "common/qsofields.h"
 #include "logging/textlogs.h"
@@ -96,6 +98,11 @@ struct Fixture {
                                              w->Edit14, w->Edit15, w->Edit16};
         for (int i = 0; i < 6; ++i)
             own[std::size_t(i)]->setText(ownLocator.mid(i, 1));
+        // Committed, as leaving the last own-locator box commits it: a save
+        // uses the committed station.
+        if (w->stationModel())
+            w->stationModel()->commitOwnLocator(ownLocator);
+        w->session().setOwnLocator(ownLocator);
         w->show();
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w.get()))
@@ -122,6 +129,12 @@ struct Fixture {
         QTest::keyClick(QApplication::focusWidget(), k, mods);
     }
     static QWidget *focused() { return QApplication::focusWidget(); }
+    // The QSOs the log holds.
+    int storedCount() const {
+        platform::Statement st(*w->database(), "SELECT COUNT(*) FROM CONTEST");
+        st.step();
+        return int(st.int64(0));
+    }
 
     QString locator() const {
         return w->Edit6->text() + w->Edit7->text() + w->Edit8->text() + w->Edit9->text() +

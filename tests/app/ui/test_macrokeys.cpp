@@ -152,7 +152,8 @@ private slots:
         QCOMPARE(edgesText(f.serial->edges()),
                  edgesText(schedule({"CQ UA"}, "150", Fixture::kLeadMs, false)));
 
-        // Alt+W while the line is sent: the keyer ends after its character.
+        // Alt+W while the line waits for the transmitter: the line goes whole,
+        // nothing of it is keyed, PTT drops.
         f.serial->clear();
         f.hold();
         Fixture::type("TEST");
@@ -163,7 +164,10 @@ private slots:
         QVERIFY(f.w->Edit19->text().isEmpty());
         f.open();
         QVERIFY(f.waitIdle(2));
-        QCOMPARE(edgesText(f.serial->edges()), edgesText(schedule({"T"}, "150", Fixture::kLeadMs)));
+        const QStringList edges = edgesText(f.serial->edges());
+        QVERIFY2(edges.filter(QStringLiteral("CW")).isEmpty(), qPrintable(edges.join(", ")));
+        QVERIFY2(!edges.isEmpty() && edges.last().contains(QStringLiteral("PTT off")),
+                 qPrintable(edges.join(", ")));
     }
 
     void keyboardCwSendsWhatIsTyped() {

@@ -6,6 +6,8 @@
 #include "test_commands_fixture.h"
 
 #include "common/bands.h"
+#include "entry/locator.h"
+#include "platform/database.h"
 #include "logging/golden.h"
 #include "platform/settings.h"
 #include "platform/textfile.h"
@@ -159,6 +161,41 @@ private slots:
         QCOMPARE(reg.readString(Key::Contest, "PWWLo"), QStringLiteral("URGRID"));
         QVERIFY(QFile::exists(f.dir() + "/Log/144/URCALL.144"));
         QCOMPARE(line2(f.dir() + "/Log/sum.log"), QStringLiteral(" URCALL    URGRID"));
+    }
+
+    // A refused own locator leaves the committed one in force: the boxes the
+    // operator then passes through (and empties) are no part of a save.
+    void aSaveUsesTheCommittedStationAfterARefusal() {
+        f.start();
+        enterOwnStation("ur5abc", "kn29aa");
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+        openOwnPosition();
+        MainWindowFixture::key(Qt::Key_Return);
+        typeKeys("ko50hz"); // "Z" is no sub-square letter
+        MainWindowFixture::key(Qt::Key_Return);
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        QCOMPARE(f.w->ownLocatorText(), QStringLiteral("KN29AA"));
+        platform::MessageBoxes::clearShown();
+        MainWindowFixture::key(Qt::Key_Right);
+        MainWindowFixture::key(Qt::Key_Right); // Edit12 and Edit13 are emptied on entry
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit13"));
+        QVERIFY(f.w->ownLocatorText() != QStringLiteral("KN29AA"));
+
+        f.w->Edit3->setFocus(Qt::MouseFocusReason);
+        f.w->Edit3->setText(QStringLiteral("UT7QQ"));
+        const QString locator = QStringLiteral("KO50CD");
+        for (int i = 0; i < 6; ++i)
+            f.w->findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(6 + i))
+                ->setText(locator.mid(i, 1));
+        f.w->Edit5->setText(QStringLiteral("5"));
+        f.w->BtnSaveClick();
+        for (const auto &b : platform::MessageBoxes::shown())
+            QFAIL(qPrintable(b.text));
+        platform::Statement st(*f.w->database(), "SELECT QRB, QRA FROM CONTEST WHERE CALL = ?");
+        st.bind(1, QStringLiteral("UT7QQ"));
+        QVERIFY(st.step());
+        QCOMPARE(st.text(0),
+                 QString::number(*quill::locator::qrbKmRounded(QStringLiteral("KN29AA"), locator)));
     }
 
     void stationDataSavedAndKeptOverARestart() {

@@ -21,6 +21,7 @@
 #include "platform/ui/formtimer.h"
 #include "platform/ui/messages.h"
 #include "setup/logfileset.h"
+#include "setup/stationmodel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -318,9 +319,12 @@ private slots:
         QVERIFY(edited >= 0);
         QVERIFY(model->setData(model->index(edited, 9), QStringLiteral("JO80BB")));
         QCOMPARE(stored(*w).size(), 5);
-        QCOMPARE(stored(*w).last().at(9), QStringLiteral("JO80BB"));
-        QCOMPARE(figures(*w),
-                 QStringList({"3556", "2", "447 км", "2", "0", "SP9XYZ", "JO90AA", "447", "051"}));
+        // Scored as a save scores it: QRB from the new locator, 432 MHz
+        // counts x4, and JO80 is a new square.
+        QCOMPARE(stored(*w).last().mid(9),
+                 QStringList({"JO80BB", "582", "2328", "JO80"}));
+        QCOMPARE(figures(*w), QStringList({"4116", "2", "582 км", "2", "0", "OK1ABC", "JO80BB",
+                                           "582", "051"}));
         QVERIFY(notices().isEmpty());
 
         compareGolden(QStringLiteral("final"),
@@ -338,7 +342,7 @@ private slots:
         };
         for (const Edi &e :
              {Edi{"Log/144/UT5ZZ.144", "144 MHz", 3, "2;1", "607", "OH0/UR4LWW/P;KO50CD;461"},
-              Edi{"Log/432/UT5ZZ.432", "432 MHz", 2, "2;1", "3556", "SP9XYZ;JO90AA;447"}}) {
+              Edi{"Log/432/UT5ZZ.432", "432 MHz", 2, "2;1", "4116", "OK1ABC;JO80BB;582"}}) {
             QStringList lines;
             QString error;
             QVERIFY2(platform::readLines(path(e.file), &lines, &error), qPrintable(error));
@@ -471,7 +475,7 @@ private slots:
         if (focus == QLatin1String("Edit17"))
             w->Edit17->setText(QStringLiteral("0O1"));
         if (text.contains(QStringLiteral("власний")))
-            w->Edit16->setText(QString());
+            w->stationModel()->commitOwnLocator(QStringLiteral("KN29A")); // the committed one
         at(QStringLiteral("00:03"));
         type(*w, {call, serial, locator, false, false});
         const QStringList typed = row(*w);
@@ -616,6 +620,116 @@ private slots:
         QVERIFY(bytesOf(path("Log/432/UT5ZZ.432")).contains(";SP9XYZ;"));
         QCOMPARE(figures(*w).mid(0, 8),
                  QStringList({"1788", "1", "447 км", "1", "0", "SP9XYZ", "JO90AA", "447"}));
+    }
+
+    // The new-square notice is the verdict the save stores: shown exactly
+    // when NOTES takes the square. A dupe's square counts for nothing, and
+    // a band switch judges the row already typed on the new band.
+    void newSquareNoticeMatchesTheStoredFlag() {
+        auto w = start();
+        at(QStringLiteral("00:03"));
+        struct Step {
+            int band; // switched to after typing; -1: stay
+            Entry entry;
+            bool notice;
+            QString notes;
+        };
+        const QList<Step> steps{
+            {-1, {"UR5ABC", "5", "KN39AB"}, true, "KN39"},
+            {-1, {"UR5ABC", "6", "KO50AA"}, false, "DUPE"},
+            {-1, {"DL1XYZ", "7", "KO50BB"}, true, "KO50"},
+            {-1, {"UT7QQ", "8", "KO50CC"}, false, ""},
+            {-1, {"UR3AAA", "9", "KN39XX"}, false, ""},
+            {2, {"UR3BBB", "10", "KN39XX"}, true, "KN39"},
+            {1, {"UR3CCC", "11", "KN39XX"}, false, ""},
+        };
+        for (const Step &st : steps) {
+            const QString what = st.entry.call + QLatin1Char(' ') + st.entry.locator;
+            type(*w, st.entry);
+            if (st.band >= 0) {
+                w->bandSelectorClick(st.band);
+                w->Edit5->setText(st.entry.serial); // the switch empties the serial box
+            }
+            QVERIFY2(w->Panel14->text() ==
+                         (st.notice ? QStringLiteral("Новий локатор!") : QString()),
+                     qPrintable(what));
+            w->BtnSaveClick();
+            const QStringList last = stored(*w).last();
+            QVERIFY2(last[4] == st.entry.call, qPrintable(what));
+            QVERIFY2(last[12] == st.notes, qPrintable(what + QStringLiteral(": ") + last[12]));
+        }
+    }
+
+    // No window code runs inside a commit of the log: every signal the
+    // window's handlers hang on is probed for an open transaction during a
+    // save and during a grid edit, and the grid then shows what the edit
+    // rescored.
+    void noWindowCodeRunsInsideACommit() {
+        auto w = start();
+        at(QStringLiteral("00:03"));
+        platform::Database &db = *w->database();
+        QStringList inside;
+        QObject probes; // the probes end with this test
+        auto probe = [&](QObject *from, const char *what) {
+            return [&inside, &db, from, what] {
+                if (db.inTransaction())
+                    inside << from->objectName() + QLatin1Char(':') + QLatin1String(what);
+            };
+        };
+        for (platform::DataSet *t : {w->ADOTable1, w->ADOTable2}) {
+            connect(t, &platform::DataSet::afterPost, &probes, probe(t, "afterPost"));
+            connect(t, &platform::DataSet::afterScroll, &probes, probe(t, "afterScroll"));
+            connect(t, &platform::DataSet::afterDelete, &probes, probe(t, "afterDelete"));
+            QAbstractItemModel *m = t->model();
+            connect(m, &QAbstractItemModel::rowsInserted, &probes, probe(t, "rowsInserted"));
+            connect(m, &QAbstractItemModel::rowsMoved, &probes, probe(t, "rowsMoved"));
+            connect(m, &QAbstractItemModel::dataChanged, &probes, probe(t, "dataChanged"));
+            connect(m, &QAbstractItemModel::modelReset, &probes, probe(t, "modelReset"));
+        }
+        connect(qApp, &QApplication::focusChanged, &probes, probe(w.get(), "focusChanged"));
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            connect(e, &QLineEdit::textChanged, &probes, probe(e, "textChanged"));
+
+        type(*w, {"UR5ABC", "5", "KN39AB"});
+        w->BtnSaveClick();
+        type(*w, {"UT7QQ", "6", "KN88AB"});
+        w->BtnSaveClick();
+        type(*w, {"UR5ABC", "7", "KN48EF"});
+        w->BtnSaveClick();
+        QCOMPARE(stored(*w).size(), 3);
+        QCOMPARE(stored(*w)[2][12], QStringLiteral("DUPE"));
+        QTRY_COMPARE(w->Timer3->interval(), 0); // the grid follows the table again
+
+        // The first QSO's call corrected in the grid: the later UR5ABC is
+        // no dupe any more, and the grid shows its points and flag at once.
+        auto *model = w->ADOTable1->model();
+        int first = -1, later = -1;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->index(r, 6).data().toString() == QLatin1String("001"))
+                first = r;
+            if (model->index(r, 6).data().toString() == QLatin1String("003"))
+                later = r;
+        }
+        QVERIFY(first >= 0 && later >= 0);
+        QVERIFY(model->setData(model->index(first, 4), QStringLiteral("UR5ABD")));
+        QCOMPARE(stored(*w)[2][12], QStringLiteral("KN48"));
+        QCOMPARE(stored(*w)[2][11], stored(*w)[2][10]);
+        QCOMPARE(model->index(later, 12).data().toString(), QStringLiteral("KN48"));
+        QCOMPARE(model->index(later, 11).data().toString(), stored(*w)[2][11]);
+        const auto edi = reg1test::read(platform::decodeLines(bytesOf(path("Log/144/UT5ZZ.144"))));
+        QCOMPARE(edi.error, QString());
+        QCOMPARE(edi.records.size(), 3);
+        QCOMPARE(edi.records[2].value(12), QStringLiteral("N"));
+        QCOMPARE(edi.records[2].value(10), stored(*w)[2][11]);
+
+        // A locator that is none is refused whole, and the operator is told.
+        MessageBoxes::clearShown();
+        const auto before = stored(*w);
+        QVERIFY(!model->setData(model->index(later, 9), QStringLiteral("ZZ99ZZ")));
+        QCOMPARE(stored(*w), before);
+        QCOMPARE(notices().size(), 1);
+        QCOMPARE(notices()[0].text, QStringLiteral("Невірний локатор!"));
+        QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char(' '))));
     }
 
     void ediOutputOffLeavesTheEdiFile() {

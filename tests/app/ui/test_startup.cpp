@@ -552,12 +552,13 @@ private slots:
             auto w = start();
             w->Edit18->setText("120");
             w->UpDown1->setValue(-1);
-            w->Panel17->setText("UR5ABC");
+            w->showBestDx({"UR5ABC", "KN39AB", "146"}); // the figures shown last
         }
         platform::SettingsRegistry reg(ini());
         QCOMPARE(reg.readString(Key::Main, "CWSpeed"), QStringLiteral("120"));
         QCOMPARE(reg.readString(Key::Main, "GMToffset"), QStringLiteral("-1"));
         QCOMPARE(reg.readString(Key::Main, "CL_QRB"), QStringLiteral("UR5ABC"));
+        QCOMPARE(reg.readString(Key::Main, "DS_QRB"), QStringLiteral("146"));
     }
 };
 
