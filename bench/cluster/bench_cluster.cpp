@@ -6,12 +6,12 @@
 
 #include "cluster/ui/terminalview.h"
 #include "cluster/ui/tfclust.h"
+#include "resident.h"
 #include "timing.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTcpServer>
@@ -36,14 +36,7 @@ constexpr int kSpots = 10000;
 constexpr double kMedianTargetMs = 5.0;
 constexpr double kGrowthLimitMb = 16.0;
 
-// Resident memory in MB, from the kernel's view of this process.
-double residentMb() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
+using benchcluster::residentMb;
 
 QByteArray spotLine(int i) {
     static const char *calls[] = {"DL0XX", "OK1KIR", "UR5EAW", "SP6JLW", "OE5VRL", "9A1CAL"};
@@ -105,6 +98,7 @@ int main(int argc, char **argv) {
         QElapsedTimer t;
         t.start();
         w.session().client().receive(b);
+        w.RichEdit1->flush();
         w.RichEdit1->viewport()->repaint();
         ms.push_back(bench::elapsedMs(t));
         lines += int(b.count('\n'));
