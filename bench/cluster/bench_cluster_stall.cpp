@@ -33,6 +33,7 @@ namespace {
 constexpr qsizetype kEndlessBytes = 10 * 1024 * 1024;
 constexpr int kLines = 100000;
 constexpr int kTickMs = 10;
+constexpr int kIdleMs = 1000;
 constexpr double kP99LimitMs = 20.0;
 constexpr double kWorstLimitMs = 100.0;
 constexpr double kGrowthLimitMb = 64.0;
@@ -135,27 +136,38 @@ int main(int argc, char **argv) {
 
     std::vector<double> gaps;
     gaps.reserve(size_t(kTimeLimitMs / kTickMs));
+    std::vector<double> idleGaps;
     QElapsedTimer clock;
     QElapsedTimer sinceTick;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(kTickMs);
     bool done = false;
+    // First a second with nothing to do: what the machine itself adds to the
+    // gaps, printed beside the figures under the flood.
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (node.started())
-            gaps.push_back(bench::elapsedMs(sinceTick));
+        const double gap = bench::elapsedMs(sinceTick);
         sinceTick.start();
+        if (!node.started()) {
+            idleGaps.push_back(gap);
+            return;
+        }
+        gaps.push_back(gap);
         const QTextBlock last = w.RichEdit1->document()->lastBlock();
         done = last.previous().text() == QLatin1String(kEndMark) ||
                clock.elapsed() > kTimeLimitMs ||
                w.session().state() == cluster::ClusterSession::State::Closed;
     });
+    sinceTick.start();
+    tick.start();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < kIdleMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     w.ComboBox1->setEditText(QStringLiteral("127.0.0.1:%1").arg(node.port()));
     w.Button2->click();
     clock.start();
-    sinceTick.start();
-    tick.start();
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     tick.stop();
@@ -175,6 +187,10 @@ int main(int argc, char **argv) {
     std::printf("window thread, %zu timer events due every %d ms: gap median %.1f ms, 99%% %.1f ms "
                 "(limit %.0f), worst %.1f ms (limit %.0f)\n",
                 gaps.size(), kTickMs, p50, p99, kP99LimitMs, worst, kWorstLimitMs);
+    std::printf("the same timer with the window idle: gap median %.1f ms, 99%% %.1f ms, worst %.1f "
+                "ms\n",
+                bench::rankAt(idleGaps, 50), bench::rankAt(idleGaps, 99),
+                bench::rankAt(idleGaps, 100));
     std::printf("display lines kept: %d; resident memory %.1f MB before, %.1f MB after, growth "
                 "%.1f MB (limit %.0f MB)\n",
                 w.RichEdit1->document()->blockCount(), startMb, endMb, endMb - startMb,

@@ -70,7 +70,8 @@ void TerminalView::dropUnseen() {
             at = first.indexOf(u'\n', at) + 1;
         dropFront(at - shownUpTo_);
     }
-    clear();
+    // The display empties with the next batch, whose budget that uses up.
+    clearPending_ = true;
 }
 
 // Takes size characters off the front of the queue, within its first chunk.
@@ -105,6 +106,10 @@ void TerminalView::showBatch() {
 
 // Shows size characters of the queue's first chunk.
 void TerminalView::showPiece(qsizetype size) {
+    if (clearPending_) {
+        clearPending_ = false;
+        clear();
+    }
     if (size > 0)
         insertAtEnd(queued_.front().mid(shownUpTo_, size));
     dropFront(size);

@@ -59,6 +59,7 @@ private:
     qsizetype queuedChars_ = 0;
     qsizetype queuedLines_ = 0; // line ends in the queue
     bool atLineStart_ = true;   // all text so far, shown or queued, ends a line
+    bool clearPending_ = false; // what is shown falls off before the queue is shown
     QTimer batch_;
 };
 
