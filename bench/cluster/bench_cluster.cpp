@@ -6,7 +6,7 @@
 
 #include "cluster/ui/terminalview.h"
 #include "cluster/ui/tfclust.h"
-#include "resident.h"
+#include "clusterbench.h"
 #include "timing.h"
 
 #include <QApplication>
@@ -37,20 +37,7 @@ constexpr double kMedianTargetMs = 5.0;
 constexpr double kGrowthLimitMb = 16.0;
 
 using benchcluster::residentMb;
-
-QByteArray spotLine(int i) {
-    static const char *calls[] = {"DL0XX", "OK1KIR", "UR5EAW", "SP6JLW", "OE5VRL", "9A1CAL"};
-    static const char *squares[] = {"JO50", "JN79", "KN29", "JO70", "JN78", "JN75"};
-    const double qrg = 144000.0 + (i * 37) % 400 + 0.1 * (i % 10);
-    return QStringLiteral("DX de UT7%1:    %2  %3  %4<ES>%5 tnx QSO          %6Z\a\a\r\n")
-        .arg(QChar(u'A' + i % 26))
-        .arg(qrg, 8, 'f', 1)
-        .arg(QString::fromLatin1(calls[i % 6]), -12)
-        .arg(QString::fromLatin1(squares[i % 6]))
-        .arg(QString::fromLatin1(squares[(i + 1) % 6]))
-        .arg(i % 2400, 4, 10, QLatin1Char('0'))
-        .toLatin1();
-}
+using benchcluster::spotLine;
 
 } // namespace
 

@@ -8,7 +8,7 @@
 
 #include "cluster/ui/terminalview.h"
 #include "cluster/ui/tfclust.h"
-#include "resident.h"
+#include "clusterbench.h"
 #include "timing.h"
 
 #include <QApplication>
@@ -101,12 +101,6 @@ private:
     std::atomic<bool> sent_{false};
 };
 
-QByteArray spotLine(int i) {
-    return "DX de UT7" + QByteArray(1, char('A' + i % 26)) + ":    144" +
-           QByteArray::number(100 + i % 800) + ".0  OK1KIR       JO70<ES>KN29 tnx QSO   " +
-           QByteArray::number(i % 2400).rightJustified(4, '0') + "Z\a\a\r\n";
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -122,7 +116,7 @@ int main(int argc, char **argv) {
     QByteArray script(kEndlessBytes, 'x');
     script += "\r\n";
     for (int i = 0; i < kLines; ++i)
-        script += spotLine(i);
+        script += benchcluster::spotLine(i);
     script += kEndMark + "\r\n";
     const qsizetype scriptBytes = script.size();
     node.start(std::move(script));
