@@ -159,12 +159,19 @@ private slots:
         QVERIFY(l.open());
         QVERIFY(l.node.expect("N0CALL\r\n"));
         QSignalSpy byNode(&l.session, &ClusterSession::closedByNode);
-        l.node.write("73 de node\r\n");
+        QSignalSpy closed(&l.session.client(), &TelnetClient::closed);
+        // More than the socket holds unread at once, so some of it is still
+        // to be read when the close is seen.
+        QByteArray last;
+        for (int i = 0; i < 20000; ++i)
+            last += "DX de line " + QByteArray::number(i) + "\r\n";
+        last += "73 de node\r\n";
+        l.node.write(last);
         l.node.hangUp();
-        QVERIFY(QTest::qWaitFor([&] { return l.session.state() == State::Closed; }, kWaitMs));
+        QVERIFY(closed.wait(kWaitMs));
         QCOMPARE(byNode.size(), 1);
         QVERIFY(l.failed.isEmpty());
-        QCOMPARE(l.shown(), QString("73 de node\n"));
+        QCOMPARE(l.shown(), QString::fromLatin1(last).replace("\r\n", "\n"));
     }
 
     // A node that stops reading cannot keep the connection: the close cuts
