@@ -21,6 +21,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -101,6 +102,13 @@ private:
     std::atomic<bool> sent_{false};
 };
 
+// CPU time this thread has used, in ms.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -131,6 +139,8 @@ int main(int argc, char **argv) {
     std::vector<double> gaps;
     gaps.reserve(size_t(kTimeLimitMs / kTickMs));
     std::vector<double> idleGaps;
+    std::vector<double> busy; // the thread's own CPU time between the events
+    double cpuAtTick = threadCpuMs();
     QElapsedTimer clock;
     QElapsedTimer sinceTick;
     QTimer tick;
@@ -144,9 +154,13 @@ int main(int argc, char **argv) {
         sinceTick.start();
         if (!node.started()) {
             idleGaps.push_back(gap);
+            cpuAtTick = threadCpuMs();
             return;
         }
         gaps.push_back(gap);
+        const double cpu = threadCpuMs();
+        busy.push_back(cpu - cpuAtTick);
+        cpuAtTick = cpu;
         const QTextBlock last = w.RichEdit1->document()->lastBlock();
         done = last.previous().text() == QLatin1String(kEndMark) ||
                clock.elapsed() > kTimeLimitMs ||
@@ -181,6 +195,9 @@ int main(int argc, char **argv) {
     std::printf("window thread, %zu timer events due every %d ms: gap median %.1f ms, 99%% %.1f ms "
                 "(limit %.0f), worst %.1f ms (limit %.0f)\n",
                 gaps.size(), kTickMs, p50, p99, kP99LimitMs, worst, kWorstLimitMs);
+    std::printf("the window thread's own CPU time between the events: median %.1f ms, 99%% %.1f "
+                "ms, worst %.1f ms (the rest of a gap is the machine's)\n",
+                bench::rankAt(busy, 50), bench::rankAt(busy, 99), bench::rankAt(busy, 100));
     std::printf("the same timer with the window idle: gap median %.1f ms, 99%% %.1f ms, worst %.1f "
                 "ms\n",
                 bench::rankAt(idleGaps, 50), bench::rankAt(idleGaps, 99),

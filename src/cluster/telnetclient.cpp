@@ -80,11 +80,16 @@ QByteArray CompressionFilter::filter(QByteArrayView bytes) {
 
 TelnetClient::TelnetClient(QObject *parent) : QObject(parent), socket_(new QTcpSocket(this)) {
     socket_->setReadBufferSize(kReadBuffer);
-    connect(socket_, &QTcpSocket::readyRead, this, &TelnetClient::readSocket);
+    // Reads go at a pace: a chunk per interval at most, the thread free in
+    // between, however fast the node sends.
+    connect(socket_, &QTcpSocket::readyRead, this, [this] {
+        if (!readMore_.isActive())
+            readMore_.start();
+    });
     connect(socket_, &QTcpSocket::stateChanged, this, &TelnetClient::socketStateChanged);
     connect(socket_, &QTcpSocket::errorOccurred, this, &TelnetClient::socketError);
     readMore_.setSingleShot(true);
-    readMore_.setInterval(0);
+    readMore_.setInterval(kReadIntervalMs);
     connect(&readMore_, &QTimer::timeout, this, &TelnetClient::readSocket);
     closeLimit_.setSingleShot(true);
     closeLimit_.setInterval(kCloseGraceMs);

@@ -7,8 +7,8 @@
 // refused, and an option never agreed never changes how the bytes are read.
 // It never echoes locally.
 //
-// Whatever the node sends, one turn of the event loop handles at most
-// kReadChunk bytes of it, so a fast node cannot hold the thread.
+// Whatever the node sends, it is read kReadChunk bytes at a time, at most one
+// chunk per kReadIntervalMs, so a fast node cannot hold the thread.
 //
 // Threading: lives on the thread that made it (the main thread); the socket
 // delivers its events through that thread's event loop, and every signal is
@@ -30,9 +30,11 @@ namespace cluster {
 inline constexpr const char *kTerminalType = "VT100";
 inline constexpr const char *kLocation = "TNCNX";
 
-// Bytes handled per turn of the event loop, and the most the socket holds
-// unread (the node waits in TCP flow control beyond it).
+// Bytes handled at once, how often (up to 4 MB/s, far beyond what a node
+// sends in earnest), and the most the socket holds unread (the node waits in
+// TCP flow control beyond it).
 inline constexpr qint64 kReadChunk = 16 * 1024;
+inline constexpr int kReadIntervalMs = 4;
 inline constexpr qint64 kReadBuffer = 64 * 1024;
 // How long a close waits for what was sent to be delivered before the
 // connection is cut: a node that stops reading cannot keep it open.
@@ -106,7 +108,7 @@ private:
     telnet_t *telnet_ = nullptr;
     CompressionFilter compression_;
     State state_ = State::Closed;
-    QTimer readMore_;   // the next chunk of what the socket holds, next turn
+    QTimer readMore_;   // the next chunk of what the socket holds
     QTimer closeLimit_; // cuts a close that cannot deliver
     bool peerClosed_ = false;
     QByteArray data_;       // data of the read under way

@@ -28,7 +28,7 @@ public:
     // batch working for at most the budget, adding at most a piece at once
     // (a little more than the longest received line).
     static constexpr int kBatchIntervalMs = 16;
-    static constexpr int kBatchBudgetMs = 4;
+    static constexpr int kBatchBudgetMs = 2;
     static constexpr qsizetype kBatchPiece = 1024;
     // Lines queued beyond the history before the oldest are dropped.
     static constexpr qsizetype kQueueSlackLines = 500;
