@@ -6,12 +6,12 @@
 
 #include "cluster/ui/terminalview.h"
 #include "cluster/ui/tfclust.h"
+#include "clusterbench.h"
 #include "timing.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTcpServer>
@@ -36,28 +36,8 @@ constexpr int kSpots = 10000;
 constexpr double kMedianTargetMs = 5.0;
 constexpr double kGrowthLimitMb = 16.0;
 
-// Resident memory in MB, from the kernel's view of this process.
-double residentMb() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
-
-QByteArray spotLine(int i) {
-    static const char *calls[] = {"DL0XX", "OK1KIR", "UR5EAW", "SP6JLW", "OE5VRL", "9A1CAL"};
-    static const char *squares[] = {"JO50", "JN79", "KN29", "JO70", "JN78", "JN75"};
-    const double qrg = 144000.0 + (i * 37) % 400 + 0.1 * (i % 10);
-    return QStringLiteral("DX de UT7%1:    %2  %3  %4<ES>%5 tnx QSO          %6Z\a\a\r\n")
-        .arg(QChar(u'A' + i % 26))
-        .arg(qrg, 8, 'f', 1)
-        .arg(QString::fromLatin1(calls[i % 6]), -12)
-        .arg(QString::fromLatin1(squares[i % 6]))
-        .arg(QString::fromLatin1(squares[(i + 1) % 6]))
-        .arg(i % 2400, 4, 10, QLatin1Char('0'))
-        .toLatin1();
-}
+using benchcluster::residentMb;
+using benchcluster::spotLine;
 
 } // namespace
 
@@ -105,6 +85,7 @@ int main(int argc, char **argv) {
         QElapsedTimer t;
         t.start();
         w.session().client().receive(b);
+        w.RichEdit1->flush();
         w.RichEdit1->viewport()->repaint();
         ms.push_back(bench::elapsedMs(t));
         lines += int(b.count('\n'));

@@ -3,6 +3,8 @@
 #include "common/qtext.h"
 #include "platform/textfile.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace cluster {
@@ -11,20 +13,28 @@ namespace {
 
 constexpr QChar kBel = QChar(7);
 
-// Whether prompt occurs in carried + text with its last character inside
-// text: a prompt wholly inside the carried tail was answered already.
-bool arrived(const QString &carried, const QString &text, const QString &prompt) {
-    const QString joined = carried + text;
-    const qsizetype from = std::max<qsizetype>(0, carried.size() - prompt.size() + 1);
-    return joined.indexOf(prompt, from) >= 0;
+// The longest prompt the carried tail must hold all but one character of.
+constexpr qsizetype kLongestPrompt = 80;
+
+// Whether a prompt ends inside text (carried + text searched): a prompt
+// wholly inside the carried tail was answered already.
+bool arrived(const QString &joined, qsizetype carried, const QRegularExpression &prompt) {
+    QRegularExpressionMatchIterator it = prompt.globalMatch(joined);
+    while (it.hasNext())
+        if (it.next().capturedEnd() > carried)
+            return true;
+    return false;
 }
 
-const QString &pagingPrompt() {
-    static const QString p = quill::qs(kPagingPrompt);
+const QRegularExpression &pagingPrompt() {
+    static const QRegularExpression p(
+        QRegularExpression::escape(quill::qs(kPagingPrompt)) + QStringLiteral("|") +
+        QRegularExpression::escape(quill::qs(kPagingPromptCounted)) + QStringLiteral("\\d{1,6}") +
+        QRegularExpression::escape(quill::qs(kPagingPromptCountedEnd)));
     return p;
 }
-const QString &loginPrompt() {
-    static const QString p = quill::qs(kLoginPrompt);
+const QRegularExpression &loginPrompt() {
+    static const QRegularExpression p(QRegularExpression::escape(quill::qs(kLoginPrompt)));
     return p;
 }
 
@@ -50,21 +60,29 @@ ReceivedChunk ReceivedText::feed(QByteArrayView bytes) {
     const QString text = dropBells(platform::fromCp1251(clean));
 
     ReceivedChunk chunk;
-    chunk.paging = arrived(tail_, text, pagingPrompt());
-    chunk.login = arrived(tail_, text, loginPrompt());
-    const qsizetype keep = std::max(pagingPrompt().size(), loginPrompt().size()) - 1;
-    tail_ = (tail_ + text).right(keep);
+    const QString joined = tail_ + text;
+    const qsizetype carried = tail_.size();
+    chunk.paging = arrived(joined, carried, pagingPrompt());
+    chunk.login = arrived(joined, carried, loginPrompt());
+    tail_ = joined.right(kLongestPrompt - 1);
 
-    chunk.text.reserve(text.size());
+    chunk.text.reserve(text.size() + text.size() / kMaxLineChars + 1);
     for (const QChar c : text) {
-        if (c == u'\r') {
+        const bool pairedLf = c == u'\n' && lastCr_;
+        lastCr_ = c == u'\r';
+        if (pairedLf)
+            continue;
+        if (c == u'\r' || c == u'\n') {
             chunk.text.append(u'\n');
-            lastCr_ = true;
+            column_ = 0;
             continue;
         }
-        if (c != u'\n' || !lastCr_)
-            chunk.text.append(c);
-        lastCr_ = false;
+        if (column_ == kMaxLineChars) {
+            chunk.text.append(u'\n');
+            column_ = 0;
+        }
+        chunk.text.append(c);
+        ++column_;
     }
     return chunk;
 }
@@ -72,6 +90,7 @@ ReceivedChunk ReceivedText::feed(QByteArrayView bytes) {
 void ReceivedText::reset() {
     tail_.clear();
     lastCr_ = false;
+    column_ = 0;
 }
 
 } // namespace cluster

@@ -13,13 +13,22 @@
 
 namespace cluster {
 
-// The paging prompt of the cluster software, answered with "C".
+// The paging prompts of the cluster software, both answered with "C": the
+// one wording is fixed, the other counts the lines still to come
+// ("Press Enter to continue, A to abort (40 lines) >").
 inline constexpr std::string_view kPagingPrompt = "<CR> Continue, <A> Abort";
+inline constexpr std::string_view kPagingPromptCounted = "Press Enter to continue, A to abort (";
+inline constexpr std::string_view kPagingPromptCountedEnd = " lines) >";
 // The login prompt, answered with the own call.
 inline constexpr std::string_view kLoginPrompt = "Callsign : ";
 
+// A line longer than this is broken into display lines of this length as it
+// arrives: the display lays a line out again at every addition to it, so an
+// endless line would cost ever more.
+inline constexpr qsizetype kMaxLineChars = 1000;
+
 struct ReceivedChunk {
-    QString text;        // display text, line ends as '\n'
+    QString text;        // display text, line ends as '\n', no line longer than kMaxLineChars
     bool paging = false; // the paging prompt arrived (its last character in this chunk)
     bool login = false;  // the login prompt arrived
 };
@@ -32,14 +41,15 @@ class ReceivedText {
 public:
     // Text of one chunk: NUL bytes (telnet's CR NUL) are dropped, the rest
     // decoded from Windows-1251, bells removed, CR LF, CR and LF each made
-    // one '\n'.
+    // one '\n', and a '\n' added wherever a line reaches kMaxLineChars.
     ReceivedChunk feed(QByteArrayView bytes);
     // A new connection starts with no carried state.
     void reset();
 
 private:
-    QString tail_;        // end of the previous chunk, for prompts split in two
-    bool lastCr_ = false; // the previous chunk ended in CR: an LF next is its pair
+    QString tail_;         // end of the previous chunk, for prompts split in two
+    bool lastCr_ = false;  // the previous chunk ended in CR: an LF next is its pair
+    qsizetype column_ = 0; // characters of the display line under way
 };
 
 } // namespace cluster

@@ -8,6 +8,7 @@ ClusterSession::ClusterSession(OwnCall ownCall, QObject *parent)
     : QObject(parent), ownCall_(std::move(ownCall)) {
     connect(&client_, &TelnetClient::stateChanged, this, &ClusterSession::stateChanged);
     connect(&client_, &TelnetClient::failed, this, &ClusterSession::failed);
+    connect(&client_, &TelnetClient::closedByPeer, this, &ClusterSession::closedByNode);
     connect(&client_, &TelnetClient::dataReceived, this, &ClusterSession::onData);
     // The login goes only on a connection that really opened.
     connect(&client_, &TelnetClient::opened, this,

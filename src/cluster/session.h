@@ -34,7 +34,8 @@ public:
     // Sends the command (Windows-1251) with CR LF; false, sending nothing,
     // unless the connection is open.
     bool send(const QString &command);
-    // Ends the connection (or the attempt); closed() follows.
+    // Ends the connection (or the attempt); closed() follows, within
+    // kCloseGraceMs when the node does not take what was sent.
     void close();
 
 signals:
@@ -42,6 +43,8 @@ signals:
     // Display text of one chunk, line ends as '\n'.
     void received(const QString &text);
     void failed(const QString &reason);
+    // The node ended the connection (the closed state follows).
+    void closedByNode();
 
 private:
     void sendLine(const QString &text);

@@ -10,21 +10,92 @@ namespace cluster {
 namespace {
 
 // The options the client agrees to when the node asks (DO); it asks for
-// none of the node's (DONT). libtelnet refuses every option not listed.
+// none of the node's (DONT). libtelnet refuses every option not listed,
+// compression (85, 86) included.
 const telnet_telopt_t kOptions[] = {
     {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_SNDLOC, TELNET_WILL, TELNET_DONT},
     {-1, 0, 0},
 };
 
+constexpr unsigned char kIac = 255, kSb = 250, kSe = 240, kWill = 251, kDont = 254;
+constexpr unsigned char kCompress2 = 86;
+
 } // namespace
 
+QByteArray CompressionFilter::filter(QByteArrayView bytes) {
+    QByteArray out;
+    out.reserve(bytes.size());
+    // The byte after an IAC: a subnegotiation start is held back until its
+    // option is known; any other command passes with its IAC.
+    const auto afterIac = [&](unsigned char c) {
+        if (c == kSb) {
+            state_ = State::SbOption;
+            return;
+        }
+        out.append(char(kIac)).append(char(c));
+        // A negotiation's option byte is never a command, even if 255.
+        state_ = c >= kWill && c <= kDont ? State::Option : State::Data;
+    };
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (state_) {
+        case State::Data:
+            if (c == kIac)
+                state_ = State::Iac;
+            else
+                out.append(ch);
+            break;
+        case State::Iac:
+            afterIac(c);
+            break;
+        case State::Option:
+            out.append(ch);
+            state_ = State::Data;
+            break;
+        case State::SbOption:
+            if (c == kCompress2) {
+                state_ = State::Dropping;
+                break;
+            }
+            out.append(char(kIac)).append(char(kSb)).append(ch);
+            state_ = State::Data;
+            break;
+        case State::Dropping:
+            if (c == kIac)
+                state_ = State::DroppingIac;
+            break;
+        case State::DroppingIac:
+            if (c == kSe)
+                state_ = State::Data;
+            else if (c == kIac)
+                state_ = State::Dropping; // a data byte 255, doubled
+            else
+                afterIac(c); // a command ends the subnegotiation, as in libtelnet
+            break;
+        }
+    }
+    return out;
+}
+
 TelnetClient::TelnetClient(QObject *parent) : QObject(parent), socket_(new QTcpSocket(this)) {
-    connect(socket_, &QTcpSocket::readyRead, this, &TelnetClient::readSocket);
+    socket_->setReadBufferSize(kReadBuffer);
+    // Reads go at a pace: a chunk per interval at most, the thread free in
+    // between, however fast the node sends.
+    connect(socket_, &QTcpSocket::readyRead, this, [this] {
+        if (!readMore_.isActive())
+            readMore_.start();
+    });
     connect(socket_, &QTcpSocket::stateChanged, this, &TelnetClient::socketStateChanged);
-    connect(socket_, &QTcpSocket::errorOccurred, this, [this] {
-        // Our own close raises no error; everything else is worth a reason.
-        emit failed(socket_->errorString());
+    connect(socket_, &QTcpSocket::errorOccurred, this, &TelnetClient::socketError);
+    readMore_.setSingleShot(true);
+    readMore_.setInterval(kReadIntervalMs);
+    connect(&readMore_, &QTimer::timeout, this, &TelnetClient::readSocket);
+    closeLimit_.setSingleShot(true);
+    closeLimit_.setInterval(kCloseGraceMs);
+    connect(&closeLimit_, &QTimer::timeout, this, [this] {
+        if (socket_->state() != QAbstractSocket::UnconnectedState)
+            socket_->abort();
     });
     resetTelnet();
 }
@@ -39,12 +110,14 @@ void TelnetClient::resetTelnet() {
     if (telnet_)
         telnet_free(telnet_);
     telnet_ = telnet_init(kOptions, &TelnetClient::onEvent, 0, this);
+    compression_.reset();
 }
 
 void TelnetClient::connectToHost(const QString &host, quint16 port) {
     if (state_ != State::Closed)
         return;
     resetTelnet();
+    peerClosed_ = false;
     setState(State::Connecting);
     socket_->connectToHost(host, port);
 }
@@ -62,6 +135,7 @@ void TelnetClient::close() {
         socket_->abort();
         break;
     case State::Open:
+        closeLimit_.start();
         socket_->disconnectFromHost();
         break;
     case State::Closed:
@@ -70,18 +144,34 @@ void TelnetClient::close() {
     }
 }
 
+qint64 TelnetClient::bytesToWrite() const {
+    return socket_->bytesToWrite();
+}
+
 void TelnetClient::readSocket() {
-    receive(socket_->readAll());
+    receive(socket_->read(kReadChunk));
+    if (socket_->bytesAvailable() > 0)
+        readMore_.start();
+}
+
+void TelnetClient::drain() {
+    // The connection is ending: what it still holds (one buffer at most) is
+    // handed on first.
+    while (socket_->bytesAvailable() > 0)
+        receive(socket_->read(kReadChunk));
 }
 
 void TelnetClient::receive(QByteArrayView bytes) {
     data_.clear();
-    broken_ = false;
-    telnet_recv(telnet_, bytes.data(), size_t(bytes.size()));
+    protocolError_.clear();
+    const QByteArray filtered = compression_.filter(bytes);
+    telnet_recv(telnet_, filtered.data(), size_t(filtered.size()));
     if (!data_.isEmpty())
         emit dataReceived(data_);
-    if (broken_)
+    if (!protocolError_.isEmpty()) {
+        emit failed(protocolError_);
         socket_->abort(); // after the parser has returned, never inside it
+    }
 }
 
 void TelnetClient::onEvent(telnet_t *, telnet_event_t *event, void *self) {
@@ -108,13 +198,24 @@ void TelnetClient::handle(telnet_event_t *ev) {
         break;
     case TELNET_EV_ERROR:
         // The stream no longer parses as telnet: nothing after it can be
-        // trusted, so the connection ends with the parser's reason.
-        emit failed(QString::fromUtf8(ev->error.msg));
-        broken_ = true;
+        // trusted, so the connection ends with the parser's reason, once
+        // the text before it has been handed on.
+        if (protocolError_.isEmpty())
+            protocolError_ = QString::fromUtf8(ev->error.msg);
         break;
     default:
         break;
     }
+}
+
+void TelnetClient::socketError(QAbstractSocket::SocketError error) {
+    // The node closing is no failure; our own close raises no error.
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        peerClosed_ = true;
+        return;
+    }
+    drain();
+    emit failed(socket_->errorString());
 }
 
 void TelnetClient::socketStateChanged(QAbstractSocket::SocketState s) {
@@ -131,7 +232,13 @@ void TelnetClient::socketStateChanged(QAbstractSocket::SocketState s) {
         setState(State::Closing);
         break;
     case QAbstractSocket::UnconnectedState:
+        closeLimit_.stop();
+        readMore_.stop();
         if (state_ != State::Closed) {
+            drain();
+            if (peerClosed_)
+                emit closedByPeer();
+            peerClosed_ = false;
             setState(State::Closed);
             emit closed();
         }

@@ -4,7 +4,11 @@
 // is sent is IAC-escaped there. The client agrees to two options only:
 // TERMINAL-TYPE (RFC 1091), answered "VT100", and SEND-LOCATION (RFC 779),
 // answered "TNCNX"; every other option the node offers or asks for is
-// refused. It never echoes locally.
+// refused, and an option never agreed never changes how the bytes are read.
+// It never echoes locally.
+//
+// Whatever the node sends, it is read kReadChunk bytes at a time, at most one
+// chunk per kReadIntervalMs, so a fast node cannot hold the thread.
 //
 // Threading: lives on the thread that made it (the main thread); the socket
 // delivers its events through that thread's event loop, and every signal is
@@ -15,6 +19,7 @@
 #include <QByteArrayView>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QTcpSocket;
 struct telnet_t;
@@ -24,6 +29,30 @@ namespace cluster {
 
 inline constexpr const char *kTerminalType = "VT100";
 inline constexpr const char *kLocation = "TNCNX";
+
+// Bytes handled at once, how often (up to 4 MB/s, far beyond what a node
+// sends in earnest), and the most the socket holds unread (the node waits in
+// TCP flow control beyond it).
+inline constexpr qint64 kReadChunk = 16 * 1024;
+inline constexpr int kReadIntervalMs = 4;
+inline constexpr qint64 kReadBuffer = 64 * 1024;
+// How long a close waits for what was sent to be delivered before the
+// connection is cut: a node that stops reading cannot keep it open.
+inline constexpr int kCloseGraceMs = 2000;
+
+// Takes the compression start (COMPRESS2, option 86: IAC SB 86 IAC SE) out of
+// the stream before libtelnet sees it: libtelnet starts inflating at such a
+// start whether or not the option was agreed, and the client never agrees
+// to compression. Everything else passes unchanged; the state spans reads.
+class CompressionFilter {
+public:
+    QByteArray filter(QByteArrayView bytes);
+    void reset() { state_ = State::Data; }
+
+private:
+    enum class State { Data, Iac, Option, SbOption, Dropping, DroppingIac };
+    State state_ = State::Data;
+};
 
 class TelnetClient : public QObject {
     Q_OBJECT
@@ -42,9 +71,12 @@ public:
     // Sends the bytes as they are (IAC doubled); false, sending nothing,
     // unless the connection is open.
     bool send(QByteArrayView bytes);
-    // Ends the connection: what was sent is still delivered first; a
-    // connection attempt under way is abandoned. closed() follows.
+    // Ends the connection: what was sent is still delivered first, for at
+    // most kCloseGraceMs; a connection attempt under way is abandoned.
+    // closed() follows.
     void close();
+    // Bytes written but not yet taken by the system.
+    qint64 bytesToWrite() const;
 
     // The bytes of one socket read, through the telnet layer; the socket's
     // own reads come here. Public so a benchmark can time the path.
@@ -54,7 +86,10 @@ signals:
     void stateChanged(cluster::TelnetClient::State state);
     void opened();
     // The connection failed, was refused or was lost: the system's reason.
+    // Always after the data that arrived before it.
     void failed(const QString &reason);
+    // The node ended the connection (before closed()).
+    void closedByPeer();
     void closed();
     // The data of one socket read, telnet commands removed.
     void dataReceived(const QByteArray &data);
@@ -63,15 +98,21 @@ private:
     static void onEvent(telnet_t *telnet, telnet_event_t *event, void *self);
     void handle(telnet_event_t *event);
     void socketStateChanged(QAbstractSocket::SocketState s);
+    void socketError(QAbstractSocket::SocketError error);
     void setState(State s);
     void readSocket();
+    void drain();
     void resetTelnet();
 
     QTcpSocket *socket_ = nullptr;
     telnet_t *telnet_ = nullptr;
+    CompressionFilter compression_;
     State state_ = State::Closed;
-    QByteArray data_;     // data of the read under way
-    bool broken_ = false; // the read under way hit a telnet protocol error
+    QTimer readMore_;   // the next chunk of what the socket holds
+    QTimer closeLimit_; // cuts a close that cannot deliver
+    bool peerClosed_ = false;
+    QByteArray data_;       // data of the read under way
+    QString protocolError_; // the read under way hit a telnet protocol error
 };
 
 } // namespace cluster

@@ -93,6 +93,14 @@ public:
         buffer += peer->readAll();
         return peer->state() != QAbstractSocket::ConnectedState;
     }
+    // The node takes nothing more: what the client sends piles up in the
+    // system's buffers and then in the client.
+    void stopReading() {
+        if (!peer)
+            return;
+        peer->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        peer->setReadBufferSize(1);
+    }
     void hangUp() {
         if (peer)
             peer->disconnectFromHost();

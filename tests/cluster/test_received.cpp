@@ -64,6 +64,15 @@ private slots:
             << L{"Callsign : ", "x", "y"} << "Callsign : xy" << -1 << 0;
         QTest::newRow("both in one chunk") << L{"<CR> Continue, <A> Abort\r\nCallsign : "}
                                            << "<CR> Continue, <A> Abort\nCallsign : " << 0 << 0;
+        QTest::newRow("counted paging prompt")
+            << L{"Press Enter to continue, A to abort (40 lines) >"}
+            << "Press Enter to continue, A to abort (40 lines) >" << 0 << -1;
+        QTest::newRow("counted paging prompt split twice")
+            << L{"sh/dx\r\nPress Enter to cont", "inue, A to abort (1", "2 lines) >"}
+            << "sh/dx\nPress Enter to continue, A to abort (12 lines) >" << 2 << -1;
+        QTest::newRow("counted paging prompt without its count")
+            << L{"Press Enter to continue, A to abort ( lines) >"}
+            << "Press Enter to continue, A to abort ( lines) >" << -1 << -1;
         QTest::newRow("prompt split by a NUL")
             << L{QByteArray("Callsign\0 : ", 12)} << "Callsign : " << -1 << 0;
     }
@@ -81,6 +90,33 @@ private slots:
             QCOMPARE(c.login, i == loginAt);
         }
         QCOMPARE(all, shown);
+    }
+
+    // A line without an end is cut into display lines as it comes, whatever
+    // the reads; a line end at the limit adds no empty line.
+    void longLinesAreBrokenAtTheLimit_data() {
+        QTest::addColumn<QList<qsizetype>>("reads");
+        QTest::addColumn<QList<qsizetype>>("lines");
+        using L = QList<qsizetype>;
+        QTest::newRow("one read") << L{2500} << L{1000, 1000, 500};
+        QTest::newRow("reads across the limit") << L{700, 700, 1100} << L{1000, 1000, 500};
+        QTest::newRow("exactly the limit") << L{1000} << L{1000};
+        QTest::newRow("one past the limit") << L{999, 2} << L{1000, 1};
+    }
+    void longLinesAreBrokenAtTheLimit() {
+        QFETCH(QList<qsizetype>, reads);
+        QFETCH(QList<qsizetype>, lines);
+        ReceivedText rx;
+        QString all;
+        for (const qsizetype n : reads)
+            all += rx.feed(QByteArray(n, 'x')).text;
+        all += rx.feed("\r\nnext\r\n").text;
+        QStringList expected;
+        for (const qsizetype n : lines)
+            expected << QString(n, u'x');
+        expected << "next"
+                 << "";
+        QCOMPARE(all.split(u'\n'), expected);
     }
 
     void promptAgainIsAnsweredAgain() {

@@ -70,6 +70,129 @@ private slots:
         QVERIFY(l.node.expect("C\r\nN0CALL\r\n"));
     }
 
+    // Both wordings of the paging prompt, cut by the network anywhere, are
+    // answered once, when their last character arrives.
+    void answersBothPagingPromptsSplitAcrossReads_data() {
+        QTest::addColumn<QByteArray>("prompt");
+        QTest::addColumn<int>("cut");
+        const QByteArray fixed = "<CR> Continue, <A> Abort";
+        const QByteArray counted = "Press Enter to continue, A to abort (40 lines) >";
+        for (const int cut : {1, 10, 23})
+            QTest::addRow("fixed, cut at %d", cut) << fixed << cut;
+        for (const int cut : {1, 20, 38, 47})
+            QTest::addRow("counted, cut at %d", cut) << counted << cut;
+    }
+    void answersBothPagingPromptsSplitAcrossReads() {
+        QFETCH(QByteArray, prompt);
+        QFETCH(int, cut);
+        Link l;
+        QVERIFY(l.open());
+        QVERIFY(l.node.expect("N0CALL\r\n"));
+        QVERIFY(l.say("DX de OK1XX\r\n" + prompt.left(cut)));
+        QVERIFY(l.node.silent(50));
+        QVERIFY(l.say(prompt.mid(cut)));
+        QVERIFY(l.node.expect("C\r\n"));
+        QVERIFY(l.say("\r\nmore\r\n"));
+        QVERIFY(l.node.silent(50));
+    }
+
+    // Compression is refused when offered or asked for, and a compression
+    // start the client never agreed to leaves the text as plain as before.
+    void unrequestedCompressionChangesNothing() {
+        constexpr int COMPRESS = 85, COMPRESS2 = 86;
+        Link l;
+        QVERIFY(l.open());
+        QVERIFY(l.node.expect("N0CALL\r\n"));
+        l.node.write(bytes({IAC, WILL, COMPRESS2}));
+        QVERIFY(l.node.expect(bytes({IAC, DONT, COMPRESS2})));
+        l.node.write(bytes({IAC, WILL, COMPRESS}));
+        QVERIFY(l.node.expect(bytes({IAC, DONT, COMPRESS})));
+        l.node.write(bytes({IAC, DO, COMPRESS2}));
+        QVERIFY(l.node.expect(bytes({IAC, WONT, COMPRESS2})));
+        // The start as a compressing node sends it, the rest of the read
+        // compressed: shown as the bytes they are.
+        QVERIFY(l.say("before " + bytes({IAC, SB, COMPRESS2, IAC, SE}) + "after\r\n"));
+        QVERIFY(l.say("DX de " + bytes({IAC, DO, NAWS}) + "OK1XX\r\n"));
+        QVERIFY(l.node.expect(bytes({IAC, WONT, NAWS})));
+        QCOMPARE(l.shown(), QString("before after\nDX de OK1XX\n"));
+        QVERIFY(l.failed.isEmpty());
+        QVERIFY(l.session.isOpen());
+    }
+
+    // The compression start comes out wherever the reads cut it; every other
+    // command passes whole, in order.
+    void compressionStartIsTakenOutAcrossReads_data() {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QByteArray>("passed");
+        const QByteArray start = bytes({IAC, SB, 86, IAC, SE});
+        QTest::newRow("start between text") << "a" + start + "b" << QByteArray("ab");
+        QTest::newRow("doubled 255 inside")
+            << "a" + bytes({IAC, SB, 86, IAC, IAC, 1, IAC, SE}) + "b" << QByteArray("ab");
+        QTest::newRow("other subnegotiation passes") << "a" + bytes({IAC, SB, TTYPE, 1, IAC, SE})
+                                                     << "a" + bytes({IAC, SB, TTYPE, 1, IAC, SE});
+        QTest::newRow("negotiation of option 255 passes")
+            << bytes({IAC, DO, 255, IAC, SB, 86, IAC, SE}) + "b" << bytes({IAC, DO, 255}) + "b";
+        QTest::newRow("data 255 passes") << bytes({IAC, IAC, SB, 86}) << bytes({IAC, IAC, SB, 86});
+        QTest::newRow("a command ends the start")
+            << bytes({IAC, SB, 86, IAC, WILL, ECHO}) + "b" << bytes({IAC, WILL, ECHO}) + "b";
+    }
+    void compressionStartIsTakenOutAcrossReads() {
+        QFETCH(QByteArray, stream);
+        QFETCH(QByteArray, passed);
+        for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+            CompressionFilter f;
+            QByteArray out = f.filter(stream.left(cut));
+            out += f.filter(stream.mid(cut));
+            QCOMPARE(out, passed);
+        }
+        CompressionFilter bytewise;
+        QByteArray out;
+        for (const char c : stream)
+            out += bytewise.filter(QByteArrayView(&c, 1));
+        QCOMPARE(out, passed);
+    }
+
+    // The node closing is a close, not a failure, and what it said just
+    // before is all shown first.
+    void nodeClosingIsAClose() {
+        Link l;
+        QVERIFY(l.open());
+        QVERIFY(l.node.expect("N0CALL\r\n"));
+        QSignalSpy byNode(&l.session, &ClusterSession::closedByNode);
+        QSignalSpy closed(&l.session.client(), &TelnetClient::closed);
+        // More than the socket holds unread at once, so some of it is still
+        // to be read when the close is seen.
+        QByteArray last;
+        for (int i = 0; i < 20000; ++i)
+            last += "DX de line " + QByteArray::number(i) + "\r\n";
+        last += "73 de node\r\n";
+        l.node.write(last);
+        l.node.hangUp();
+        QVERIFY(closed.wait(kWaitMs));
+        QCOMPARE(byNode.size(), 1);
+        QVERIFY(l.failed.isEmpty());
+        QCOMPARE(l.shown(), QString::fromLatin1(last).replace("\r\n", "\n"));
+    }
+
+    // A node that stops reading cannot keep the connection: the close cuts
+    // it once the grace time is over.
+    void closeEndsEvenWhenTheNodeStopsReading() {
+        Link l;
+        QVERIFY(l.open());
+        QVERIFY(l.node.expect("N0CALL\r\n"));
+        l.node.stopReading();
+        QVERIFY(l.session.send(QString(16 * 1024 * 1024, u'x')));
+        QVERIFY(l.session.send("bye"));
+        QTest::qWait(50);
+        QVERIFY(l.session.client().bytesToWrite() > 0); // more than the system takes
+        QElapsedTimer t;
+        t.start();
+        l.session.close();
+        QVERIFY(QTest::qWaitFor([&] { return l.session.state() == State::Closed; },
+                                kCloseGraceMs + kWaitMs));
+        QVERIFY(t.elapsed() >= kCloseGraceMs - 100);
+    }
+
     void negotiatesTerminalTypeAndLocationAndRefusesTheRest() {
         Link l;
         QVERIFY(l.open());

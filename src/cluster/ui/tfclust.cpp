@@ -131,6 +131,8 @@ void TFClust::build() {
     connect(&session_, &cluster::ClusterSession::failed, this, [this](const QString &reason) {
         RichEdit1->appendLine(QStringLiteral("Помилка з'єднання: ") + reason);
     });
+    connect(&session_, &cluster::ClusterSession::closedByNode, this,
+            [this] { RichEdit1->appendLine(QStringLiteral("Вузол закрив з'єднання.")); });
 }
 
 void TFClust::setContext(ClusterContext context) {

@@ -1,4 +1,5 @@
 #include "cluster/node.h"
+#include "cluster/received.h"
 #include "cluster/ui/terminalview.h"
 #include "cluster/ui/tfclust.h"
 
@@ -44,7 +45,11 @@ class TestTFClust : public QObject {
                QTest::qWaitFor([&] { return w->windowTitle() == kConnectedTo + "127.0.0.1"; },
                                kWaitMs);
     }
-    QString display() const { return w->RichEdit1->toPlainText(); }
+    // What the display shows once its queue is shown.
+    QString display() const {
+        w->RichEdit1->flush();
+        return w->RichEdit1->toPlainText();
+    }
     bool displayShows(const QString &text) {
         return QTest::qWaitFor([&] { return display().contains(text); }, kWaitMs);
     }
@@ -188,9 +193,80 @@ private slots:
         ScriptedNode node;
         w->show();
         QVERIFY(connectTo(node));
+        node.write("73\r\n");
         node.hangUp();
         QTRY_COMPARE(w->windowTitle(), kClosedFrom + "127.0.0.1");
         QVERIFY(w->Button2->isEnabled());
+        QVERIFY(display().endsWith("73\nВузол закрив з'єднання.\n"));
+        QVERIFY(!display().contains("Помилка"));
+    }
+
+    // 10 MB of one line: shown in display lines of the limit's length, the
+    // history bounded, the text waiting for the display bounded all along.
+    void endlessLineIsShownInBoundedPieces() {
+        ScriptedNode node;
+        w->show();
+        QVERIFY(connectTo(node));
+        const qsizetype total = 10 * 1024 * 1024;
+        node.write(QByteArray(total, 'x') + "\r\nend\r\n");
+        qsizetype mostWaiting = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                mostWaiting = std::max(mostWaiting, w->RichEdit1->backlogLines());
+                const QTextBlock last = w->RichEdit1->document()->lastBlock();
+                return last.text().isEmpty() && last.previous().text() == "end";
+            },
+            120000));
+        QVERIFY(mostWaiting <= TerminalView::kHistoryLines + TerminalView::kQueueSlackLines);
+        const QTextDocument *doc = w->RichEdit1->document();
+        QCOMPARE(doc->blockCount(), TerminalView::kHistoryLines);
+        // The kept lines before "end": full pieces, then the line's remainder.
+        const QTextBlock end = doc->lastBlock().previous();
+        QCOMPARE(end.text(), QString("end"));
+        QCOMPARE(end.previous().text(), QString(total % cluster::kMaxLineChars, u'x'));
+        for (QTextBlock b = doc->firstBlock(); b != end.previous(); b = b.next())
+            QCOMPARE(b.length() - 1, int(cluster::kMaxLineChars));
+        QVERIFY(w->session().isOpen());
+    }
+
+    // 100,000 lines at full speed: every one arrives, in order; the last
+    // ones are kept.
+    void manyLinesArriveInOrder() {
+        ScriptedNode node;
+        w->show();
+        QVERIFY(connectTo(node));
+        const int n = 100000;
+        QByteArray all;
+        for (int i = 1; i <= n; ++i)
+            all += "DX de OK1XX: line " + QByteArray::number(i) + "\r\n";
+        node.write(all);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return display().endsWith(QStringLiteral("line %1\n").arg(n)); }, 120000));
+        const QTextDocument *doc = w->RichEdit1->document();
+        QCOMPARE(doc->blockCount(), TerminalView::kHistoryLines);
+        int expected = n - TerminalView::kHistoryLines + 2; // the last block is empty
+        for (QTextBlock b = doc->firstBlock(); b != doc->lastBlock(); b = b.next())
+            QCOMPARE(b.text(), QStringLiteral("DX de OK1XX: line %1").arg(expected++));
+    }
+
+    // A node that stops reading: "CLOSE" still ends the connection and the
+    // buttons follow; "Вихід" always closes the window and the connection.
+    void closeAndExitEndEvenWhenTheNodeStopsReading() {
+        for (QPushButton *b : {w->Button1, w->Button10}) {
+            ScriptedNode node;
+            w->show();
+            QVERIFY(connectTo(node));
+            node.stopReading();
+            QVERIFY(w->session().send(QString(16 * 1024 * 1024, u'x')));
+            b->click();
+            if (b == w->Button10)
+                QVERIFY(!w->isVisible());
+            QVERIFY(QTest::qWaitFor([&] { return w->windowTitle() == kClosedFrom + "127.0.0.1"; },
+                                    cluster::kCloseGraceMs + kWaitMs));
+            QVERIFY(w->Button2->isEnabled());
+            QVERIFY(!w->Button1->isEnabled());
+            QVERIFY(!w->Button3->isEnabled());
+        }
     }
 
     void sendWhileClosedDoesNothingAndSaysSo() {
@@ -226,6 +302,7 @@ private slots:
             }
         }
         view.appendText(burst);
+        view.flush();
         QVERIFY(view.document()->blockCount() <= TerminalView::kHistoryLines);
         QVERIFY(!view.toPlainText().contains("line 1\n"));
         QVERIFY(view.toPlainText().endsWith(QStringLiteral("line %1\n").arg(n)));
@@ -243,6 +320,7 @@ private slots:
         };
         for (int i = 0; i < 1000; ++i)
             view.appendText(spot(i));
+        view.flush();
         QScrollBar *bar = view.verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
         // The operator scrolls up to read: new text leaves the view there.
@@ -250,6 +328,8 @@ private slots:
         const QString top = view.cursorForPosition(QPoint(2, 2)).block().text();
         for (int i = 1000; i < 1100; ++i)
             view.appendText(spot(i));
+        // Batches come by themselves, a turn of the event loop at a time.
+        QTRY_COMPARE(view.backlog(), 0);
         QCOMPARE(view.cursorForPosition(QPoint(2, 2)).block().text(), top);
         // Lines falling off the top of a full history do not move it either.
         for (int i = 1100; i < TerminalView::kHistoryLines + 200; i += 50) {
@@ -257,16 +337,19 @@ private slots:
             for (int k = i; k < i + 50; ++k)
                 burst += spot(k);
             view.appendText(burst);
+            view.flush();
         }
         QCOMPARE(view.document()->blockCount(), TerminalView::kHistoryLines);
         QCOMPARE(view.cursorForPosition(QPoint(2, 2)).block().text(), top);
         // Back at the bottom, it follows again.
         bar->setValue(bar->maximum());
         view.appendText("last\n");
+        view.flush();
         QCOMPARE(bar->value(), bar->maximum());
         // An echo line starts on a line of its own.
         view.appendText("partial");
         view.appendLine("Command: sh/u");
+        view.flush();
         QVERIFY(view.toPlainText().endsWith("last\npartial\nCommand: sh/u\n"));
     }
 };

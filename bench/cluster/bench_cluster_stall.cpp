@@ -1,0 +1,229 @@
+// The cluster window against a node that floods it: a scripted node on
+// 127.0.0.1 (its own thread, blocking writes, as fast as the window takes
+// them) sends 10 MB without a line end, then 100,000 short spot lines. A
+// timer on the window's thread, due every 10 ms, measures how long the
+// thread is held: the gap between its events must stay under 20 ms at the
+// 99th percentile and under 100 ms at worst. The figures and the growth of
+// resident memory are printed; a miss ends with a non-zero exit code.
+
+#include "cluster/ui/terminalview.h"
+#include "cluster/ui/tfclust.h"
+#include "clusterbench.h"
+#include "timing.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype kEndlessBytes = 10 * 1024 * 1024;
+constexpr int kLines = 100000;
+constexpr int kTickMs = 10;
+constexpr int kIdleMs = 1000;
+constexpr double kP99LimitMs = 20.0;
+constexpr double kWorstLimitMs = 100.0;
+constexpr double kGrowthLimitMb = 64.0;
+constexpr int kTimeLimitMs = 600000;
+const QByteArray kEndMark = "END OF FLOOD";
+
+// A node that floods its one client, on a thread of its own so that its
+// writing costs the window's thread nothing.
+class FloodNode {
+public:
+    bool listen() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr *>(&a), len) != 0 ||
+            ::listen(fd_, 1) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return false;
+        port_ = ntohs(a.sin_port);
+        return true;
+    }
+    quint16 port() const { return port_; }
+
+    void start(QByteArray script) {
+        thread_ = std::thread([this, script = std::move(script)] {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0)
+                return;
+            char login[64];
+            (void)::recv(c, login, sizeof login, 0); // the own call
+            started_ = true;
+            for (qsizetype at = 0; at < script.size();) {
+                const ssize_t n =
+                    ::send(c, script.constData() + at,
+                           size_t(std::min<qsizetype>(script.size() - at, 65536)), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                at += n;
+            }
+            sent_ = true;
+            char sink[4096];
+            while (::recv(c, sink, sizeof sink, 0) > 0) // "bye", then the close
+                ;
+            ::close(c);
+        });
+    }
+    bool started() const { return started_; }
+    bool sent() const { return sent_; }
+    ~FloodNode() {
+        if (fd_ >= 0)
+            ::shutdown(fd_, SHUT_RDWR); // a client that never came: accept() gives up
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> sent_{false};
+};
+
+// CPU time this thread has used, in ms.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    FloodNode node;
+    if (!node.listen()) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    QByteArray script(kEndlessBytes, 'x');
+    script += "\r\n";
+    for (int i = 0; i < kLines; ++i)
+        script += benchcluster::spotLine(i);
+    script += kEndMark + "\r\n";
+    const qsizetype scriptBytes = script.size();
+    node.start(std::move(script));
+
+    TFClust w;
+    w.setShippedDirs({});
+    w.setContext({[] { return QString(); }, [] { return QStringLiteral("N0CALL"); }});
+    w.show();
+    QCoreApplication::processEvents();
+    const double startMb = benchcluster::residentMb();
+
+    std::vector<double> gaps;
+    gaps.reserve(size_t(kTimeLimitMs / kTickMs));
+    std::vector<double> idleGaps;
+    std::vector<double> busy; // the thread's own CPU time between the events
+    double cpuAtTick = threadCpuMs();
+    QElapsedTimer clock;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(kTickMs);
+    bool done = false;
+    // First a second with nothing to do: what the machine itself adds to the
+    // gaps, printed beside the figures under the flood.
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double gap = bench::elapsedMs(sinceTick);
+        sinceTick.start();
+        if (!node.started()) {
+            idleGaps.push_back(gap);
+            cpuAtTick = threadCpuMs();
+            return;
+        }
+        gaps.push_back(gap);
+        const double cpu = threadCpuMs();
+        busy.push_back(cpu - cpuAtTick);
+        cpuAtTick = cpu;
+        const QTextBlock last = w.RichEdit1->document()->lastBlock();
+        done = last.previous().text() == QLatin1String(kEndMark) ||
+               clock.elapsed() > kTimeLimitMs ||
+               w.session().state() == cluster::ClusterSession::State::Closed;
+    });
+    sinceTick.start();
+    tick.start();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < kIdleMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    w.ComboBox1->setEditText(QStringLiteral("127.0.0.1:%1").arg(node.port()));
+    w.Button2->click();
+    clock.start();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    tick.stop();
+    const double seconds = clock.elapsed() / 1000.0;
+    const double endMb = benchcluster::residentMb();
+    const bool arrived =
+        w.RichEdit1->document()->lastBlock().previous().text() == QLatin1String(kEndMark);
+    w.Button1->click(); // "bye" and the close, so the node's thread ends
+
+    const double p50 = bench::rankAt(gaps, 50);
+    const double p99 = bench::rankAt(gaps, 99);
+    const double worst = bench::rankAt(gaps, 100);
+    std::printf("cluster flood: %.1f MB (10 MB without a line end, then %d lines) in %.1f s, "
+                "%.1f MB/s\n",
+                double(scriptBytes) / (1024.0 * 1024.0), kLines, seconds,
+                double(scriptBytes) / (1024.0 * 1024.0) / seconds);
+    std::printf("window thread, %zu timer events due every %d ms: gap median %.1f ms, 99%% %.1f ms "
+                "(limit %.0f), worst %.1f ms (limit %.0f)\n",
+                gaps.size(), kTickMs, p50, p99, kP99LimitMs, worst, kWorstLimitMs);
+    std::printf("the window thread's own CPU time between the events: median %.1f ms, 99%% %.1f "
+                "ms, worst %.1f ms (the rest of a gap is the machine's)\n",
+                bench::rankAt(busy, 50), bench::rankAt(busy, 99), bench::rankAt(busy, 100));
+    std::printf("the same timer with the window idle: gap median %.1f ms, 99%% %.1f ms, worst %.1f "
+                "ms\n",
+                bench::rankAt(idleGaps, 50), bench::rankAt(idleGaps, 99),
+                bench::rankAt(idleGaps, 100));
+    std::printf("display lines kept: %d; resident memory %.1f MB before, %.1f MB after, growth "
+                "%.1f MB (limit %.0f MB)\n",
+                w.RichEdit1->document()->blockCount(), startMb, endMb, endMb - startMb,
+                kGrowthLimitMb);
+
+    bool ok = true;
+    if (!arrived) {
+        std::printf("MISS: the flood did not arrive whole\n");
+        ok = false;
+    }
+    if (p99 >= kP99LimitMs || worst >= kWorstLimitMs) {
+        std::printf("MISS: the window's thread was held too long\n");
+        ok = false;
+    }
+    if (endMb - startMb > kGrowthLimitMb) {
+        std::printf("MISS: memory grows with the flood\n");
+        ok = false;
+    }
+    QElapsedTimer closing;
+    closing.start();
+    while (w.session().state() != cluster::ClusterSession::State::Closed &&
+           closing.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return ok ? 0 : 1;
+}
