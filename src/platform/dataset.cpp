@@ -75,13 +75,13 @@ struct ResetGuard {
 DataSet::DataSet(Database &database, const QString &tableName, QObject *parent)
     : QObject(parent), db_(&database) {
     if (!plainName(tableName))
-        raise(QStringLiteral("Invalid table name \"%1\"").arg(tableName));
+        raise(QStringLiteral("Недопустима назва таблиці \"%1\"").arg(tableName));
     {
         Statement s(db(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 "
                           "COLLATE NOCASE");
         s.bind(1, tableName);
         if (!s.step())
-            raise(QStringLiteral("Table \"%1\" does not exist in the log database").arg(tableName));
+            raise(QStringLiteral("У базі журналу немає таблиці \"%1\"").arg(tableName));
         table_ = s.text(0);
     }
     {
@@ -90,7 +90,7 @@ DataSet::DataSet(Database &database, const QString &tableName, QObject *parent)
         while (s.step()) {
             const QString f = s.text(0);
             if (!plainName(f))
-                raise(QStringLiteral("Table \"%1\" has a field with an unusable name \"%2\"")
+                raise(QStringLiteral("Таблиця \"%1\" має поле з недопустимою назвою \"%2\"")
                           .arg(table_, f));
             fields_.append(f);
         }
@@ -151,7 +151,7 @@ void DataSet::databaseClosing() {
 
 Database &DataSet::db() const {
     if (!db_)
-        raise(QStringLiteral("The log database is closed (table %1)").arg(table_));
+        raise(QStringLiteral("Базу журналу закрито (таблиця %1)").arg(table_));
     return *db_;
 }
 
@@ -175,19 +175,19 @@ int DataSet::fieldSize(const QString &field) const {
 int DataSet::requireField(const QString &field) const {
     const int i = fieldIndex(field);
     if (i < 0)
-        raise(QStringLiteral("Field '%1' not found in table %2").arg(field, table_));
+        raise(QStringLiteral("У таблиці %2 немає поля '%1'").arg(field, table_));
     return i;
 }
 
 void DataSet::requireActive(const char *what) const {
     if (state_ == DataSetState::Inactive)
-        raise(QStringLiteral("Cannot %1: table %2 is closed").arg(QLatin1String(what), table_));
+        raise(QStringLiteral("Таблицю %1 закрито (%2)").arg(table_, QLatin1String(what)));
 }
 
 QString DataSet::fieldText(int f) const {
     ensureLoaded();
     if (f < 0 || f >= fields_.size())
-        raise(QStringLiteral("Field index %1 out of range in table %2").arg(f).arg(table_));
+        raise(QStringLiteral("У таблиці %2 немає поля з номером %1").arg(f).arg(table_));
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return buffer_.v[f];
     if (cur_ < 0 || cur_ >= int(rows_.size()))
@@ -210,9 +210,9 @@ int DataSet::fieldInt(const QString &field) const {
 
 void DataSet::setFieldText(int f, const QString &value) {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
-        raise(QStringLiteral("Table %1 is not in edit or insert mode").arg(table_));
+        raise(QStringLiteral("Таблиця %1 не редагується").arg(table_));
     if (f < 0 || f >= fields_.size())
-        raise(QStringLiteral("Field index %1 out of range in table %2").arg(f).arg(table_));
+        raise(QStringLiteral("У таблиці %2 немає поля з номером %1").arg(f).arg(table_));
     buffer_.v[f] = value;
     modified_ = true;
 }
@@ -500,7 +500,7 @@ void DataSet::setFilterText(const QString &text) {
         QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*'((?:[^']|'')*)'\\s*$"));
     const auto m = re.match(text);
     if (!m.hasMatch())
-        raise(QStringLiteral("Unsupported filter \"%1\": only FIELD = 'value' is understood")
+        raise(QStringLiteral("Фільтр \"%1\" не підтримується: лише ПОЛЕ = 'значення'")
                   .arg(text));
     QString value = m.captured(2);
     value.replace(QStringLiteral("''"), QStringLiteral("'"));
@@ -649,7 +649,7 @@ bool DataSet::locate(const QString &field, const QString &value, bool partialKey
 bool DataSet::locate(const QStringList &fields, const QStringList &values, bool partialKey) {
     ensureLoaded();
     if (fields.size() != values.size() || fields.isEmpty())
-        raise(QStringLiteral("Locate on %1: %2 fields but %3 values")
+        raise(QStringLiteral("Пошук у таблиці %1: полів %2, а значень %3")
                   .arg(table_)
                   .arg(fields.size())
                   .arg(values.size()));
@@ -809,8 +809,8 @@ void DataSet::postEdit() {
         s.bind(nf + 1, buffer_.id);
         s.step();
         if (sqlite3_changes(db().handle()) != 1)
-            raise(QStringLiteral("The record being edited is no longer in table %1; refresh the "
-                                 "view")
+            raise(QStringLiteral("Запису, що редагується, вже немає в таблиці %1; оновіть "
+                                 "перегляд")
                       .arg(table_));
         if (writeHook_) {
             const QStringList after(buffer_.v.begin(), buffer_.v.end());
@@ -836,7 +836,7 @@ void DataSet::deleteRecord() {
         return;
     }
     if (rows_.empty() || cur_ < 0)
-        raise(QStringLiteral("Cannot delete: table %1 shows no record").arg(table_));
+        raise(QStringLiteral("Неможливо вилучити: таблиця %1 не показує жодного запису").arg(table_));
     const qint64 id = rows_[cur_].id;
     db().transaction([&] {
         const QStringList before = writeHook_ ? storedValues(id) : QStringList();

@@ -261,7 +261,7 @@ void TFMain::BtnSaveClick() {
     if (saving_)
         return;
     if (!writer_)
-        throw std::runtime_error("The log database is not open.");
+        throw std::runtime_error("Базу журналу не відкрито.");
 
     // A change left pending in the log grid is its own post, not this save's.
     if (ADOTable1->state() != platform::DataSetState::Browse) {
