@@ -69,9 +69,11 @@ int main(int argc, char **argv) {
     KeyerScheduler scheduler(&realtimeKit);
     ToneSidetone sidetone; // outlives the keyer
     SchedulingReport feeder;
-    auto audio = std::make_unique<platform::AudioTone>(QMediaDevices::defaultAudioOutput(), [&] {
-        feeder = scheduler.apply(kDefaultKeyerPriority);
-    });
+    const int asked = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt())
+                               : platform::AudioTone::kDepthMs;
+    auto audio = std::make_unique<platform::AudioTone>(
+        QMediaDevices::defaultAudioOutput(),
+        [&] { feeder = scheduler.apply(kDefaultKeyerPriority); }, asked);
     if (!audio->running()) {
         std::printf("bench_sidetone: no stream: %s\n", qPrintable(audio->status()));
         return 1;
@@ -140,8 +142,8 @@ int main(int argc, char **argv) {
     const QString keyerText =
         keyer.scheduling(&keyerGot) ? keyerGot.describe() : QStringLiteral("unknown");
     std::printf("bench_sidetone: keyboard CW \"%s\" at 100 characters per minute, %d load "
-                "threads, buffer depth %d ms\n",
-                qPrintable(kText), kLoadThreads, depthMs);
+                "threads, buffer asked %d ms, got %d ms\n",
+                qPrintable(kText), kLoadThreads, asked, depthMs);
     std::printf("  keyer scheduling: %s; feeding thread: %s\n", qPrintable(keyerText),
                 qPrintable(feeder.describe()));
     std::printf("  elements keyed %zu, sounded %zu (of %d)\n", cw.size(), b.size(), elements);

@@ -102,6 +102,8 @@ public:
         stream_ = new ToneStream(owner_->gen_, f, this);
         stream_->open(QIODevice::ReadOnly);
         QObject::connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State s) {
+            if (s == QAudio::IdleState && sink_->error() == QAudio::UnderrunError)
+                ++owner_->underruns_;
             owner_->running_ = s == QAudio::ActiveState || s == QAudio::IdleState;
         });
         // Pushed, not pulled: the sink's pull mode reads ahead of the
@@ -150,6 +152,13 @@ public:
         if (!io_)
             return;
         ToneGenerator &gen = *owner_->gen_;
+        const auto now = monotonicNow();
+        if (lastFeed_.count() > 0) {
+            const int gap = int((now - lastFeed_).count() / 1000000);
+            if (gap > owner_->longestGapMs_)
+                owner_->longestGapMs_ = gap;
+        }
+        lastFeed_ = now;
         const qint64 room = sink_->bytesFree() / frameBytes_;
         if (!gen.anchored()) {
             // The first room the server gives is the buffer's depth: the
@@ -233,6 +242,7 @@ private:
     qint64 spanMin_ = 0;
     qint64 spanMax_ = 0;
     qint64 shift_ = 0; // to move the mapping by once quiet
+    std::chrono::nanoseconds lastFeed_{0};
 };
 
 AudioTone::AudioTone(ThreadSetup setup)

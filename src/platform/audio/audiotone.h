@@ -97,6 +97,15 @@ public:
     // The depth the stream's buffer got, in ms (0 without a stream).
     int depthMs() const { return depthMs_; }
 
+    // What the stream went through: the times the server ran out of
+    // samples (as the sink reports them) and the longest time between two
+    // top-ups of the feeding thread, in ms.
+    struct Health {
+        int underruns = 0;
+        int longestFeedGapMs = 0;
+    };
+    Health health() const { return {underruns_, longestGapMs_}; }
+
     void toneOn(int hz) override;
     void toneOff() override;
 
@@ -108,6 +117,8 @@ private:
     QAudioFormat format_;
     std::atomic<bool> running_{false};
     std::atomic<int> depthMs_{0};
+    std::atomic<int> underruns_{0};
+    std::atomic<int> longestGapMs_{0};
     QString status_;
 };
 

@@ -79,7 +79,8 @@ public:
         if (!server_.waitForStarted())
             return QStringLiteral("pulseaudio does not start");
         // The whole server at real-time priority, as a desktop's sound
-        // server is, not only its sink's thread (where the system lets it).
+        // server is, not only its sink's thread (where the system lets it;
+        // the threads it starts later keep it).
         sched_param rt{};
         rt.sched_priority = 4;
         sched_setscheduler(pid_t(server_.processId()), SCHED_RR, &rt);
@@ -94,6 +95,9 @@ public:
                               "--format=s16le", "--latency-msec=20"});
         if (!rec_.waitForStarted())
             return QStringLiteral("parecord does not start");
+        // The recorder too: a recording held up on a loaded machine would
+        // be a fault of the test, not of the tone.
+        sched_setscheduler(pid_t(rec_.processId()), SCHED_RR, &rt);
         // The recording runs once its first tenth of a second is in.
         if (!QTest::qWaitFor([&] { return samples().size() >= size_t(kRate / 10); }, 10000))
             return QStringLiteral("nothing is recorded");

@@ -83,6 +83,90 @@ class TestAudioTone : public QObject {
     QString sinkError_;
     bool noServer_ = false;
 
+    // One take: keys the pattern, waits for its recording and compares it
+    // with the generated tone. Empty when it matches; else the fault.
+    QString keyAndCompare(AudioTone &tone) {
+        const size_t from = sink_.samples().size();
+        // (silence before, tone) in ms: short and long elements and gaps.
+        const std::vector<std::pair<int, int>> pattern = {{30, 36}, {36, 108}, {36, 36}, {100, 200},
+                                                          {12, 24}, {60, 60},  {250, 72}};
+        struct Keyed {
+            Nanos on, off, slack; // slack: the time both calls may lie off
+        };
+        std::vector<Keyed> keyed;
+        std::thread keyer([&] {
+            raiseToRealtime();
+            auto t = std::chrono::steady_clock::now();
+            auto call = [](auto fn, Nanos *at) {
+                const Nanos a = now();
+                fn();
+                const Nanos b = now();
+                *at = a + (b - a) / 2;
+                return (b - a) / 2;
+            };
+            for (auto [gap, length] : pattern) {
+                Keyed k;
+                t += std::chrono::milliseconds(gap);
+                std::this_thread::sleep_until(t);
+                k.slack = call([&] { tone.toneOn(800); }, &k.on);
+                t += std::chrono::milliseconds(length);
+                std::this_thread::sleep_until(t);
+                k.slack += call([&] { tone.toneOff(); }, &k.off);
+                keyed.push_back(k);
+            }
+        });
+        keyer.join();
+        // Every element recorded, and a tenth of a second of silence after.
+        const bool whole = QTest::qWaitFor(
+            [&] {
+                const auto &s = sink_.samples();
+                const auto b = toneshape::bursts(s, qint64(from));
+                return b.size() >= pattern.size() &&
+                       qint64(s.size()) - b.back().last > NullSink::kRate / 10;
+            },
+            10000);
+        const auto &s = sink_.samples();
+        // Silence between the bursts (nothing else sounds), so none is
+        // missing nor split.
+        const auto b = toneshape::bursts(s, qint64(from));
+        const QString stream =
+            QStringLiteral(" (stream: %1 underruns, top-ups at most %2 ms apart)")
+                .arg(tone.health().underruns)
+                .arg(tone.health().longestFeedGapMs);
+        if (!whole || b.size() != pattern.size())
+            return QStringLiteral("%1 elements keyed, %2 sounded")
+                       .arg(pattern.size())
+                       .arg(b.size()) +
+                   stream;
+
+        const double rate = NullSink::kRate;
+        const double period = rate / 800;
+        auto samples = [&](Nanos d) { return std::chrono::duration<double>(d).count() * rate; };
+        toneshape::Element first;
+        for (size_t i = 0; i < b.size(); ++i) {
+            const Keyed &k = keyed[i];
+            const double want = samples(k.off - k.on);
+            const auto e = toneshape::match(s, b[i], NullSink::kRate, 800, qint64(want));
+            if (i == 0)
+                first = e;
+            const QString where = QStringLiteral("element %1: keyed %2 samples, sounded %3")
+                                      .arg(i)
+                                      .arg(want)
+                                      .arg(e.length);
+            if (e.maxError > 2)
+                return where +
+                       QStringLiteral(", differs by %1 from the generated tone").arg(e.maxError) +
+                       stream;
+            if (std::abs(double(e.length) - want) > period + samples(k.slack))
+                return where + stream;
+            // In its place: the delay of every key-down is the first one's.
+            const double shift = double(e.keyDown - first.keyDown) - samples(k.on - keyed[0].on);
+            if (std::abs(shift) > period + samples(k.slack + keyed[0].slack))
+                return where + QStringLiteral(", moved by %1 samples").arg(shift) + stream;
+        }
+        return {};
+    }
+
 private slots:
     // The server first, before anything asks Qt for audio devices.
     void initTestCase() { sinkError_ = sink_.start(&noServer_); }
@@ -136,6 +220,12 @@ private slots:
     // one constant delay. The keying thread is timed by the system's sleep:
     // the times it keyed at are taken before and after each call, and what
     // it was held up between them is allowed for.
+    //
+    // On a heavily loaded machine the sound server itself now and then
+    // drops or inserts a block between the stream and the recording. A take
+    // that fails while the stream provably did its part (no underrun, every
+    // top-up well within the buffer's depth) is taken again, up to three
+    // times; a take that fails with the stream late fails the test at once.
     void nullSinkCapture() {
         if (!sinkError_.isEmpty()) {
             if (noServer_)
@@ -147,76 +237,17 @@ private slots:
         QCOMPARE(tone.format().sampleRate(), NullSink::kRate);
         QCOMPARE(tone.format().channelCount(), 1);
         QVERIFY(tone.depthMs() > 0);
-        const size_t from = sink_.samples().size();
-
-        // (silence before, tone) in ms: short and long elements and gaps.
-        const std::vector<std::pair<int, int>> pattern = {{30, 36}, {36, 108}, {36, 36}, {100, 200},
-                                                          {12, 24}, {60, 60},  {250, 72}};
-        struct Keyed {
-            Nanos on, off, slack; // slack: the time both calls may lie off
-        };
-        std::vector<Keyed> keyed;
-        std::thread keyer([&] {
-            raiseToRealtime();
-            auto t = std::chrono::steady_clock::now();
-            auto call = [](auto fn, Nanos *at) {
-                const Nanos a = now();
-                fn();
-                const Nanos b = now();
-                *at = a + (b - a) / 2;
-                return (b - a) / 2;
-            };
-            for (auto [gap, length] : pattern) {
-                Keyed k;
-                t += std::chrono::milliseconds(gap);
-                std::this_thread::sleep_until(t);
-                k.slack = call([&] { tone.toneOn(800); }, &k.on);
-                t += std::chrono::milliseconds(length);
-                std::this_thread::sleep_until(t);
-                k.slack += call([&] { tone.toneOff(); }, &k.off);
-                keyed.push_back(k);
-            }
-        });
-        keyer.join();
-        // Every element recorded, and a tenth of a second of silence after.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const auto &s = sink_.samples();
-                const auto b = toneshape::bursts(s, qint64(from));
-                return b.size() >= pattern.size() &&
-                       qint64(s.size()) - b.back().last > NullSink::kRate / 10;
-            }(),
-            10000);
-        const auto &s = sink_.samples();
-        // Silence between the bursts (nothing else sounds), so none is missing
-        // nor split.
-        const auto b = toneshape::bursts(s, qint64(from));
-        QCOMPARE(b.size(), pattern.size());
-
-        const double rate = NullSink::kRate;
-        const double period = rate / 800;
-        auto samples = [&](Nanos d) { return std::chrono::duration<double>(d).count() * rate; };
-        toneshape::Element first;
-        for (size_t i = 0; i < b.size(); ++i) {
-            const Keyed &k = keyed[i];
-            const double want = samples(k.off - k.on);
-            const auto e = toneshape::match(s, b[i], NullSink::kRate, 800, qint64(want));
-            if (i == 0)
-                first = e;
-            const QString where = QStringLiteral("element %1: keyed %2 samples, sounded %3")
-                                      .arg(i)
-                                      .arg(want)
-                                      .arg(e.length);
-            QVERIFY2(e.maxError <= 2, qPrintable(where + QStringLiteral(", differs by %1 from the "
-                                                                        "generated tone")
-                                                             .arg(e.maxError)));
-            QVERIFY2(std::abs(double(e.length) - want) <= period + samples(k.slack),
-                     qPrintable(where));
-            // In its place: the delay of every key-down is the first one's.
-            const double shift = double(e.keyDown - first.keyDown) - samples(k.on - keyed[0].on);
-            QVERIFY2(std::abs(shift) <= period + samples(k.slack + keyed[0].slack),
-                     qPrintable(where + QStringLiteral(", moved by %1 samples").arg(shift)));
+        QString fault;
+        for (int take = 1; take <= 3; ++take) {
+            fault = keyAndCompare(tone);
+            if (fault.isEmpty())
+                return;
+            const AudioTone::Health h = tone.health();
+            QVERIFY2(h.underruns == 0 && h.longestFeedGapMs * 2 < tone.depthMs(),
+                     qPrintable(fault));
+            qWarning("take %d disturbed by the sound server: %s", take, qPrintable(fault));
         }
+        QFAIL(qPrintable(fault));
     }
 
     // Closing while the tone sounds, and opening again: the stream is
