@@ -102,6 +102,8 @@ public:
         stream_ = new ToneStream(owner_->gen_, f, this);
         stream_->open(QIODevice::ReadOnly);
         QObject::connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State s) {
+            if (!sink_)
+                return; // queued before close() and delivered after it
             if (s == QAudio::IdleState && sink_->error() == QAudio::UnderrunError)
                 ++owner_->underruns_;
             owner_->running_ = s == QAudio::ActiveState || s == QAudio::IdleState;
@@ -213,11 +215,23 @@ public:
     void close() {
         delete timer_;
         timer_ = nullptr;
-        io_ = nullptr;
         if (sink_) {
             QObject::disconnect(sink_, nullptr, this, nullptr);
+            // The buffer filled up with the tone's fall and silence: the
+            // server does not run dry (and report it from its own thread)
+            // while the stream is being stopped.
+            const qint64 room = io_ ? sink_->bytesFree() / frameBytes_ * frameBytes_ : 0;
+            if (room > 0) {
+                owner_->gen_->keyAtSample(false, 0, owner_->gen_->position());
+                buffer_.resize(room);
+                const qint64 got = stream_->read(buffer_.data(), room);
+                if (got > 0)
+                    io_->write(buffer_.constData(), got);
+            }
+            io_ = nullptr;
             sink_->stop();
         }
+        io_ = nullptr;
         delete sink_;
         sink_ = nullptr;
         delete stream_;
