@@ -95,6 +95,7 @@ public:
     QString open(const QAudioDevice &device) {
         if (setup_)
             setup_();
+        setup_ = nullptr; // it may refer to what its caller held only meanwhile
         const QAudioFormat f = owner_->format_;
         frameBytes_ = f.bytesPerFrame();
         sink_ = new QAudioSink(device, f, this);

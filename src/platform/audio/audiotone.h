@@ -77,7 +77,8 @@ public:
     static constexpr int kDriftSpanMs = 2000;
     static constexpr int kQuietMs = 500;
 
-    // Runs first on the feeding thread (null: nothing).
+    // Runs first on the feeding thread, once, before the constructor returns
+    // (null: nothing).
     using ThreadSetup = std::function<void()>;
 
     // The system's default output.
