@@ -1,9 +1,10 @@
 #pragma once
 // The tone module: tones of a frequency for a time, a tone without end and
-// its stop, pauses, three fixed signals and a player of tune texts in the
-// music notation of GW-BASIC's PLAY statement. Tones go to a ToneDevice
-// (the sound card, the PC speaker, or none); the module times them itself
-// on a keyer clock, so the same calls work whatever the output.
+// its stop, pauses, three fixed signals and a player of tune texts (notes,
+// lengths, octaves, pauses and articulation written as letters and numbers,
+// see TunePlayer). Tones go to a ToneDevice (the sound card, the PC
+// speaker, or none); the module times them itself on a keyer clock, so the
+// same calls work whatever the output.
 //
 // Every error is a BleeperError carrying its message; a range error comes
 // before any tone is switched on.

@@ -9,11 +9,16 @@ namespace {
 // Queued changes beyond this are from a stream that stopped pulling (a
 // suspended device): only the gate they end with matters.
 constexpr size_t kMaxPending = 512;
+
+qint64 msToSamples(double ms, int rate) {
+    return qint64(std::lround(ms * rate / 1000.0));
+}
 } // namespace
 
 ToneGenerator::ToneGenerator(int sampleRate, double rampMs)
     : rate_(std::max(1, sampleRate)),
-      ramp_(std::max(1, int(std::lround(rampMs * std::max(1, sampleRate) / 1000.0)))) {}
+      ramp_(std::max(1, int(std::lround(rampMs * std::max(1, sampleRate) / 1000.0)))),
+      guard_(msToSamples(kGuardMs, std::max(1, sampleRate))) {}
 
 qint64 ToneGenerator::toSamples(std::chrono::nanoseconds t) const {
     // Split so that a clock running for days does not overflow.
@@ -32,6 +37,7 @@ void ToneGenerator::queue(bool on, int hz, qint64 sample) {
         sample = pos_;
     }
     pending_.push_back({sample, on, hz});
+    lastChange_ = sample;
 }
 
 void ToneGenerator::keyAtSample(bool on, int hz, qint64 sample) {
@@ -42,30 +48,72 @@ void ToneGenerator::keyAtSample(bool on, int hz, qint64 sample) {
 void ToneGenerator::key(bool on, int hz, std::chrono::nanoseconds at) {
     std::lock_guard lock(m_);
     const qint64 s = toSamples(at);
-    const qint64 lead = std::max(qint64(std::lround(kLeadMs * rate_ / 1000.0)), maxChunk_);
-    const qint64 maxAhead = qint64(std::lround(kMaxAheadMs * rate_ / 1000.0));
     qint64 target = s + offset_;
-    if (!anchored_ || (on && (target < pos_ || target > pos_ + lead + maxAhead))) {
-        offset_ = pos_ + lead - s;
-        anchored_ = true;
-        target = pos_ + lead;
+    if (!fixed_) {
+        const qint64 lead = std::max(msToSamples(kLeadMs, rate_), maxChunk_);
+        const qint64 maxAhead = msToSamples(kMaxAheadMs, rate_);
+        if (!anchored_ || (on && (target < pos_ || target > pos_ + lead + maxAhead))) {
+            offset_ = pos_ + lead - s;
+            anchored_ = true;
+            target = pos_ + lead;
+        }
     }
+    // Anchored by the stream, an edge reported late still keeps the offset:
+    // the keyer reports its key-up as late, so the element keeps its length.
     queue(on, hz, target);
 }
 
-void ToneGenerator::render(float *out, qint64 frames) {
+void ToneGenerator::anchor(std::chrono::nanoseconds now, qint64 ahead) {
     std::lock_guard lock(m_);
-    maxChunk_ = std::max(maxChunk_, frames);
+    offset_ = pos_ + ahead + guard_ - toSamples(now);
+    anchored_ = fixed_ = true;
+}
+
+bool ToneGenerator::anchored() const {
+    std::lock_guard lock(m_);
+    return fixed_;
+}
+
+qint64 ToneGenerator::due(std::chrono::nanoseconds now) const {
+    std::lock_guard lock(m_);
+    if (!fixed_)
+        return 0;
+    return std::max<qint64>(0, toSamples(now) - guard_ + offset_ - pos_);
+}
+
+bool ToneGenerator::realign(qint64 samples, qint64 quietSamples) {
+    std::lock_guard lock(m_);
+    if (!fixed_ || !silent_ || !pending_.empty() || pos_ - lastChange_ < quietSamples)
+        return false;
+    offset_ += samples;
+    return true;
+}
+
+void ToneGenerator::render(float *out, qint64 frames) {
+    if (frames <= 0)
+        return;
+    qint64 start = 0;
+    changes_.clear();
+    {
+        std::lock_guard lock(m_);
+        maxChunk_ = std::max(maxChunk_, frames);
+        start = pos_;
+        while (!pending_.empty() && pending_.front().sample < start + frames) {
+            changes_.push_back(pending_.front());
+            pending_.pop_front();
+        }
+        pos_ += frames;
+    }
     double inc = double(hz_) / rate_;
-    for (qint64 i = 0; i < frames; ++i, ++pos_) {
-        while (!pending_.empty() && pending_.front().sample <= pos_) {
-            const Change &c = pending_.front();
+    size_t next = 0;
+    for (qint64 i = 0; i < frames; ++i) {
+        while (next < changes_.size() && changes_[next].sample <= start + i) {
+            const Change &c = changes_[next++];
             gate_ = c.on;
             if (c.on && c.hz != hz_) {
                 hz_ = c.hz;
                 inc = double(hz_) / rate_;
             }
-            pending_.pop_front();
         }
         // The envelope moves one step per sample; the first sample of a
         // rise is silent and the tone is at half amplitude half a ramp on.
@@ -87,6 +135,8 @@ void ToneGenerator::render(float *out, qint64 frames) {
         }
         out[i] = v;
     }
+    std::lock_guard lock(m_);
+    silent_ = !gate_ && level_ == 0;
 }
 
 qint64 ToneGenerator::position() const {

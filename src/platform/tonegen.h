@@ -4,25 +4,35 @@
 //
 // A gate change takes effect at a sample position. The rise starts at the
 // key-down sample and the fall at the key-up sample, both of the same shape,
-// so the tone is at half amplitude for exactly the keyed length. Keying
-// times on the monotonic clock are mapped to sample positions with a fixed
-// offset, taken anew only at a key-down that would otherwise fall into the
-// past or too far ahead (after a pause of the stream or clock drift); a
-// key-up keeps its key-down's offset, so every element sounds for its time
-// whatever the size and timing of the render calls.
+// so the tone is at half amplitude for exactly the keyed length.
 //
-// The sink's buffer adds its own delay; the generator adds at most one
-// pull's length to it.
+// Keying times on the monotonic clock are mapped to sample positions with
+// one fixed offset. The stream that plays the samples ties the clock to its
+// position once (anchor) and renders only the samples whose time has come
+// (due): an edge reaches the generator before its sample is rendered, and
+// every element sounds for its keyed length after one constant delay, the
+// depth of the stream's buffer. Only while the tone has been silent for a
+// while may the offset move (realign), so that a sound card whose clock
+// runs a little fast or slow against the monotonic clock neither fills nor
+// drains the buffer over an evening.
 //
-// Threading contract: key()/keyAtSample() are called from keyer threads,
-// render() from the audio thread; one internal lock guards the queue and
-// the state and is held only for the bookkeeping of one call.
+// Without an anchor (a caller that renders in its own rhythm) the first
+// key-down sets the offset so that it falls a little ahead of the render
+// position; a key-down that would fall into the past or far ahead sets it
+// anew.
+//
+// Threading contract: key()/keyAtSample() are called from keyer threads and
+// return at once; render(), anchor(), due(), realign() and quietFor() from
+// the one thread that feeds the stream. One internal lock guards the queue
+// of gate changes and the offset, held only for the bookkeeping of a call;
+// the samples are computed outside it.
 
 #include <QtGlobal>
 
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -30,11 +40,14 @@ class ToneGenerator {
 public:
     static constexpr double kRampMs = 4.0;    // rise and fall
     static constexpr double kAmplitude = 0.5; // of full scale
-    // A key-down is placed this far ahead of the render position, or one
-    // render call's length where the sink pulls more at a time: an edge
-    // that arrives between two pulls must not fall into the past.
+    // Without an anchor: a key-down is placed this far ahead of the render
+    // position, or one render call's length where the sink pulls more at a
+    // time, so that an edge between two pulls does not fall into the past.
     static constexpr double kLeadMs = 2.0;
     static constexpr double kMaxAheadMs = 60.0; // further ahead: the offset is taken anew
+    // With an anchor: samples are due this long after their time, so that
+    // an edge the keyer reports a moment late still finds its sample ahead.
+    static constexpr double kGuardMs = 2.0;
 
     explicit ToneGenerator(int sampleRate, double rampMs = kRampMs);
 
@@ -46,6 +59,18 @@ public:
     void keyAtSample(bool on, int hz, qint64 sample);
     // Gate change at a time of the monotonic clock.
     void key(bool on, int hz, std::chrono::nanoseconds at);
+
+    // Ties the clock to the stream: the time `now` (less the guard) maps to
+    // the render position plus `ahead` samples, which are then due at once.
+    void anchor(std::chrono::nanoseconds now, qint64 ahead);
+    bool anchored() const;
+    // The samples whose time has come at `now` and are not yet rendered.
+    qint64 due(std::chrono::nanoseconds now) const;
+    // Moves the mapping by `samples` (later when positive, earlier when
+    // negative) if the tone is silent, nothing is queued and the last gate
+    // change is at least `quietSamples` behind the render position. True
+    // when it moved.
+    bool realign(qint64 samples, qint64 quietSamples);
 
     // The next `frames` mono samples in -1..1.
     void render(float *out, qint64 frames);
@@ -62,12 +87,21 @@ private:
 
     const int rate_;
     const int ramp_;
+    const qint64 guard_;
+
     mutable std::mutex m_;
+    // Shared under m_.
     std::deque<Change> pending_;
-    qint64 pos_ = 0;
+    qint64 pos_ = 0;      // the render position
     qint64 maxChunk_ = 0; // the longest render call so far
     bool anchored_ = false;
+    bool fixed_ = false; // anchored by the stream: the offset stays
     qint64 offset_ = 0;
+    qint64 lastChange_ = 0; // the sample of the last gate change
+    bool silent_ = true;    // at the end of the last render
+
+    // The render thread's own.
+    std::vector<Change> changes_;
     bool gate_ = false;
     int hz_ = 0;
     int level_ = 0;    // 0..ramp_: where on the rise the envelope is

@@ -93,8 +93,8 @@ private slots:
     }
 
     void disablingSilencesAToneUnderWay() {
+        FakeClock clock; // outlives the sidetone, which silences its output when it goes
         ToneSidetone s;
-        FakeClock clock;
         auto t = std::make_unique<RecordingTone>([&] { return clock.now(); });
         RecordingTone *tone = t.get();
         s.setDevice(std::move(t));

@@ -1,5 +1,7 @@
 #include "keyer/ui/speaker.h"
 
+#include "keyer/priority.h"
+#include "keyer/realtimekit.h"
 #include "keyer/station.h"
 #include "platform/audio/audiotone.h"
 #include "platform/pcspeaker.h"
@@ -68,8 +70,17 @@ private:
             }
             status += QStringLiteral("; звук іде на звукову карту. ");
         }
-        auto audio = std::make_unique<platform::AudioTone>();
+        // The stream's feeding thread asks for real-time scheduling as the
+        // keyer threads do (at their default item), so a loaded machine
+        // does not starve the buffer. It asks once, while the output opens.
+        keyer::RealtimeKit realtimeKit;
+        keyer::KeyerScheduler scheduler(&realtimeKit);
+        keyer::SchedulingReport got;
+        auto audio = std::make_unique<platform::AudioTone>(
+            [&] { got = scheduler.apply(keyer::kDefaultKeyerPriority); });
         status += QStringLiteral("Самоконтроль: ") + audio->status();
+        if (audio->running())
+            status += QStringLiteral("; потік звуку: ") + got.describe();
         tone_.setDevice(std::move(audio));
         box_->setToolTip(status);
     }

@@ -1,16 +1,35 @@
 #include "platform/audio/audiotone.h"
 
-#include <QProcess>
-#include <QScopeGuard>
-#include <QStandardPaths>
+#include "platform/audio/nullsink.h"
+#include "platform/audio/toneshape.h"
+
+#include <QMediaDevices>
 #include <QtTest>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using namespace platform;
+using Nanos = std::chrono::nanoseconds;
 
 namespace {
+
+Nanos now() {
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+// As the keyer and the sidetone's feeding thread do where the system lets
+// them; without the right the test runs all the same.
+void raiseToRealtime() {
+    sched_param p{};
+    p.sched_priority = 1;
+    pthread_setschedparam(pthread_self(), SCHED_RR, &p);
+}
 
 QAudioFormat format(int rate, int channels, QAudioFormat::SampleFormat sf) {
     QAudioFormat f;
@@ -60,7 +79,98 @@ std::vector<std::vector<double>> capture(ToneStream &stream, const QAudioFormat 
 
 class TestAudioTone : public QObject {
     Q_OBJECT
+    NullSink sink_;
+    QString sinkError_;
+    bool noServer_ = false;
+
+    // One take: keys the pattern, waits for its recording and compares it
+    // with the generated tone. Empty when it matches; else the fault.
+    QString keyAndCompare(AudioTone &tone) {
+        const size_t from = sink_.samples().size();
+        // (silence before, tone) in ms: short and long elements and gaps.
+        const std::vector<std::pair<int, int>> pattern = {{30, 36}, {36, 108}, {36, 36}, {100, 200},
+                                                          {12, 24}, {60, 60},  {250, 72}};
+        struct Keyed {
+            Nanos on, off, slack; // slack: the time both calls may lie off
+        };
+        std::vector<Keyed> keyed;
+        std::thread keyer([&] {
+            raiseToRealtime();
+            auto t = std::chrono::steady_clock::now();
+            auto call = [](auto fn, Nanos *at) {
+                const Nanos a = now();
+                fn();
+                const Nanos b = now();
+                *at = a + (b - a) / 2;
+                return (b - a) / 2;
+            };
+            for (auto [gap, length] : pattern) {
+                Keyed k;
+                t += std::chrono::milliseconds(gap);
+                std::this_thread::sleep_until(t);
+                k.slack = call([&] { tone.toneOn(800); }, &k.on);
+                t += std::chrono::milliseconds(length);
+                std::this_thread::sleep_until(t);
+                k.slack += call([&] { tone.toneOff(); }, &k.off);
+                keyed.push_back(k);
+            }
+        });
+        keyer.join();
+        // Every element recorded, and a tenth of a second of silence after.
+        const bool whole = QTest::qWaitFor(
+            [&] {
+                const auto &s = sink_.samples();
+                const auto b = toneshape::bursts(s, qint64(from));
+                return b.size() >= pattern.size() &&
+                       qint64(s.size()) - b.back().last > NullSink::kRate / 10;
+            },
+            10000);
+        const auto &s = sink_.samples();
+        // Silence between the bursts (nothing else sounds), so none is
+        // missing nor split.
+        const auto b = toneshape::bursts(s, qint64(from));
+        const QString stream =
+            QStringLiteral(" (stream: %1 underruns, top-ups at most %2 ms apart)")
+                .arg(tone.health().underruns)
+                .arg(tone.health().longestFeedGapMs);
+        if (!whole || b.size() != pattern.size())
+            return QStringLiteral("%1 elements keyed, %2 sounded")
+                       .arg(pattern.size())
+                       .arg(b.size()) +
+                   stream;
+
+        const double rate = NullSink::kRate;
+        const double period = rate / 800;
+        auto samples = [&](Nanos d) { return std::chrono::duration<double>(d).count() * rate; };
+        toneshape::Element first;
+        for (size_t i = 0; i < b.size(); ++i) {
+            const Keyed &k = keyed[i];
+            const double want = samples(k.off - k.on);
+            const auto e = toneshape::match(s, b[i], NullSink::kRate, 800, qint64(want));
+            if (i == 0)
+                first = e;
+            const QString where = QStringLiteral("element %1: keyed %2 samples, sounded %3")
+                                      .arg(i)
+                                      .arg(want)
+                                      .arg(e.length);
+            if (e.maxError > 2)
+                return where +
+                       QStringLiteral(", differs by %1 from the generated tone").arg(e.maxError) +
+                       stream;
+            if (std::abs(double(e.length) - want) > period + samples(k.slack))
+                return where + stream;
+            // In its place: the delay of every key-down is the first one's.
+            const double shift = double(e.keyDown - first.keyDown) - samples(k.on - keyed[0].on);
+            if (std::abs(shift) > period + samples(k.slack + keyed[0].slack))
+                return where + QStringLiteral(", moved by %1 samples").arg(shift) + stream;
+        }
+        return {};
+    }
+
 private slots:
+    // The server first, before anything asks Qt for audio devices.
+    void initTestCase() { sinkError_ = sink_.start(&noServer_); }
+
     // The stream as the sink reads it, in each sample format a device may
     // ask for: silence until keyed, then the tone on every channel alike.
     void streamFormats_data() {
@@ -101,111 +211,60 @@ private slots:
         QVERIFY(std::abs(up - 80) <= 1); // 800 Hz for 100 ms
     }
 
-    // The whole path on a sound server without a sound card: a PulseAudio
-    // server of the test's own with a null sink, whose monitor is recorded.
-    // Runs first, before anything asks Qt for the audio devices.
+    // The whole path on a sound server without a sound card: a server of
+    // the test's own with a null sink, whose monitor is recorded. A keying
+    // thread keys elements of various lengths; every one must come out
+    // whole, sample for sample the generated tone of its keyed length (so
+    // with its rise and fall, at its frequency and amplitude, without a
+    // gap), keyed for its time to within one period, and in its place after
+    // one constant delay. The keying thread is timed by the system's sleep:
+    // the times it keyed at are taken before and after each call, and what
+    // it was held up between them is allowed for.
+    //
+    // On a heavily loaded machine the sound server itself now and then
+    // drops or inserts a block between the stream and the recording. A take
+    // that fails while the stream provably did its part (no underrun, every
+    // top-up well within the buffer's depth) is taken again, up to three
+    // times; a take that fails with the stream late fails the test at once.
     void nullSinkCapture() {
-        const QString server = QStandardPaths::findExecutable("pulseaudio");
-        const QString recorder = QStandardPaths::findExecutable("parecord");
-        if (server.isEmpty() || recorder.isEmpty())
-            QSKIP("no PulseAudio server here");
-        QTemporaryDir dir;
-        const QString socket = dir.filePath("native");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", dir.path());
-        env.insert("XDG_RUNTIME_DIR", dir.path());
-        env.insert("PULSE_SERVER", "unix:" + socket);
-        QProcess pulse;
-        pulse.setProcessEnvironment(env);
-        pulse.start(server, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                             "--log-target=stderr", "-L",
-                             "module-native-protocol-unix auth-anonymous=1 socket=" + socket, "-L",
-                             "module-null-sink sink_name=quilltest rate=48000"});
-        QVERIFY(pulse.waitForStarted());
-        auto stop = qScopeGuard([&] {
-            pulse.terminate();
-            if (!pulse.waitForFinished(5000))
-                pulse.kill();
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
-        qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
-
-        QProcess rec;
-        rec.setProcessEnvironment(env);
-        rec.start(recorder, {"--raw", "--device=quilltest.monitor", "--rate=48000", "--channels=1",
-                             "--format=s16le"});
-        QVERIFY(rec.waitForStarted());
-        auto stopRec = qScopeGuard([&] {
-            rec.terminate();
-            if (!rec.waitForFinished(5000))
-                rec.kill();
-        });
-        QByteArray raw;
-        auto captured = [&] {
-            raw += rec.readAllStandardOutput();
-            std::vector<qint16> s(size_t(raw.size() / 2));
-            std::memcpy(s.data(), raw.constData(), s.size() * 2);
-            return s;
-        };
-        auto loudFrom = [](const std::vector<qint16> &s, size_t from) {
-            for (size_t i = from; i < s.size(); ++i)
-                if (s[i] != 0)
-                    return i;
-            return s.size();
-        };
-
-        AudioTone tone;
-        QVERIFY2(tone.running(), qPrintable(tone.status()));
-        QTRY_VERIFY_WITH_TIMEOUT(captured().size() > 4800, 10000); // the recording runs
-        const size_t before = captured().size();
-        tone.toneOn(800);
-        // Wait until a tenth of a second of the tone has been recorded.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const auto s = captured();
-                const size_t on = loudFrom(s, before);
-                return on < s.size() && s.size() - on > 4800;
-            }(),
-            10000);
-        tone.toneOff();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const auto s = captured();
-                const size_t n = s.size();
-                if (n < 4800)
-                    return false;
-                for (size_t i = n - 4800; i < n; ++i)
-                    if (s[i] != 0)
-                        return false;
-                return true;
-            }(),
-            10000);
-        const auto s = captured();
-        const size_t on = loudFrom(s, before);
-        size_t off = s.size();
-        while (off > on && s[off - 1] == 0)
-            --off;
-        QVERIFY(off - on > 4800);
-        // The frequency from the median period between upward zero
-        // crossings: a dropout of a loaded machine does not change it.
-        int peak = 0;
-        std::vector<size_t> ups;
-        for (size_t i = on + 1; i < off; ++i) {
-            peak = std::max(peak, std::abs(int(s[i])));
-            if (s[i - 1] < 0 && s[i] >= 0)
-                ups.push_back(i);
+        if (!sinkError_.isEmpty()) {
+            if (noServer_)
+                QSKIP("no PulseAudio server here");
+            QFAIL(qPrintable(sinkError_));
         }
-        QVERIFY(ups.size() > 50);
-        std::vector<size_t> periods;
-        for (size_t i = 1; i < ups.size(); ++i)
-            periods.push_back(ups[i] - ups[i - 1]);
-        std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
-        QCOMPARE(periods[periods.size() / 2], size_t(60)); // 48000 / 800
-        QVERIFY2(peak > 15000 && peak < 17500, qPrintable(QString::number(peak)));
-        // No click: the tone rises over milliseconds (a quarter of one
-        // millisecond in, it is still below a thirtieth of its peak).
-        for (size_t i = on; i < on + 12; ++i)
-            QVERIFY2(std::abs(int(s[i])) < 550, qPrintable(QString::number(s[i])));
+        AudioTone tone(QMediaDevices::defaultAudioOutput(), [] { raiseToRealtime(); });
+        QVERIFY2(tone.running(), qPrintable(tone.status()));
+        QCOMPARE(tone.format().sampleRate(), NullSink::kRate);
+        QCOMPARE(tone.format().channelCount(), 1);
+        QVERIFY(tone.depthMs() > 0);
+        QString fault;
+        for (int take = 1; take <= 3; ++take) {
+            fault = keyAndCompare(tone);
+            if (fault.isEmpty())
+                return;
+            const AudioTone::Health h = tone.health();
+            QVERIFY2(h.underruns == 0 && h.longestFeedGapMs * 2 < tone.depthMs(),
+                     qPrintable(fault));
+            qWarning("take %d disturbed by the sound server: %s", take, qPrintable(fault));
+        }
+        QFAIL(qPrintable(fault));
+    }
+
+    // Closing while the tone sounds, and opening again: the stream is
+    // stopped and its thread joined before the object goes.
+    void closeWhileSounding() {
+        if (!sinkError_.isEmpty())
+            QSKIP("no sound server");
+        for (int i = 0; i < 3; ++i) {
+            AudioTone tone(QMediaDevices::defaultAudioOutput());
+            QVERIFY2(tone.running(), qPrintable(tone.status()));
+            const size_t from = sink_.samples().size();
+            tone.toneOn(800);
+            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(sink_.samples().begin() + qsizetype(from),
+                                                 sink_.samples().end(),
+                                                 [](qint16 v) { return v != 0; }),
+                                     10000);
+        }
     }
 
     void noDeviceIsSilent() {
@@ -217,6 +276,8 @@ private slots:
         tone.toneOn(800);
         tone.toneOff();
     }
+
+    void cleanupTestCase() { sink_.stop(); }
 };
 
 QTEST_GUILESS_MAIN(TestAudioTone)

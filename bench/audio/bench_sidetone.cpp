@@ -1,0 +1,193 @@
+// The sound-card sidetone under load: keyboard CW "PARIS" five times at 100
+// characters per minute, keyed by the keyer on recording lines, sounded by
+// the sidetone into a null sink of a private PulseAudio server, recorded
+// from the sink's monitor, while 8 threads keep every core busy. Every
+// keyed element must be in the recording, each the generated tone of its
+// keyed length, within 2 ms of the length keyed on the line, and every
+// onset must follow its key-down by the same delay within 2 ms. Prints the
+// scheduling the keyer and the feeding thread got, the buffer's depth, the
+// length errors and the spread of the onset delay.
+//
+// An argument sets the buffer asked of the server in ms (to choose its
+// depth by measurement); the default is the sidetone's own.
+
+#include "keyer/cwtiming.h"
+#include "keyer/keyer.h"
+#include "keyer/keyerclock.h"
+#include "keyer/keylines.h"
+#include "keyer/morse.h"
+#include "keyer/priority.h"
+#include "keyer/realtimekit.h"
+#include "keyer/sidetone.h"
+#include "platform/audio/audiotone.h"
+#include "platform/audio/nullsink.h"
+#include "platform/audio/toneshape.h"
+#include "timing.h"
+
+#include <QCoreApplication>
+#include <QMediaDevices>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+using namespace keyer;
+
+namespace {
+
+constexpr int kLoadThreads = 8;
+constexpr double kLengthTargetMs = 2.0;
+constexpr double kDelayTargetMs = 2.0; // either side of the median delay
+const QString kText = QStringLiteral("PARIS PARIS PARIS PARIS PARIS");
+
+int elementsOf(const QString &text) {
+    int n = 0;
+    for (const QChar ch : text)
+        for (const char e : MorseCode(ch))
+            n += e == '.' || e == '-';
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    NullSink sink;
+    bool noServer = false;
+    if (const QString why = sink.start(&noServer); !why.isEmpty()) {
+        std::printf("bench_sidetone: %s\n", qPrintable(why));
+        return 1;
+    }
+
+    CwTiming timing;
+    timing.recomputeFromSpeedText(QStringLiteral("100"), QLocale::c());
+    PreciseClock clock;
+    RecordingLines lines([&] { return clock.now(); });
+    RealtimeKit realtimeKit;
+    KeyerScheduler scheduler(&realtimeKit);
+    ToneSidetone sidetone; // outlives the keyer
+    SchedulingReport feeder;
+    const int asked = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt())
+                               : platform::AudioTone::kDepthMs;
+    auto audio = std::make_unique<platform::AudioTone>(
+        QMediaDevices::defaultAudioOutput(),
+        [&] { feeder = scheduler.apply(kDefaultKeyerPriority); }, asked);
+    if (!audio->running()) {
+        std::printf("bench_sidetone: no stream: %s\n", qPrintable(audio->status()));
+        return 1;
+    }
+    const int depthMs = audio->depthMs();
+    sidetone.setDevice(std::move(audio));
+    sidetone.setEnabled(true);
+
+    Keyer keyer(lines, timing, clock);
+    keyer.setScheduler(&scheduler);
+    keyer.setThreadPriority(kDefaultKeyerPriority);
+    keyer.setPttLeadMs(50);
+    keyer.setSpeaker(true);
+    keyer.setSidetone(&sidetone);
+
+    std::atomic<bool> stopLoad{false};
+    std::vector<std::thread> load;
+    for (int i = 0; i < kLoadThreads; ++i)
+        load.emplace_back([&stopLoad] {
+            volatile double x = 1.0;
+            while (!stopLoad.load(std::memory_order_relaxed))
+                x = x * 1.0000001 + 0.5;
+        });
+
+    const size_t from = sink.samples().size();
+    const int elements = elementsOf(kText);
+    auto keyedCw = [&] {
+        std::vector<std::pair<Nanos, Nanos>> out;
+        for (const LineEdge &e : lines.edges())
+            if (e.line == Line::Cw) {
+                if (e.level)
+                    out.push_back({e.time, Nanos(-1)});
+                else if (!out.empty())
+                    out.back().second = e.time;
+            }
+        return out;
+    };
+    keyer.startKeyboard();
+    for (const QChar c : kText)
+        keyer.typeAhead(c);
+    const bool keyed = QTest::qWaitFor(
+        [&] {
+            const auto k = keyedCw();
+            return keyer.typeAheadText().isEmpty() && int(k.size()) >= elements &&
+                   k.back().second.count() >= 0;
+        },
+        60000);
+    keyer.stopKeyboard();
+    const bool stopped = QTest::qWaitFor([&] { return keyer.keyboardIdle(); }, 10000);
+    const bool recorded = QTest::qWaitFor(
+        [&] {
+            const auto &s = sink.samples();
+            const auto b = toneshape::bursts(s, qint64(from));
+            return int(b.size()) >= elements &&
+                   qint64(s.size()) - b.back().last > NullSink::kRate / 5;
+        },
+        10000);
+    stopLoad = true;
+    for (auto &t : load)
+        t.join();
+
+    const auto cw = keyedCw();
+    const auto &s = sink.samples();
+    const auto b = toneshape::bursts(s, qint64(from));
+    SchedulingReport keyerGot;
+    const QString keyerText =
+        keyer.scheduling(&keyerGot) ? keyerGot.describe() : QStringLiteral("unknown");
+    std::printf("bench_sidetone: keyboard CW \"%s\" at 100 characters per minute, %d load "
+                "threads, buffer asked %d ms, got %d ms\n",
+                qPrintable(kText), kLoadThreads, asked, depthMs);
+    std::printf("  keyer scheduling: %s; feeding thread: %s\n", qPrintable(keyerText),
+                qPrintable(feeder.describe()));
+    std::printf("  elements keyed %zu, sounded %zu (of %d)\n", cw.size(), b.size(), elements);
+
+    bool ok = keyed && stopped && recorded && int(cw.size()) == elements && b.size() == cw.size();
+    const double rate = NullSink::kRate;
+    std::vector<double> lengthErr, delays;
+    int shapeErr = 0;
+    for (size_t i = 0; i < std::min(cw.size(), b.size()); ++i) {
+        const double keyedMs = bench::ms(cw[i].second - cw[i].first);
+        const auto e =
+            toneshape::match(s, b[i], NullSink::kRate, kSidetoneHz, qint64(keyedMs * rate / 1000));
+        shapeErr = std::max(shapeErr, e.maxError);
+        lengthErr.push_back(std::abs(double(e.length) * 1000 / rate - keyedMs));
+        delays.push_back(double(e.keyDown) * 1000 / rate - bench::ms(cw[i].first));
+    }
+    if (!ok || qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+        // What went wrong, element by element.
+        for (size_t i = 0; i < std::max(cw.size(), b.size()); ++i)
+            std::printf("    %3zu keyed %s sounded %s\n", i,
+                        i < cw.size() ? qPrintable(QString::asprintf(
+                                            "%9.3f..%9.3f", bench::ms(cw[i].first - cw[0].first),
+                                            bench::ms(cw[i].second - cw[0].first)))
+                                      : "-",
+                        i < b.size() ? qPrintable(QString::asprintf(
+                                           "%9.3f..%9.3f", (b[i].first - b[0].first) * 1000 / rate,
+                                           (b[i].last - b[0].first) * 1000 / rate))
+                                     : "-");
+    }
+    const double median = bench::rankAt(delays, 50);
+    double spread = 0;
+    for (double d : delays)
+        spread = std::max(spread, std::abs(d - median));
+    const double lengthMax = bench::rankAt(lengthErr, 100);
+    std::printf("  length error: median %.3f ms, largest %.3f ms (target %.1f)\n",
+                bench::rankAt(lengthErr, 50), lengthMax, kLengthTargetMs);
+    std::printf("  onset delay: largest departure from the median %.3f ms (target %.1f), "
+                "from %.3f to %.3f ms about it\n",
+                spread, kDelayTargetMs, bench::rankAt(delays, 0) - median,
+                bench::rankAt(delays, 100) - median);
+    std::printf("  largest difference from the generated tone: %d of 32767\n", shapeErr);
+    ok = ok && lengthMax <= kLengthTargetMs && spread <= kDelayTargetMs && shapeErr <= 2;
+    std::printf("  target (every element, lengths within %.0f ms, onset delay within ±%.0f ms): "
+                "%s\n",
+                kLengthTargetMs, kDelayTargetMs, ok ? "met" : "MISSED");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,137 @@
+#pragma once
+// A sound server of the test's own: a PulseAudio daemon with one null sink
+// ("quilltest", 48 kHz mono 16-bit, so a stream of that format reaches it
+// unchanged) and a recording of that sink's monitor. Its socket, runtime and
+// state folders and the client set-up of this process all lie in a private
+// temporary folder, and it autospawns nothing, so copies of the suite run
+// side by side never meet each other's server.
+//
+// Start it before anything in the process asks Qt for audio devices (Qt
+// connects to the server named by PULSE_SERVER once), and let every audio
+// stream go before it ends.
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <vector>
+
+class NullSink {
+public:
+    static constexpr int kRate = 48000;
+
+    NullSink() = default;
+    NullSink(const NullSink &) = delete;
+    NullSink &operator=(const NullSink &) = delete;
+    ~NullSink() { stop(); }
+
+    // Empty when the server runs and records; else why not. `skip` is set
+    // when the machine has no PulseAudio at all.
+    QString start(bool *skip = nullptr) {
+        const QString server = QStandardPaths::findExecutable("pulseaudio");
+        const QString recorder = QStandardPaths::findExecutable("parecord");
+        if (skip)
+            *skip = server.isEmpty() || recorder.isEmpty();
+        if (server.isEmpty() || recorder.isEmpty())
+            return QStringLiteral("no PulseAudio server here");
+        if (!dir_.isValid())
+            return QStringLiteral("no temporary folder");
+        const QString socket = dir_.filePath("native");
+        const QString clientConf = dir_.filePath("client.conf");
+        {
+            QFile f(clientConf);
+            if (!f.open(QIODevice::WriteOnly) || f.write("autospawn = no\n") < 0)
+                return QStringLiteral("cannot write ") + clientConf;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const std::pair<const char *, QString> own[] = {
+            {"HOME", dir_.path()},
+            {"XDG_RUNTIME_DIR", dir_.path()},
+            {"XDG_CONFIG_HOME", dir_.filePath("config")},
+            {"XDG_STATE_HOME", dir_.filePath("state")},
+            {"PULSE_RUNTIME_PATH", dir_.filePath("runtime")},
+            {"PULSE_STATE_PATH", dir_.filePath("state")},
+            {"PULSE_CLIENTCONFIG", clientConf},
+            {"PULSE_SERVER", "unix:" + socket},
+            // No session bus: the daemon would claim its name there.
+            {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+        };
+        for (const auto &[name, value] : own)
+            env.insert(QString::fromLatin1(name), value);
+        // Both end with this process, whatever ends it.
+        for (QProcess *p : {&server_, &rec_})
+            p->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        server_.setProcessEnvironment(env);
+        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server_.setStandardOutputFile(QProcess::nullDevice());
+        server_.start(server,
+                      {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                       "--disable-shm=yes", "--realtime=yes", "--high-priority=yes",
+                       "--log-level=error", "--log-target=stderr", "-L",
+                       "module-native-protocol-unix auth-anonymous=1 socket=" + socket, "-L",
+                       "module-null-sink sink_name=quilltest rate=48000 channels=1 "
+                       "format=s16le"});
+        if (!server_.waitForStarted())
+            return QStringLiteral("pulseaudio does not start");
+        // The whole server at real-time priority, as a desktop's sound
+        // server is, not only its sink's thread (where the system lets it;
+        // the threads it starts later keep it).
+        sched_param rt{};
+        rt.sched_priority = 4;
+        sched_setscheduler(pid_t(server_.processId()), SCHED_RR, &rt);
+        if (!QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000))
+            return QStringLiteral("pulseaudio opens no socket");
+        // This process's own client: the private server, no autospawn.
+        for (const char *name : {"PULSE_SERVER", "PULSE_CLIENTCONFIG", "PULSE_RUNTIME_PATH"})
+            qputenv(name, env.value(QString::fromLatin1(name)).toLocal8Bit());
+
+        rec_.setProcessEnvironment(env);
+        rec_.start(recorder, {"--raw", "--device=quilltest.monitor", "--rate=48000", "--channels=1",
+                              "--format=s16le", "--latency-msec=20"});
+        if (!rec_.waitForStarted())
+            return QStringLiteral("parecord does not start");
+        // The recorder too: a recording held up on a loaded machine would
+        // be a fault of the test, not of the tone.
+        sched_setscheduler(pid_t(rec_.processId()), SCHED_RR, &rt);
+        // The recording runs once its first tenth of a second is in.
+        if (!QTest::qWaitFor([&] { return samples().size() >= size_t(kRate / 10); }, 10000))
+            return QStringLiteral("nothing is recorded");
+        return {};
+    }
+
+    // The recording so far.
+    const std::vector<qint16> &samples() {
+        if (rec_.state() != QProcess::NotRunning)
+            raw_ += rec_.readAllStandardOutput();
+        const qsizetype whole = raw_.size() / 2 * 2;
+        for (qsizetype i = 0; i < whole; i += 2)
+            s_.push_back(qint16(quint16(quint8(raw_[i])) | quint16(quint8(raw_[i + 1])) << 8));
+        raw_.remove(0, whole);
+        return s_;
+    }
+
+    // The recorder first, then the server.
+    void stop() {
+        for (QProcess *p : {&rec_, &server_}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess server_;
+    QProcess rec_;
+    QByteArray raw_;
+    std::vector<qint16> s_;
+};
