@@ -120,6 +120,9 @@ int main(int argc, char **argv) {
                                                   w.Edit14, w.Edit15, w.Edit16};
         for (int i = 0; i < 6; ++i)
             ownBoxes[std::size_t(i)]->setText(own.mid(i, 1));
+        // QRB is measured from the committed own locator, as after Enter in
+        // the last own-locator box.
+        w.Edit16Exit();
         // The whole log shown: the dupe scan reads every record.
         w.ADOTable1->setFiltered(false);
 
