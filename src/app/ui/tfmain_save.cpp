@@ -146,12 +146,6 @@ void TFMain::connectSaveHooks() {
     writer_->oweTableChanges(*session_, [this] { return MEdi->isChecked(); });
     connect(ADOTable1, &platform::DataSet::afterPost, this,
             [this] { platform::guarded(this, [this] { ADOTable1AfterPost(); }); });
-    // A grid edit the log refuses (a locator that is none) leaves the
-    // record as it was; the operator is told why.
-    connect(ADOTable1->logModel(), &platform::LogModel::editFailed, this,
-            [this](const QString &why) {
-                MessageBoxes::notify(this, platform::applicationCaption(), why);
-            });
 }
 
 logcore::OutputSettings TFMain::outputSettings() const {

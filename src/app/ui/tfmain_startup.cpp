@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/dataset.h"
+#include "platform/logmodel.h"
 #include "platform/settings.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
@@ -135,7 +136,15 @@ void TFMain::FormCreate() {
     // What a kill or a full disk left owed is written before anything else.
     payOwedOutputs();
     startupView();
+    // The grid's model is made once the view is filtered to the start band,
+    // so a large log is read once, not first whole.
     DBGrid1->setModel(ADOTable1->model());
+    // A grid edit the log refuses (a locator that is none) leaves the
+    // record as it was; the operator is told why.
+    connect(ADOTable1->logModel(), &platform::LogModel::editFailed, this,
+            [this](const QString &why) {
+                platform::MessageBoxes::notify(this, platform::applicationCaption(), why);
+            });
     linkLogGrid();
     if (ediFileMissing(own.callName) &&
         !setup::makeEdiFiles(app::mainUnit().StartDir, own, bandPointsTexts(), QDate::currentDate(),
