@@ -103,9 +103,13 @@ bool SerialLine::open(QString *error) {
     QObject::connect(p, &QSerialPort::readyRead, context_.get(), [p] { p->readAll(); });
     QObject::connect(p, &QSerialPort::errorOccurred, context_.get(),
                      [this](QSerialPort::SerialPortError e) { portError(e); });
-    // The last resort (a window that does not answer a signal): both lines
-    // off in one call on the descriptor.
-    const quint64 releaseId = linerelease::add([io = ioctl_, fd] {
+    // The last resort (a window that does not answer a signal): key up,
+    // then PTT down, with plain calls on the descriptor.
+    lastOn_->store(0);
+    const quint64 releaseId = linerelease::add([io = ioctl_, fd, lastOn = lastOn_] {
+        int key = lastOn->load();
+        if (key)
+            io(fd, TIOCMBIC, &key);
         int bits = kBothLines;
         io(fd, TIOCMBIC, &bits);
     });
@@ -227,6 +231,8 @@ bool SerialLine::setLine(int bit, bool on, QString *error) {
         }
         return false;
     }
+    if (on)
+        lastOn_->store(bit);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,10 @@ private:
     int fd_ = -1;
     QString openName_;      // the open port's name, for messages (under m_)
     quint64 releaseId_ = 0; // the last-resort release (linerelease.h)
+    // The line switched on last. PTT goes on before the key and stays on
+    // while it keys, so where both are on this one is the key: the
+    // last-resort release, which knows no roles, clears it first.
+    std::shared_ptr<std::atomic<int>> lastOn_ = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace platform
