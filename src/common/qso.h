@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+
 namespace quill {
 
 struct QsoRecord {
@@ -24,6 +26,16 @@ struct QsoRecord {
     QString notes; // NOTES: "DUPE", the newly worked square, or empty
 
     bool isDupe() const { return notes == QLatin1String("DUPE"); }
+
+    // The thirteen fields in the table's order.
+    std::array<QString *, 13> fields() {
+        return {&date, &time, &band, &mode, &call, &rsts, &nrS,
+                &rstr, &nrR,  &qra,  &qrb,  &pts,  &notes};
+    }
+    std::array<const QString *, 13> fields() const {
+        return {&date, &time, &band, &mode, &call, &rsts, &nrS,
+                &rstr, &nrR,  &qra,  &qrb,  &pts,  &notes};
+    }
 };
 
 using QsoRecords = QList<QsoRecord>;

@@ -19,9 +19,7 @@ BandLog loadBand(platform::Database &db, int bandIndex) {
     st.bind(1, quill::qs(quill::kBands[std::size_t(bandIndex)].value));
     while (st.step()) {
         quill::QsoRecord q;
-        const std::array<QString *, 13> f{&q.date, &q.time, &q.band, &q.mode, &q.call,
-                                          &q.rsts, &q.nrS,  &q.rstr, &q.nrR,  &q.qra,
-                                          &q.qrb,  &q.pts,  &q.notes};
+        const auto f = q.fields();
         for (int c = 0; c < 13; ++c)
             *f[std::size_t(c)] = st.text(c + 1);
         out.ids.append(st.int64(0));

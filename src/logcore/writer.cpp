@@ -44,8 +44,7 @@ QString callNameFailure(const QString &what, const setup::OwnStation &own) {
 
 quill::QsoRecord recordOf(platform::Statement &st, int first) {
     quill::QsoRecord q;
-    const std::array<QString *, 13> f{&q.date, &q.time, &q.band, &q.mode, &q.call, &q.rsts, &q.nrS,
-                                      &q.rstr, &q.nrR,  &q.qra,  &q.qrb,  &q.pts,  &q.notes};
+    const auto f = q.fields();
     for (int c = 0; c < 13; ++c)
         *f[std::size_t(c)] = st.text(first + c);
     return q;
@@ -63,9 +62,7 @@ qint64 insertQso(platform::Database &db, const quill::QsoRecord &q) {
     platform::Statement st(db, "INSERT INTO CONTEST (DATE, TIME, BAND, MODE, CALL, RSTS, NR_S, "
                                "RSTR, NR_R, QRA, QRB, PTS, NOTES) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const std::array<const QString *, 13> values{&q.date, &q.time, &q.band, &q.mode, &q.call,
-                                                 &q.rsts, &q.nrS,  &q.rstr, &q.nrR,  &q.qra,
-                                                 &q.qrb,  &q.pts,  &q.notes};
+    const auto values = q.fields();
     for (int i = 0; i < 13; ++i)
         st.bind(i + 1, *values[std::size_t(i)]);
     st.step();
@@ -137,6 +134,18 @@ bool isEdiText(const QByteArray &bytes) {
     return false;
 }
 
+// The bands a record was on before and after a change (either may be
+// missing: an insert or a deletion), each once.
+QList<int> bandsOf(const QStringList *before, const QStringList *after) {
+    QList<int> bands;
+    for (const QStringList *v : {before, after}) {
+        const int b = v ? quill::bandIndexByValue(v->value(quill::BandF).toStdString()) : -1;
+        if (validBand(b) && !bands.contains(b))
+            bands << b;
+    }
+    return bands;
+}
+
 // A grid edit of what the verdicts rest on (call, locator, band, mode)
 // scores the record as a save does: QRB from the own locator and the new
 // one, and every record of the bands it left and joined, from this one on,
@@ -161,12 +170,7 @@ void rescoreEdit(platform::Database &db, qint64 id, const QStringList &before,
         st.step();
         changedIds->append(id);
     }
-    QList<int> bands;
-    for (const QStringList *v : {&before, &after}) {
-        const int b = bandIndexByValue(v->value(BandF).toStdString());
-        if (validBand(b) && !bands.contains(b))
-            bands << b;
-    }
+    const QList<int> bands = bandsOf(&before, &after);
     platform::Statement update(db, "UPDATE CONTEST SET PTS = ?, NOTES = ? WHERE rowid = ?");
     for (const int b : bands) {
         const BandLog log = loadBand(db, b);
@@ -257,11 +261,7 @@ void QsoWriter::oweTableChanges(const Session &session, std::function<bool()> ed
             for (int b = 0; b < int(quill::kBands.size()); ++b)
                 bands << b;
         } else {
-            for (const QStringList *v : {before, after}) {
-                const int b = v ? quill::bandIndexByValue(v->value(quill::BandF).toStdString()) : -1;
-                if (validBand(b) && !bands.contains(b))
-                    bands << b;
-            }
+            bands = bandsOf(before, after);
         }
         for (const int b : bands)
             cache_.erase(b);
@@ -300,9 +300,7 @@ QsoWriter::BandCache &QsoWriter::band(int bandIndex) {
         c.log.qsos.reserve(count);
         for (const auto &[id, r] : rows) {
             quill::QsoRecord q;
-            const std::array<QString *, 13> f{&q.date, &q.time, &q.band, &q.mode, &q.call,
-                                              &q.rsts, &q.nrS,  &q.rstr, &q.nrR,  &q.qra,
-                                              &q.qrb,  &q.pts,  &q.notes};
+            const auto f = q.fields();
             for (int k = 0; k < 13; ++k)
                 *f[std::size_t(k)] = contest_->viewText(r, k);
             c.log.ids.append(id);
@@ -387,9 +385,10 @@ EntryJudgement QsoWriter::judge(int bandIndex, const QString &call,
             const quill::QsoRecord &q = c.log.qsos[i];
             if (q.call != call)
                 continue;
-            j.previousQso = quill::dupes::previousQsoLine(
-                {q.date, q.time, q.band, q.mode, q.call, q.rsts, q.nrS, q.rstr, q.nrR, q.qra, q.qrb,
-                 q.pts, q.notes});
+            std::array<QString, 13> f;
+            for (std::size_t k = 0; k < f.size(); ++k)
+                f[k] = *q.fields()[k];
+            j.previousQso = quill::dupes::previousQsoLine(f);
             break;
         }
     // The same verdict the save stores in NOTES: a dupe is never new.

@@ -384,6 +384,18 @@ int DataSet::placeChanged(int from, Row r) {
     return to;
 }
 
+int DataSet::eraseViewRow(int at) {
+    if (model_)
+        model_->beginRemove(at);
+    rows_.erase(rows_.begin() + at);
+    if (model_)
+        model_->endRemove();
+    const int n = int(rows_.size());
+    bof_ = eof_ = n == 0;
+    invalidateLookups();
+    return n;
+}
+
 void DataSet::rowWritten(qint64 rowId) {
     if (!active() || !loaded_)
         return; // the next read loads the table as it is
@@ -393,16 +405,9 @@ void DataSet::rowWritten(qint64 rowId) {
     if (stored.isEmpty()) {
         if (from < 0)
             return;
-        if (model_)
-            model_->beginRemove(from);
-        rows_.erase(rows_.begin() + from);
-        if (model_)
-            model_->endRemove();
-        const int n = int(rows_.size());
+        const int n = eraseViewRow(from);
         if (cur_ > from || cur_ >= n)
             cur_ = n == 0 ? -1 : std::max(0, cur_ - 1);
-        bof_ = eof_ = n == 0;
-        invalidateLookups();
         emit afterScroll();
         return;
     }
@@ -853,15 +858,8 @@ void DataSet::deleteRecord() {
     modified_ = false;
     buffer_ = Row{};
     const int row = cur_;
-    if (model_)
-        model_->beginRemove(row);
-    rows_.erase(rows_.begin() + row);
-    if (model_)
-        model_->endRemove();
-    const int n = int(rows_.size());
+    const int n = eraseViewRow(row);
     cur_ = n == 0 ? -1 : std::min(row, n - 1);
-    bof_ = eof_ = n == 0;
-    invalidateLookups();
     emit afterDelete();
     emit afterScroll();
 }

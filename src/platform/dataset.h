@@ -228,6 +228,8 @@ private:
     // its new one, with the model told; each returns the row's position.
     int placeNew(Row r);
     int placeChanged(int from, Row r);
+    // Takes row `at` out of the view (and the grid); the rows left.
+    int eraseViewRow(int at);
     bool passesFilter(const Row &r) const;
     void invalidateLookups();
     void moveTo(int row);
