@@ -20,31 +20,31 @@ TFNew::TFNew(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral(" Новий контест"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(300, 128);
+    setFixedSize(390, 128);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(14, 14, 37, 37);
     Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(37, 37));
     Label1 = new QLabel(QStringLiteral("Будуть вилучені всі попередні"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(64, 14, 230, 18);
+    Label1->setGeometry(64, 14, 316, 18);
     Label2 = new QLabel(QStringLiteral("ЩСО та видалені файли логів"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(64, 34, 230, 18);
+    Label2->setGeometry(64, 34, 316, 18);
     Label3 = new QLabel(QStringLiteral("і файли квадратів Data/loc<діапазон>.dat, .qth"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setTextFormat(Qt::PlainText);
-    Label3->setGeometry(64, 54, 230, 18);
+    Label3->setGeometry(64, 54, 316, 18);
     // "&" underlines the letter of Alt+П; the button is not checkable, so the
     // mnemonic only clicks it.
     Button1 = new QPushButton(QStringLiteral("&Почати"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(60, 86, 80, 28);
+    Button1->setGeometry(105, 86, 80, 28);
     Button1->setFocusPolicy(Qt::NoFocus);
     Button1->setAutoDefault(false);
     Button2 = new QPushButton(QStringLiteral("Ні"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(160, 86, 80, 28);
+    Button2->setGeometry(205, 86, 80, 28);
     // Outside a dialog a focused button ignores Enter unless it is auto-default.
     Button2->setAutoDefault(true);
     connect(Button1, &QPushButton::clicked, this,
