@@ -127,6 +127,17 @@ class TestNewContest : public QObject {
         QVERIFY2(hashOf(after) == hashOf(before), qPrintable(firstDifference(before, after)));
     }
 
+    // "Ні": the window gone, no station data window, the log and every file
+    // as they were.
+    void expectAnsweredNo(const QMap<QString, QByteArray> &before) {
+        QVERIFY(!FNew->isVisible());
+        QVERIFY(!FTitle->isVisible());
+        QCOMPARE(qsoCount(), 3);
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
+        const auto after = contents(f.dir());
+        QVERIFY2(hashOf(after) == hashOf(before), qPrintable(firstDifference(before, after)));
+    }
+
 private slots:
     void init() { f.init(); }
     void cleanup() { f.stop(); }
@@ -300,12 +311,7 @@ private slots:
         for (const int k : keys)
             QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(k),
                             Qt::KeyboardModifiers(k == keys.last() ? modifiers : 0));
-        QVERIFY(!FNew->isVisible());
-        QVERIFY(!FTitle->isVisible());
-        QCOMPARE(qsoCount(), 3);
-        QVERIFY(platform::MessageBoxes::shown().isEmpty());
-        const auto after = contents(f.dir());
-        QVERIFY2(hashOf(after) == hashOf(before), qPrintable(firstDifference(before, after)));
+        expectAnsweredNo(before);
     }
 
     // "Почати" has its own key: Alt+П, which is Alt+G on a Latin layout.
@@ -332,12 +338,7 @@ private slots:
         const auto before = contents(f.dir());
         openNewContest();
         QTest::mouseClick(FNew->Button2, Qt::LeftButton);
-        QVERIFY(!FNew->isVisible());
-        QVERIFY(!FTitle->isVisible());
-        QCOMPARE(qsoCount(), 3);
-        QVERIFY(platform::MessageBoxes::shown().isEmpty());
-        const auto after = contents(f.dir());
-        QVERIFY2(hashOf(after) == hashOf(before), qPrintable(firstDifference(before, after)));
+        expectAnsweredNo(before);
     }
 };
 
