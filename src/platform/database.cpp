@@ -80,57 +80,47 @@ Database::~Database() {
         openFiles().remove(fileKey_);
 }
 
+namespace {
+
+// The operator's words for SQLite's primary result codes; any other code is
+// "Помилка бази даних".
+struct CodeWords {
+    int code;
+    const char16_t *words;
+};
+constexpr CodeWords kCodeWords[] = {
+    {SQLITE_FULL, u"Недостатньо місця на диску: базу журналу не вдалося записати"},
+    {SQLITE_IOERR, u"Помилка читання або запису диска"},
+    {SQLITE_CORRUPT, u"База даних пошкоджена"},
+    {SQLITE_NOTADB, u"Це не база даних SQLite"},
+    {SQLITE_READONLY, u"У базу даних не можна записати"},
+    {SQLITE_PERM, u"У базу даних не можна записати"},
+    {SQLITE_CANTOPEN, u"Файл бази даних не вдалося відкрити"},
+    {SQLITE_BUSY, u"База даних зайнята: у неї саме пише інша програма або інше вікно"},
+    {SQLITE_LOCKED, u"База даних зайнята: у неї саме пише інша програма або інше вікно"},
+    {SQLITE_NOMEM, u"Бракує пам'яті"},
+    {SQLITE_TOOBIG, u"Значення завелике для бази даних"},
+    {SQLITE_CONSTRAINT, u"Запис порушує обмеження бази даних"},
+    {SQLITE_INTERRUPT, u"Дію з базою даних перервано"},
+    {SQLITE_ABORT, u"Дію з базою даних перервано"},
+};
+
+} // namespace
+
 QString databaseErrorText(int resultCode, const QString &sqliteMessage, int systemErrno) {
-    const bool diskFull = systemErrno == ENOSPC || systemErrno == EDQUOT;
-    QString words;
-    switch (resultCode & 0xff) {
-    case SQLITE_FULL:
-        words = QStringLiteral("Недостатньо місця на диску: базу журналу не вдалося записати");
-        break;
-    case SQLITE_IOERR:
-        words = diskFull ? QStringLiteral("Недостатньо місця на диску: базу журналу не вдалося "
-                                          "записати")
-                         : QStringLiteral("Помилка читання або запису диска");
-        break;
-    case SQLITE_CORRUPT:
-        words = QStringLiteral("База даних пошкоджена");
-        break;
-    case SQLITE_NOTADB:
-        words = QStringLiteral("Це не база даних SQLite");
-        break;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        words = QStringLiteral("У базу даних не можна записати");
-        break;
-    case SQLITE_CANTOPEN:
-        words = QStringLiteral("Файл бази даних не вдалося відкрити");
-        break;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        words = QStringLiteral("База даних зайнята: у неї саме пише інша програма або інше "
-                               "вікно");
-        break;
-    case SQLITE_NOMEM:
-        words = QStringLiteral("Бракує пам'яті");
-        break;
-    case SQLITE_TOOBIG:
-        words = QStringLiteral("Значення завелике для бази даних");
-        break;
-    case SQLITE_CONSTRAINT:
-        words = QStringLiteral("Запис порушує обмеження бази даних");
-        break;
-    case SQLITE_INTERRUPT:
-    case SQLITE_ABORT:
-        words = QStringLiteral("Дію з базою даних перервано");
-        break;
-    default:
-        words = QStringLiteral("Помилка бази даних");
-        break;
-    }
+    const int primary = resultCode & 0xff;
+    const bool ioError = primary == SQLITE_IOERR;
+    // A write that found no room fails as an I/O error; the system says why.
+    const int said =
+        ioError && (systemErrno == ENOSPC || systemErrno == EDQUOT) ? SQLITE_FULL : primary;
+    QString words = QStringLiteral("Помилка бази даних");
+    for (const CodeWords &c : kCodeWords)
+        if (c.code == said)
+            words = QString::fromUtf16(c.words);
     QStringList system;
     if (!sqliteMessage.isEmpty())
         system << sqliteMessage;
-    if (systemErrno != 0 && (resultCode & 0xff) == SQLITE_IOERR)
+    if (ioError && systemErrno != 0)
         system << QString::fromLocal8Bit(std::strerror(systemErrno));
     return system.isEmpty()
                ? words
