@@ -62,7 +62,7 @@ public:
         return v;
     }
     [[noreturn]] void fail() const {
-        throw platform::DataError(db_ ? sqlite3_errmsg(db_) : "out of memory");
+        throw platform::DataError(platform::databaseErrorText(db_).toStdString());
     }
 
 private:
@@ -77,7 +77,7 @@ using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 StatementPtr prepare(sqlite3 *db, const QString &sql) {
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-        throw platform::DataError(sqlite3_errmsg(db));
+        throw platform::DataError(platform::databaseErrorText(db).toStdString());
     return StatementPtr(st);
 }
 
@@ -103,12 +103,12 @@ int copyRows(sqlite3_stmt *select, sqlite3 *selectDb, sqlite3_stmt *insert, sqli
         for (int c = 0; c < columns; ++c)
             sqlite3_bind_value(insert, c + 1, sqlite3_column_value(select, c));
         if (sqlite3_step(insert) != SQLITE_DONE)
-            throw platform::DataError(sqlite3_errmsg(insertDb));
+            throw platform::DataError(platform::databaseErrorText(insertDb).toStdString());
         sqlite3_reset(insert);
         ++n;
     }
     if (rc != SQLITE_DONE)
-        throw platform::DataError(sqlite3_errmsg(selectDb));
+        throw platform::DataError(platform::databaseErrorText(selectDb).toStdString());
     return n;
 }
 

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include <sqlite3.h>
@@ -80,20 +82,65 @@ Database::~Database() {
 
 namespace {
 
-// SQLite's own words for why a file is no usable database, said the way an
-// operator can act on.
-QString sqliteReason(int rc, const QString &sqliteMessage) {
-    switch (rc & 0xff) {
-    case SQLITE_NOTADB:
-        return QStringLiteral("це не база даних SQLite");
-    case SQLITE_CORRUPT:
-        return QStringLiteral("база даних пошкоджена (%1)").arg(sqliteMessage);
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return QStringLiteral("у неї не можна записати (%1)").arg(sqliteMessage);
-    default:
-        return sqliteMessage;
-    }
+// The operator's words for SQLite's primary result codes; any other code is
+// "Помилка бази даних".
+struct CodeWords {
+    int code;
+    const char16_t *words;
+};
+constexpr CodeWords kCodeWords[] = {
+    {SQLITE_FULL, u"Недостатньо місця на диску: базу журналу не вдалося записати"},
+    {SQLITE_IOERR, u"Помилка читання або запису диска"},
+    {SQLITE_CORRUPT, u"База даних пошкоджена"},
+    {SQLITE_NOTADB, u"Це не база даних SQLite"},
+    {SQLITE_READONLY, u"У базу даних не можна записати"},
+    {SQLITE_PERM, u"У базу даних не можна записати"},
+    {SQLITE_CANTOPEN, u"Файл бази даних не вдалося відкрити"},
+    {SQLITE_BUSY, u"База даних зайнята: у неї саме пише інша програма або інше вікно"},
+    {SQLITE_LOCKED, u"База даних зайнята: у неї саме пише інша програма або інше вікно"},
+    {SQLITE_NOMEM, u"Бракує пам'яті"},
+    {SQLITE_TOOBIG, u"Значення завелике для бази даних"},
+    {SQLITE_CONSTRAINT, u"Запис порушує обмеження бази даних"},
+    {SQLITE_INTERRUPT, u"Дію з базою даних перервано"},
+    {SQLITE_ABORT, u"Дію з базою даних перервано"},
+};
+
+} // namespace
+
+QString databaseErrorText(int resultCode, const QString &sqliteMessage, int systemErrno) {
+    const int primary = resultCode & 0xff;
+    const bool ioError = primary == SQLITE_IOERR;
+    // A write that found no room fails as an I/O error; the system says why.
+    const int said =
+        ioError && (systemErrno == ENOSPC || systemErrno == EDQUOT) ? SQLITE_FULL : primary;
+    QString words = QStringLiteral("Помилка бази даних");
+    for (const CodeWords &c : kCodeWords)
+        if (c.code == said)
+            words = QString::fromUtf16(c.words);
+    QStringList system;
+    if (!sqliteMessage.isEmpty())
+        system << sqliteMessage;
+    if (ioError && systemErrno != 0)
+        system << QString::fromLocal8Bit(std::strerror(systemErrno));
+    return system.isEmpty()
+               ? words
+               : words + QStringLiteral(" (%1)").arg(system.join(QStringLiteral("; ")));
+}
+
+QString databaseErrorText(sqlite3 *db) {
+    if (!db)
+        return databaseErrorText(SQLITE_NOMEM, QString());
+    return databaseErrorText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)),
+                             sqlite3_system_errno(db));
+}
+
+namespace {
+
+// A sentence of databaseErrorText as the reason after a colon.
+QString asReason(QString text) {
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text;
 }
 
 quint32 bigEndian(const QByteArray &b, int at, int bytes) {
@@ -177,10 +224,10 @@ std::unique_ptr<Database> Database::openFile(const QString &dbPath) {
     const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString why =
-            raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString why = raw ? databaseErrorText(raw)
+                                : databaseErrorText(rc, QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close_v2(raw);
-        throw refuse(sqliteReason(rc, why));
+        throw refuse(asReason(why));
     }
     sqlite3_extended_result_codes(raw, 1);
     std::unique_ptr<Database> db(new Database(raw, path));
@@ -209,28 +256,45 @@ std::unique_ptr<Database> Database::openFile(const QString &dbPath) {
             db->createSchema(fresh);
         }
     } catch (const DataError &e) {
-        throw refuse(sqliteReason(sqlite3_extended_errcode(raw), QString::fromUtf8(e.what())));
+        // The connection still holds the failure, unless a rollback after it
+        // has cleared it; the error's own text says the same then.
+        throw refuse(asReason(sqlite3_extended_errcode(raw) != SQLITE_OK
+                                  ? databaseErrorText(raw)
+                                  : QString::fromUtf8(e.what())));
     }
     if (!lacks.isEmpty())
         throw refuse(lacks);
     return db;
 }
 
-std::unique_ptr<Database> Database::openDataLink(const QString &udlPath) {
-    DataLink link;
-    const bool missing = !QFileInfo::exists(udlPath);
-    if (missing) {
-        // Our embedded default: a SQLite file beside the data-link file.
-        link = DataLink{QStringLiteral("SQLite"), QStringLiteral("contest.db")};
-    } else {
-        link = readDataLink(udlPath);
-    }
+namespace {
+
+// The data link as openDataLink uses it: the file's, or our embedded default
+// (a SQLite file beside it) when there is none (`missing` set).
+DataLink dataLinkOf(const QString &udlPath, bool *missing) {
+    *missing = !QFileInfo::exists(udlPath);
+    const DataLink link = *missing
+                              ? DataLink{QStringLiteral("SQLite"), QStringLiteral("contest.db")}
+                              : readDataLink(udlPath);
     if (dataLinkIsAccess(link))
         throw DataError(
             msg(QStringLiteral("Файл зв'язку з даними \"%1\" вказує базу Access (%2); ця програма "
                                "веде журнал у SQLite: вкажіть у Data Source файл SQLite, наприклад "
                                "contest.db")
                     .arg(native(udlPath), link.dataSource)));
+    return link;
+}
+
+} // namespace
+
+QString Database::dataLinkTarget(const QString &udlPath) {
+    bool missing = false;
+    return dataLinkDatabasePath(udlPath, dataLinkOf(udlPath, &missing));
+}
+
+std::unique_ptr<Database> Database::openDataLink(const QString &udlPath) {
+    bool missing = false;
+    const DataLink link = dataLinkOf(udlPath, &missing);
     // The data-link file is written only once the database it names has
     // opened: a start that fails leaves the contest folder as it was.
     auto db = openFile(dataLinkDatabasePath(udlPath, link));
@@ -246,15 +310,13 @@ void Database::setBusyTimeout(int ms) {
 void Database::exec(const char *sql) {
     char *err = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        QString why = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db_));
-        sqlite3_free(err);
-        throw DataError(msg(QStringLiteral("Помилка бази даних: ") + why));
+        sqlite3_free(err); // the connection holds the same message
+        throw DataError(msg(databaseErrorText(db_)));
     }
 }
 
 void Database::fail(const QString &what) const {
-    throw DataError(
-        msg(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db_)))));
+    throw DataError(msg(QStringLiteral("%1: %2").arg(what, asReason(databaseErrorText(db_)))));
 }
 
 bool Database::inTransaction() const {
@@ -286,7 +348,7 @@ void Database::transaction(const std::function<void()> &fn) {
         throw;
     }
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(db_));
+        const QString why = databaseErrorText(db_);
         rollback();
         throw DataError(msg(why));
     }
@@ -396,9 +458,9 @@ bool Statement::step() {
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString why = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
+    const QString why = databaseErrorText(db_.handle());
     sqlite3_reset(st_);
-    throw DataError(QStringLiteral("Помилка бази даних: %1").arg(why).toStdString());
+    throw DataError(msg(why));
 }
 
 void Statement::reset() {

@@ -26,6 +26,14 @@ class DataError : public std::runtime_error {
     using runtime_error::runtime_error;
 };
 
+// The operator's words for a failed SQLite call: one Ukrainian sentence per
+// result code (extended codes go by their primary code), with the system's
+// own text appended in parentheses. An I/O error whose cause, `systemErrno`,
+// is a full disk or an exhausted quota reads as the full disk it is.
+QString databaseErrorText(int resultCode, const QString &sqliteMessage, int systemErrno = 0);
+// The same for the last failed call on `db`.
+QString databaseErrorText(sqlite3 *db);
+
 // The schema: table names, their columns in order and the field lengths of
 // the QSO record (texts are stored whole; the lengths are for display and
 // checks).
@@ -52,6 +60,10 @@ public:
     // that does not exist is created. Journal WAL, synchronous FULL. Throws
     // DataError with a message naming the file and the reason.
     static std::unique_ptr<Database> openDataLink(const QString &udlPath);
+    // The database file openDataLink would open, found without writing
+    // anything. Throws DataError as openDataLink does for a data-link file
+    // that cannot be read or names an Access database.
+    static QString dataLinkTarget(const QString &udlPath);
     // The same without the data-link file. A database without tables (a new
     // one) gets both tables; one that has tables must hold "CONTEST" and
     // "WKDLOC" with every column of their records, in record order (more

@@ -1,23 +1,23 @@
 #include "setup/newcontest.h"
 
+#include "common/bands.h"
 #include "logging/snapshot.h"
+#include "logging/squares.h"
 #include "platform/database.h"
 #include "setup/filesteps.h"
 #include "setup/preparedfiles.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace setup {
 
 QStringList workedSquareFiles(const QString &startDir) {
-    const QDir data(dataFolderPath(startDir));
     QStringList paths;
-    const auto entries =
-        data.entryInfoList({QStringLiteral("loc*.dat"), QStringLiteral("loc*.qth")},
-                           QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo &fi : entries)
-        paths << fi.absoluteFilePath();
+    for (int band = 0; band < int(quill::kBands.size()); ++band)
+        for (const QString &path :
+             {logging::squareHistoryPath(startDir, band), logging::squareListPath(startDir, band)})
+            if (const QFileInfo fi(path); fi.exists() && !fi.isDir())
+                paths << path;
     return paths;
 }
 

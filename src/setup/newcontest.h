@@ -25,9 +25,11 @@ class Database;
 
 namespace setup {
 
-// The worked-square files of the data folder, the histories "Data/loc*.dat"
-// and the lists "Data/loc*.qth" of every band: a new contest's summaries and
-// grids show only its own squares.
+// The worked-square files the program writes, as they exist: per band the
+// history "Data/loc<suffix>.dat" and the list "Data/loc<suffix>.qth", so a
+// new contest's summaries and grids show only its own squares. Every other
+// file of the data folder (a locator list saved there, a copy of an old
+// history) is not among them.
 QStringList workedSquareFiles(const QString &startDir);
 
 struct NewContestResult {

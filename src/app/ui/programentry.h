@@ -18,9 +18,10 @@ int ProgramEntry(int &argc, char **argv, const QString &startDir = QString());
 
 // The program inside an existing application: start-up, the event loop and
 // shutdown. `settings`: none for the user's settings file. Returns 1 when
-// another copy of the program works in the contest folder or the log
-// database could not be opened: its message has been shown and the program
-// ends without writing any file.
+// another copy of the program works in the contest folder, the log
+// database could not be opened (its message has been shown), or the
+// operator answered "Ні" when start-up found the database missing or empty
+// beside files holding QSOs: the program then ends without writing any file.
 int RunProgram(const QString &startDir,
                std::unique_ptr<platform::SettingsRegistry> settings = nullptr);
 

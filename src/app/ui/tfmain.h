@@ -297,6 +297,11 @@ public:
     // "Відтворити базу": every record of "CONTEST" replaced by the snapshot
     // "Log/base.log"; a failure leaves the table as it was and is reported.
     void reloadFromSnapshot();
+    // The reload itself, shared by the command and start-up: every record of
+    // "CONTEST" replaced by the snapshot's in one transaction that also owes
+    // every band's files (EDI with `ediOutput`) and the snapshot. False with
+    // the message when nothing changed.
+    static bool loadSnapshot(platform::Database &db, bool ediOutput, QString *error);
     // Opens a file with the desktop's default handler (an argument list, never
     // a shell line); false when that could not be started. Tests replace it.
     std::function<bool(const QString &path)> openDocument;
@@ -455,7 +460,15 @@ private:
     void buildControls();
     void buildMenu();
     void wireHandlers();
-    void openTables();
+    // False when the operator ended the program at start-up's question
+    // about a missing or empty database: nothing has been written then.
+    bool openTables();
+    // Start-up's question before a missing or 0-byte database is made (false:
+    // end) and, for an empty one, after it is opened; `reload` set when the
+    // snapshot is to be loaded.
+    // `made` set when opening will make the database.
+    bool askBeforeNewLog(const QString &udlPath, bool *made, bool *reload);
+    void askOverEmptyLog(bool *reload);
     void applySettings(const app::MainSettings &s);
     app::MainSettings settingsFromControls() const;
     void startupView();

@@ -591,8 +591,7 @@ void TFMain::reloadFromSnapshot() {
     QList<int> all;
     for (int b = 0; b < int(quill::kBands.size()); ++b)
         all << b;
-    const auto oweAll = [&] { logcore::oweBands(*database(), all, MEdi->isChecked(), true); };
-    if (!logging::reloadSnapshot(*database(), path, &error, nullptr, oweAll))
+    if (!loadSnapshot(*database(), MEdi->isChecked(), &error))
         throw std::runtime_error(error.toStdString());
     ADOTable1->refresh();
     ADOTable1->last();

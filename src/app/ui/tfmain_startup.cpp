@@ -13,6 +13,9 @@
 #include "common/qtext.h"
 #include "keyer/cwtiming.h"
 #include "logcore/bandlog.h"
+#include "logcore/owed.h"
+#include "logcore/session.h"
+#include "logging/snapshot.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/dataset.h"
@@ -25,7 +28,7 @@
 #include "setup/filesteps.h"
 #include "setup/logfileset.h"
 #include "setup/ownstation.h"
-#include "logcore/session.h"
+#include "setup/startcheck.h"
 #include "setup/stationmodel.h"
 
 #include <QCheckBox>
@@ -45,8 +48,26 @@
 
 using Key = platform::SettingsRegistry::Key;
 
-void TFMain::openTables() {
-    db_ = platform::Database::openDataLink(app::startPath(QStringLiteral("contest.udl")));
+bool TFMain::openTables() {
+    const QString udl = app::startPath(QStringLiteral("contest.udl"));
+    bool made = false;
+    bool reload = false;
+    if (!askBeforeNewLog(udl, &made, &reload))
+        return false;
+    db_ = platform::Database::openDataLink(udl);
+    if (!made)
+        askOverEmptyLog(&reload);
+    if (reload) {
+        QString error;
+        const bool ediOutput = app::readMainSettings(*app::mainUnit().SettingsRegistry).edi;
+        if (!loadSnapshot(*db_, ediOutput, &error)) {
+            // No log to go on with: the program ends, and the next start asks again.
+            db_.reset();
+            throw std::runtime_error(
+                (QStringLiteral("Журнал не відновлено з копії, програму завершено.\n") + error)
+                    .toStdString());
+        }
+    }
     ADOTable1 = new platform::DataSet(*db_, quill::qs(quill::kQsoTable), this);
     ADOTable2 = new platform::DataSet(*db_, quill::qs(quill::kWkdlocTable), this);
     ADOTable1->open();
@@ -54,6 +75,73 @@ void TFMain::openTables() {
     // The tables' hooks: the after-post update and the clearing hooks.
     connectSaveHooks();
     wireTableHooks();
+    return true;
+}
+
+namespace {
+
+// The question of setup::startQuestion put to the operator: false when the
+// answer ends the program; `reload` set when the snapshot is to be loaded.
+bool askAtStart(setup::DatabaseState state, const QString &dbPath, bool *reload) {
+    using Offer = setup::StartQuestion::Offer;
+    using platform::MessageBoxes;
+    const setup::StartQuestion q =
+        setup::startQuestion(state, dbPath, setup::findFolderQsos(app::mainUnit().StartDir));
+    const QString caption = platform::applicationCaption();
+    switch (q.offer) {
+    case Offer::None:
+        return true;
+    case Offer::Notice:
+        MessageBoxes::warning(nullptr, caption, q.text);
+        return true;
+    case Offer::Reload:
+    case Offer::EmptyLog:
+        break;
+    }
+    const bool yes =
+        MessageBoxes::question(nullptr, caption, q.text, MessageBoxes::Buttons::YesNoDefaultNo) ==
+        MessageBoxes::IdYes;
+    *reload = yes && q.offer == Offer::Reload;
+    return yes || !q.noEnds;
+}
+
+} // namespace
+
+bool TFMain::askBeforeNewLog(const QString &udlPath, bool *made, bool *reload) {
+    QString dbPath;
+    try {
+        dbPath = platform::Database::dataLinkTarget(udlPath);
+    } catch (const platform::DataError &) {
+        return true; // opening the log says what is wrong with the data link
+    }
+    const QFileInfo db(dbPath);
+    if (db.exists() && (!db.isFile() || db.size() > 0))
+        return true;
+    *made = true;
+    return askAtStart(db.exists() ? setup::DatabaseState::ZeroBytes : setup::DatabaseState::Missing,
+                      dbPath, reload);
+}
+
+void TFMain::askOverEmptyLog(bool *reload) {
+    platform::Statement any(*db_, "SELECT EXISTS (SELECT 1 FROM CONTEST)");
+    if (any.step() && any.int64(0) != 0)
+        return;
+    // An existing log: every answer goes on with it.
+    askAtStart(setup::DatabaseState::NoQsos, db_->filePath(), reload);
+}
+
+bool TFMain::loadSnapshot(platform::Database &db, bool ediOutput, QString *error) {
+    QList<int> all;
+    for (int b = 0; b < int(quill::kBands.size()); ++b)
+        all << b;
+    try {
+        logcore::ensureOwedTable(db);
+    } catch (const std::exception &e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    return logging::reloadSnapshot(db, logging::snapshotPath(app::mainUnit().StartDir), error,
+                                   nullptr, [&] { logcore::oweBands(db, all, ediOutput, true); });
 }
 
 namespace {
@@ -80,7 +168,8 @@ void TFMain::FormCreate() {
     while (ADOTable1 && ADOTable1->controlsDisabled())
         ADOTable1->enableControls();
 
-    openTables();
+    if (!openTables())
+        return; // ended at the question: nothing is written
 
     // An empty log (or one whose first record is blank) starts at serial 001.
     if (allEmpty(firstRecord(*db_, "SELECT * FROM CONTEST ORDER BY rowid LIMIT 1")))

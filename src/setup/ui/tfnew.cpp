@@ -8,6 +8,7 @@
 #include "setup/ui/setupwindows.h"
 
 #include <QDate>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -19,30 +20,54 @@ TFNew::TFNew(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral(" Новий контест"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(280, 110);
+    setFixedSize(390, 128);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(14, 14, 37, 37);
     Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(37, 37));
     Label1 = new QLabel(QStringLiteral("Будуть вилучені всі попередні"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(64, 14, 210, 18);
+    Label1->setGeometry(64, 14, 316, 18);
     Label2 = new QLabel(QStringLiteral("ЩСО та видалені файли логів"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(64, 34, 210, 18);
-    Button1 = new QPushButton(QStringLiteral("Почати"), this);
+    Label2->setGeometry(64, 34, 316, 18);
+    Label3 = new QLabel(QStringLiteral("і файли квадратів Data/loc<діапазон>.dat, .qth"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setTextFormat(Qt::PlainText);
+    Label3->setGeometry(64, 54, 316, 18);
+    // "&" underlines the letter of Alt+П; the button is not checkable, so the
+    // mnemonic only clicks it.
+    Button1 = new QPushButton(QStringLiteral("&Почати"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(50, 68, 80, 28);
+    Button1->setGeometry(105, 86, 80, 28);
+    Button1->setFocusPolicy(Qt::NoFocus);
+    Button1->setAutoDefault(false);
     Button2 = new QPushButton(QStringLiteral("Ні"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(150, 68, 80, 28);
-    // Enter answers "Ні": a stray key never empties the log.
-    Button1->setAutoDefault(false);
+    Button2->setGeometry(205, 86, 80, 28);
+    // Outside a dialog a focused button ignores Enter unless it is auto-default.
     Button2->setAutoDefault(true);
     connect(Button1, &QPushButton::clicked, this,
             [this] { platform::guarded(this, [this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this,
             [this] { platform::guarded(this, [this] { Button2Click(); }); });
+}
+
+void TFNew::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    Button2->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TFNew::keyPressEvent(QKeyEvent *e) {
+    // Alt+П as typed on a Ukrainian layout, or the same key on a Latin one;
+    // the button's mnemonic takes the first where the platform matches it.
+    const bool alt = (e->modifiers() & Qt::AltModifier) &&
+                     !(e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+    if (alt && (e->key() == Qt::Key_G || e->key() == 0x041F)) {
+        Button1->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TFNew::Button1Click() {

@@ -3,6 +3,11 @@
 // the whole file set anew (setup::startNewContest), then opens the station
 // data window for the new contest's header; "Ні" and the close box only hide
 // it. It is shown without blocking the main window.
+//
+// The keyboard answers "Ні": the window opens with the focus on it, and
+// Enter, keypad Enter and Space press it. "Почати" takes no keyboard focus;
+// it runs only on a click or on its own key, Alt+П (the same key as Alt+G
+// on a Latin layout), so no stray key empties the log.
 
 #include <QPointer>
 #include <QWidget>
@@ -36,12 +41,17 @@ public:
     QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;       // the worked-square files that go too
     QPushButton *Button1 = nullptr; // "Почати"
     QPushButton *Button2 = nullptr; // "Ні"
 
     // "Почати": the new contest; a failure changes nothing and is reported.
     void Button1Click();
     void Button2Click(); // "Ні": hides the window, nothing else
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     Context context_;

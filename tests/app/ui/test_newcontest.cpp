@@ -1,7 +1,8 @@
 // "Новий контест" in the running program: a failure (a band file that cannot
 // be written, a database that refuses the delete) changes no byte of the
 // contest folder; a success leaves the empty log, exactly the fresh file set
-// and the station data window; "Ні" changes nothing.
+// (other files of the data folder kept) and the station data window; "Ні"
+// and every plain key of the window change nothing.
 
 #include "test_commands_fixture.h"
 
@@ -16,6 +17,7 @@
 #include "setup/stationmodel.h"
 #include "setup/ui/setupwindows.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLabel>
@@ -82,8 +84,9 @@ class TestNewContest : public QObject {
         return int(s.int64(0));
     }
 
-    // The worked-square files of two bands and a file of the data folder that
-    // is not one of them.
+    // The worked-square files of two bands and files of the data folder that
+    // are not among them: the import's list, a locator list saved from the
+    // import window, a copy of an old square list.
     void addDataFiles() {
         const QString data = setup::dataFolderPath(f.dir());
         QString error;
@@ -94,11 +97,15 @@ class TestNewContest : public QObject {
                                          &error));
         }
         QVERIFY(platform::writeLines(data + "/import.res", {"UR1AAA KO50AA"}, &error));
+        QVERIFY(platform::writeLines(data + "/locators.qth", {"UR1AAA KO50AA"}, &error));
+        QVERIFY(platform::writeLines(data + "/loc144-old.qth", {" KO50  1"}, &error));
     }
 
     void openNewContest() {
         f.w->MNew->trigger();
         QTRY_VERIFY(FNew->isVisible());
+        FNew->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FNew));
         QCOMPARE(FNew->windowTitle(), QStringLiteral(" Новий контест"));
         QCOMPARE(FNew->Label1->text(), QStringLiteral("Будуть вилучені всі попередні"));
         QCOMPARE(FNew->Label2->text(), QStringLiteral("ЩСО та видалені файли логів"));
@@ -116,6 +123,17 @@ class TestNewContest : public QObject {
         QVERIFY(!FTitle->isVisible());
         QCOMPARE(qsoCount(), 3);
         QCOMPARE(f.w->StatusBar1->panel(5), figures);
+        const auto after = contents(f.dir());
+        QVERIFY2(hashOf(after) == hashOf(before), qPrintable(firstDifference(before, after)));
+    }
+
+    // "Ні": the window gone, no station data window, the log and every file
+    // as they were.
+    void expectAnsweredNo(const QMap<QString, QByteArray> &before) {
+        QVERIFY(!FNew->isVisible());
+        QVERIFY(!FTitle->isVisible());
+        QCOMPARE(qsoCount(), 3);
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
         const auto after = contents(f.dir());
         QVERIFY2(hashOf(after) == hashOf(before), qPrintable(firstDifference(before, after)));
     }
@@ -261,11 +279,56 @@ private slots:
         QVERIFY(logcore::owedOutputs(*w->database()).isEmpty());
         // The worked-square files are gone, other data files stay.
         const auto data = contents(setup::dataFolderPath(f.dir()));
-        QCOMPARE(data.keys(), QStringList{"import.res"});
+        QCOMPARE(data.keys(), (QStringList{"import.res", "loc144-old.qth", "locators.qth"}));
 
         // The snapshot follows the table: reloading it brings nothing back.
         w->reloadFromSnapshot();
         QCOMPARE(qsoCount(), 0);
+    }
+
+    // The window opens with the focus on "Ні": Enter, keypad Enter and Space
+    // answer it, and Tab cannot bring "Почати" under them.
+    void plainKeysAnswerNo_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Space") << QList<int>{Qt::Key_Space} << int(Qt::NoModifier);
+        QTest::newRow("Enter") << QList<int>{Qt::Key_Return} << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << QList<int>{Qt::Key_Enter} << int(Qt::KeypadModifier);
+        QTest::newRow("Tab, then Space")
+            << QList<int>{Qt::Key_Tab, Qt::Key_Space} << int(Qt::NoModifier);
+        QTest::newRow("Shift+Tab, then Enter")
+            << QList<int>{Qt::Key_Backtab, Qt::Key_Return} << int(Qt::NoModifier);
+    }
+    void plainKeysAnswerNo() {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, modifiers);
+        f.addQsos(twoBandLog());
+        f.start();
+        addDataFiles();
+        const auto before = contents(f.dir());
+        openNewContest();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(FNew->Button2));
+        for (const int k : keys)
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(k),
+                            Qt::KeyboardModifiers(k == keys.last() ? modifiers : 0));
+        expectAnsweredNo(before);
+    }
+
+    // "Почати" has its own key: Alt+П, which is Alt+G on a Latin layout.
+    void altKeyStarts_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Alt+П") << 0x041F;
+        QTest::newRow("Alt+G") << int(Qt::Key_G);
+    }
+    void altKeyStarts() {
+        QFETCH(int, key);
+        f.addQsos(twoBandLog());
+        f.start();
+        openNewContest();
+        f.key(key, Qt::AltModifier);
+        QTRY_VERIFY(FTitle->isVisible());
+        QCOMPARE(qsoCount(), 0);
+        QVERIFY(!FNew->isVisible());
     }
 
     void noChangesNothing() {
@@ -275,12 +338,7 @@ private slots:
         const auto before = contents(f.dir());
         openNewContest();
         QTest::mouseClick(FNew->Button2, Qt::LeftButton);
-        QVERIFY(!FNew->isVisible());
-        QVERIFY(!FTitle->isVisible());
-        QCOMPARE(qsoCount(), 3);
-        QVERIFY(platform::MessageBoxes::shown().isEmpty());
-        const auto after = contents(f.dir());
-        QVERIFY2(hashOf(after) == hashOf(before), qPrintable(firstDifference(before, after)));
+        expectAnsweredNo(before);
     }
 };
 

@@ -1,7 +1,8 @@
 // Start-up of the main window in a fresh contest folder and over an existing
-// log: the first-run file set, the settings, the figures, and the own-station
-// commits.
+// log: the first-run file set, the settings, the figures, the own-station
+// commits, and a database lost beside the files that hold its QSOs.
 
+#include "app/mainsettings.h"
 #include "app/mainunit.h"
 #include "app/ui/programentry.h"
 #include "app/ui/tfmain.h"
@@ -20,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
@@ -41,6 +43,33 @@ QMap<QString, QByteArray> snapshot(const QString &dir) {
         files.insert(QDir(dir).relativeFilePath(p), f.readAll());
     }
     return files;
+}
+
+// Every file under `dir` with its bytes, the database too; SQLite's
+// shared-memory index ("-shm") holds no record and is left out.
+QMap<QString, QByteArray> everything(const QString &dir) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        if (p.endsWith(QLatin1String("-shm")))
+            continue;
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        files.insert(QDir(dir).relativeFilePath(p), f.readAll());
+    }
+    return files;
+}
+
+// The first path where two folder maps differ, for a readable failure.
+QString firstDifference(const QMap<QString, QByteArray> &a, const QMap<QString, QByteArray> &b) {
+    for (auto it = a.begin(); it != a.end(); ++it)
+        if (b.value(it.key(), "<none>") != it.value())
+            return it.key();
+    for (auto it = b.begin(); it != b.end(); ++it)
+        if (!a.contains(it.key()))
+            return it.key();
+    return {};
 }
 
 struct Qso {
@@ -544,6 +573,174 @@ private slots:
                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                     .isEmpty());
         QVERIFY(!QFile::exists(ini()));
+    }
+
+    // Three QSOs saved by the program on 144 MHz, as a contest leaves the
+    // folder: the text logs with their lines, the EDI file with its
+    // records, the worked-square files and the snapshot with its rows.
+    void logThreeQsos() {
+        QDir().mkpath(dir());
+        {
+            platform::SettingsRegistry reg(ini());
+            app::MainSettings s;
+            s.ownCall = QStringLiteral("UT5ZZ");
+            for (int i = 0; i < 6; ++i)
+                s.ownLoc[std::size_t(i)] = QStringLiteral("KN29AA").mid(i, 1);
+            app::writeFirstRunSettings(reg, s);
+        }
+        auto w = start();
+        const QStringList calls{"UR1ABC", "UR2ABC", "UR3ABC"};
+        const QStringList locators{"KN39AB", "KO50AA", "KN18CD"};
+        for (int q = 0; q < 3; ++q) {
+            w->Edit3->setText(calls[q]);
+            QLineEdit *boxes[] = {w->Edit6, w->Edit7, w->Edit8, w->Edit9, w->Edit10, w->Edit11};
+            for (int i = 0; i < 6; ++i)
+                boxes[i]->setText(locators[q].mid(i, 1));
+            w->Edit5->setText(QString::number(q + 1));
+            w->BtnSave->click();
+        }
+        QCOMPARE(w->ADOTable1->recordCount(), 3);
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
+    }
+
+    // The database missing, a file of 0 bytes or a valid database without a
+    // QSO, beside a folder whose files hold QSOs or hold none. A folder
+    // without QSOs starts as always. Otherwise the operator is told what was
+    // found; "Ні" ends a start without a log before anything is written and
+    // goes on with an existing empty log, writing nothing either; "Так"
+    // brings back every QSO of the snapshot, and every file the log writes
+    // is again as the contest left it.
+    void lostDatabase_data() {
+        QTest::addColumn<QString>("database"); // "missing", "0 bytes", "empty"
+        QTest::addColumn<QString>("files");    // "none", "skeletons", "QSOs", "QSOs, no copy"
+        QTest::addColumn<int>("answer");       // queued for a question; 0: none asked
+        QTest::addColumn<int>("box");          // -1 none, else the icon shown
+        QTest::addColumn<bool>("runs");        // the program goes on
+        QTest::addColumn<int>("qsos");         // in the log once it runs
+        const int yes = platform::MessageBoxes::IdYes, no = platform::MessageBoxes::IdNo;
+        const int question = int(platform::MessageBoxes::Icon::Question);
+        const int warning = int(platform::MessageBoxes::Icon::Warning);
+        for (const char *db : {"missing", "0 bytes", "empty"}) {
+            QTest::addRow("%s, no files", db) << db << "none" << 0 << -1 << true << 0;
+            QTest::addRow("%s, skeletons", db) << db << "skeletons" << 0 << -1 << true << 0;
+        }
+        QTest::newRow("missing, QSOs, Ні") << "missing"
+                                           << "QSOs" << no << question << false << 0;
+        QTest::newRow("missing, QSOs, Так") << "missing"
+                                            << "QSOs" << yes << question << true << 3;
+        QTest::newRow("0 bytes, QSOs, Ні") << "0 bytes"
+                                           << "QSOs" << no << question << false << 0;
+        QTest::newRow("0 bytes, QSOs, Так") << "0 bytes"
+                                            << "QSOs" << yes << question << true << 3;
+        QTest::newRow("empty, QSOs, Ні") << "empty"
+                                         << "QSOs" << no << question << true << 0;
+        QTest::newRow("empty, QSOs, Так") << "empty"
+                                          << "QSOs" << yes << question << true << 3;
+        QTest::newRow("missing, no copy, Ні") << "missing"
+                                              << "QSOs, no copy" << no << question << false << 0;
+        QTest::newRow("missing, no copy, Так") << "missing"
+                                               << "QSOs, no copy" << yes << question << true << 0;
+        QTest::newRow("empty, no copy") << "empty"
+                                        << "QSOs, no copy" << 0 << warning << true << 0;
+    }
+    void lostDatabase() {
+        QFETCH(QString, database);
+        QFETCH(QString, files);
+        QFETCH(int, answer);
+        QFETCH(int, box);
+        QFETCH(bool, runs);
+        QFETCH(int, qsos);
+        const QString db = dir() + QStringLiteral("/contest.db");
+        QMap<QString, QByteArray> logged;
+        if (files == QLatin1String("none")) {
+            QDir().mkpath(dir());
+            if (database == QLatin1String("empty"))
+                platform::Database::openDataLink(dir() + QStringLiteral("/contest.udl"));
+        } else {
+            if (files == QLatin1String("skeletons")) {
+                QDir().mkpath(dir());
+                start().reset();
+            } else {
+                logThreeQsos();
+            }
+            logged = everything(dir());
+            if (files == QLatin1String("QSOs, no copy"))
+                QVERIFY(QFile::remove(dir() + QStringLiteral("/Log/base.log")));
+            if (database == QLatin1String("empty"))
+                platform::Database::openFile(db)->exec("DELETE FROM CONTEST");
+            else
+                QVERIFY(QFile::remove(db));
+        }
+        if (database == QLatin1String("0 bytes")) {
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const auto before = everything(dir());
+        const QByteArray settingsBefore = [&] {
+            QFile f(ini());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        platform::MessageBoxes::clearShown();
+        if (answer)
+            platform::MessageBoxes::queueAnswer(answer);
+
+        auto w = start();
+        const auto shown = platform::MessageBoxes::shown();
+        QCOMPARE(shown.size(), box < 0 ? 0 : 1);
+        if (box >= 0) {
+            QCOMPARE(int(shown[0].icon), box);
+            if (box == int(platform::MessageBoxes::Icon::Question))
+                QCOMPARE(shown[0].buttons, platform::MessageBoxes::Buttons::YesNoDefaultNo);
+            // What was found, file by file.
+            QStringList found{"Log/sum.log: 3 QSO", "Log/144/144.log: 3 QSO",
+                              "Log/144/UT5ZZ.144: 3 QSO"};
+            if (files == QLatin1String("QSOs"))
+                found << "Log/base.log: 3 QSO";
+            for (const QString &f : found)
+                QVERIFY2(shown[0].text.contains(f), qPrintable(shown[0].text));
+            QVERIFY2(shown[0].text.contains(QDir::toNativeSeparators(db)),
+                     qPrintable(shown[0].text));
+        }
+        QCOMPARE(w->logOpen(), runs);
+        if (runs) {
+            platform::Statement count(*w->database(), "SELECT COUNT(*) FROM CONTEST");
+            QVERIFY(count.step());
+            QCOMPARE(count.int64(0), qsos);
+        }
+        w.reset();
+
+        if (answer == platform::MessageBoxes::IdNo) {
+            // Nothing written: every file and the settings as they were.
+            const auto after = everything(dir());
+            QVERIFY2(after == before, qPrintable(firstDifference(before, after)));
+            if (!runs) {
+                QFile f(ini());
+                QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), settingsBefore);
+            }
+        }
+        if (qsos > 0) {
+            // The snapshot's QSOs are the log again, and every file of the
+            // 144 MHz contest is as it left it; the other bands' files follow
+            // the log too (EDI summary keys counted, empty square lists).
+            const auto contestFiles = [](QMap<QString, QByteArray> files) {
+                files.removeIf([](const auto &f) {
+                    const QString &k = f.key();
+                    const bool otherBand =
+                        (k.startsWith(QLatin1String("Log/")) && k.count(u'/') == 2 &&
+                         !k.startsWith(QLatin1String("Log/144/"))) ||
+                        (k.startsWith(QLatin1String("Data/loc")) &&
+                         !k.startsWith(QLatin1String("Data/loc144.")));
+                    return otherBand || k.startsWith(QLatin1String("contest."));
+                });
+                return files;
+            };
+            const auto after = contestFiles(everything(dir()));
+            logged = contestFiles(logged);
+            QVERIFY2(after == logged, qPrintable(firstDifference(logged, after)));
+            QVERIFY(everything(dir())
+                        .value(QStringLiteral("Log/432/UT5ZZ.432"))
+                        .contains("\r\n[QSORecords;0]\r\n"));
+        }
     }
 
     void closeWritesSettingsBack() {
