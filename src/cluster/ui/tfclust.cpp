@@ -133,6 +133,10 @@ void TFClust::build() {
     });
     connect(&session_, &cluster::ClusterSession::closedByNode, this,
             [this] { RichEdit1->appendLine(QStringLiteral("Вузол закрив з'єднання.")); });
+    connect(&session_, &cluster::ClusterSession::negotiationBroken, this, [this] {
+        RichEdit1->appendLine(
+            QStringLiteral("Вузол надіслав пошкоджене узгодження параметрів; його пропущено."));
+    });
 }
 
 void TFClust::setContext(ClusterContext context) {

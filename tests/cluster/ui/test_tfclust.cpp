@@ -269,6 +269,22 @@ private slots:
         }
     }
 
+    // A node's negotiation without its end: the text after it shows, and the
+    // display says so once.
+    void brokenNegotiationIsShownOnce() {
+        ScriptedNode node;
+        w->show();
+        QVERIFY(connectTo(node));
+        const QByteArray block =
+            bytes({IAC, SB, 86}) + QByteArray(cluster::kMaxSubnegotiation, 'z');
+        node.write("BEFORE-SB\r\n" + block + "AFTER\r\n");
+        node.write(block + "AGAIN\r\n");
+        QVERIFY(displayShows("AGAIN\n"));
+        QVERIFY(display().endsWith("BEFORE-SB\nВузол надіслав пошкоджене узгодження параметрів; "
+                                   "його пропущено.\nAFTER\nAGAIN\n"));
+        QCOMPARE(display().count("пошкоджене узгодження"), 1);
+    }
+
     void sendWhileClosedDoesNothingAndSaysSo() {
         w->show();
         w->Edit3->setText("sh/u");
