@@ -66,6 +66,7 @@ void TFClust::build() {
     Edit2->hide();
     Edit3 = new QLineEdit(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setMaxLength(cluster::kMaxCommandChars);
 
     Button1 = button(this, "Button1", QStringLiteral("CLOSE"));
     Button2 = button(this, "Button2", QStringLiteral("CONN"));
