@@ -1,9 +1,12 @@
 #include "cluster/telnetclient.h"
 
+#include "common/qtext.h"
+
 #include <QTcpSocket>
 #include <libtelnet.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace cluster {
 
@@ -114,6 +117,26 @@ QByteArray NegotiationFilter::filter(QByteArrayView bytes) {
         }
     }
     return out;
+}
+
+QString failureReason(QAbstractSocket::SocketError error, const QString &systemText) {
+    struct Words {
+        QAbstractSocket::SocketError error;
+        std::string_view words;
+    };
+    static constexpr Words kWords[] = {
+        {QAbstractSocket::ConnectionRefusedError, "з'єднання відхилено"},
+        {QAbstractSocket::SocketTimeoutError, "час очікування вичерпано"},
+        {QAbstractSocket::HostNotFoundError, "вузол не знайдено"},
+        {QAbstractSocket::RemoteHostClosedError, "вузол закрив з'єднання"},
+        {QAbstractSocket::NetworkError, "помилка мережі"},
+    };
+    for (const Words &w : kWords)
+        if (w.error == error)
+            return systemText.isEmpty()
+                       ? quill::qs(w.words)
+                       : QStringLiteral("%1 (%2)").arg(quill::qs(w.words), systemText);
+    return systemText;
 }
 
 TelnetClient::TelnetClient(QObject *parent) : QObject(parent), socket_(new QTcpSocket(this)) {
@@ -256,7 +279,8 @@ void TelnetClient::handle(telnet_event_t *ev) {
         // trusted, so the connection ends with the parser's reason, once
         // the text before it has been handed on.
         if (protocolError_.isEmpty())
-            protocolError_ = QString::fromUtf8(ev->error.msg);
+            protocolError_ = QStringLiteral("порушено протокол telnet (%1)")
+                                 .arg(QString::fromUtf8(ev->error.msg));
         break;
     default:
         break;
@@ -270,7 +294,7 @@ void TelnetClient::socketError(QAbstractSocket::SocketError error) {
         return;
     }
     drain();
-    emit failed(socket_->errorString());
+    emit failed(failureReason(error, socket_->errorString()));
 }
 
 void TelnetClient::socketStateChanged(QAbstractSocket::SocketState s) {

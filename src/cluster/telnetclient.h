@@ -76,6 +76,11 @@ private:
     qsizetype brokenAt_ = -1;
 };
 
+// The reason a connection failed, for the operator: in Ukrainian for the
+// common causes, with the system's own text after it in brackets; any other
+// cause in the system's text alone.
+QString failureReason(QAbstractSocket::SocketError error, const QString &systemText);
+
 class TelnetClient : public QObject {
     Q_OBJECT
 public:

@@ -291,16 +291,58 @@ private slots:
         QVERIFY(l.node.expect("talk UR0XX " + QByteArray(2, char(0xFF)) + "\r\n"));
     }
 
-    void refusedConnectionEndsClosedWithTheReason() {
+    // A connection that cannot be made ends closed, never open, with the
+    // reason in the operator's words and the system's after them.
+    void failedConnectionEndsClosedWithTheReason_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<quint16>("port");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("refused") << "127.0.0.1" << closedPort() << "з'єднання відхилено (";
+        QTest::newRow("host not found") << "" << quint16(23) << "вузол не знайдено (";
+    }
+    void failedConnectionEndsClosedWithTheReason() {
+        QFETCH(QString, host);
+        QFETCH(quint16, port);
+        QFETCH(QString, words);
         ClusterSession session{[] { return QStringLiteral("N0CALL"); }};
         QSignalSpy failed(&session, &ClusterSession::failed);
         QSignalSpy states(&session, &ClusterSession::stateChanged);
-        session.open(QStringLiteral("127.0.0.1"), closedPort());
+        session.open(host, port);
         QVERIFY(QTest::qWaitFor([&] { return session.state() == State::Closed; }, kWaitMs));
-        QVERIFY(failed.size() >= 1);
-        QVERIFY(!failed.first().at(0).toString().isEmpty());
+        QCOMPARE(failed.size(), 1);
+        const QString reason = failed.first().at(0).toString();
+        QVERIFY2(reason.startsWith(words) && reason.endsWith(u')') &&
+                     reason.size() > words.size() + 1,
+                 qPrintable(reason));
         for (const auto &args : states)
             QVERIFY(args.at(0).value<State>() != State::Open);
+    }
+
+    void failureReasonsReadInTheOperatorsWords_data() {
+        QTest::addColumn<QAbstractSocket::SocketError>("error");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("shown");
+        using E = QAbstractSocket;
+        QTest::newRow("refused") << E::ConnectionRefusedError << "Connection refused"
+                                 << "з'єднання відхилено (Connection refused)";
+        QTest::newRow("timed out") << E::SocketTimeoutError << "Connection timed out"
+                                   << "час очікування вичерпано (Connection timed out)";
+        QTest::newRow("host not found") << E::HostNotFoundError << "Host not found"
+                                        << "вузол не знайдено (Host not found)";
+        QTest::newRow("closed") << E::RemoteHostClosedError
+                                << "The remote host closed the connection"
+                                << "вузол закрив з'єднання (The remote host closed the connection)";
+        QTest::newRow("no system text") << E::ConnectionRefusedError << ""
+                                        << "з'єднання відхилено";
+        QTest::newRow("other cause: the system's text")
+            << E::SocketResourceError << "Too many open files"
+            << "Too many open files";
+    }
+    void failureReasonsReadInTheOperatorsWords() {
+        QFETCH(QAbstractSocket::SocketError, error);
+        QFETCH(QString, system);
+        QFETCH(QString, shown);
+        QCOMPARE(failureReason(error, system), shown);
     }
 
     void sendWhileClosedSendsNothing() {

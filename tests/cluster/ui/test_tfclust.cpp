@@ -186,7 +186,7 @@ private slots:
         w->ComboBox1->setEditText(QStringLiteral("127.0.0.1:%1").arg(closedPort()));
         w->Button2->click();
         QTRY_COMPARE(w->windowTitle(), kClosedFrom + "127.0.0.1");
-        QTRY_VERIFY(display().contains("Помилка з'єднання: "));
+        QTRY_VERIFY(display().contains("Помилка з'єднання: з'єднання відхилено ("));
         QVERIFY(w->Button2->isEnabled());
         QVERIFY(!w->Button1->isEnabled());
     }
