@@ -5,6 +5,11 @@
 // thread is held: the gap between its events must stay under 20 ms at the
 // 99th percentile and under 100 ms at worst. The figures and the growth of
 // resident memory are printed; a miss ends with a non-zero exit code.
+//
+// Then, still connected, the operator pastes a 32,000-character command into
+// the command line and presses Enter, 30 times over: while the command is
+// taken, sent and echoed, the same timer's gaps must stay under the flood's
+// limits (a command echoed as one line held the thread 60-100 ms each time).
 
 #include "cluster/ui/terminalview.h"
 #include "cluster/ui/tfclust.h"
@@ -12,8 +17,11 @@
 #include "timing.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTimer>
@@ -40,6 +48,9 @@ constexpr double kWorstLimitMs = 100.0;
 constexpr double kGrowthLimitMb = 64.0;
 constexpr int kTimeLimitMs = 600000;
 const QByteArray kEndMark = "END OF FLOOD";
+constexpr int kCommandChars = 32000;
+constexpr int kCommands = 30;
+constexpr int kCommandEveryMs = 200;
 
 // A node that floods its one client, on a thread of its own so that its
 // writing costs the window's thread nothing.
@@ -109,6 +120,13 @@ double threadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// A key as the operator types it into the focused line, through the event
+// loop.
+void postKey(QWidget *to, int key, Qt::KeyboardModifiers mods, const QString &text = {}) {
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, mods, text));
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, mods, text));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -147,6 +165,9 @@ int main(int argc, char **argv) {
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(kTickMs);
     bool done = false;
+    // Where the figures go: the flood's, then the pasted commands'.
+    std::vector<double> *gapsNow = &gaps;
+    std::vector<double> *busyNow = &busy;
     // First a second with nothing to do: what the machine itself adds to the
     // gaps, printed beside the figures under the flood.
     QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -157,9 +178,9 @@ int main(int argc, char **argv) {
             cpuAtTick = threadCpuMs();
             return;
         }
-        gaps.push_back(gap);
+        gapsNow->push_back(gap);
         const double cpu = threadCpuMs();
-        busy.push_back(cpu - cpuAtTick);
+        busyNow->push_back(cpu - cpuAtTick);
         cpuAtTick = cpu;
         const QTextBlock last = w.RichEdit1->document()->lastBlock();
         done = last.previous().text() == QLatin1String(kEndMark) ||
@@ -178,11 +199,47 @@ int main(int argc, char **argv) {
     clock.start();
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    tick.stop();
     const double seconds = clock.elapsed() / 1000.0;
     const double endMb = benchcluster::residentMb();
     const bool arrived =
         w.RichEdit1->document()->lastBlock().previous().text() == QLatin1String(kEndMark);
+
+    // The pasted command, Enter after each paste, one every kCommandEveryMs.
+    std::vector<double> cmdGaps;
+    std::vector<double> cmdBusy;
+    gapsNow = &cmdGaps;
+    busyNow = &cmdBusy;
+    QGuiApplication::clipboard()->setText(QString(kCommandChars, u'x'));
+    w.activateWindow();
+    w.Edit3->setFocus();
+    int commandsGiven = 0;
+    QTimer give;
+    give.setInterval(kCommandEveryMs);
+    QObject::connect(&give, &QTimer::timeout, [&] {
+        if (commandsGiven == kCommands) {
+            give.stop();
+            return;
+        }
+        ++commandsGiven;
+        postKey(w.Edit3, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+        postKey(w.Edit3, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        postKey(w.Edit3, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    });
+    give.start();
+    QElapsedTimer commandClock;
+    commandClock.start();
+    while (give.isActive() || w.RichEdit1->backlog() > 0 ||
+           commandClock.elapsed() < (kCommands + 1) * kCommandEveryMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    tick.stop();
+    const qsizetype commandHeld = w.Edit3->text().size();
+    int longestShown = 0;
+    int echoes = 0;
+    for (QTextBlock b = w.RichEdit1->document()->firstBlock(); b.isValid(); b = b.next()) {
+        longestShown = std::max(longestShown, b.length() - 1);
+        echoes += b.text().startsWith(QLatin1String("Command: x")) ? 1 : 0;
+    }
+
     w.Button1->click(); // "bye" and the close, so the node's thread ends
 
     const double p50 = bench::rankAt(gaps, 50);
@@ -207,7 +264,25 @@ int main(int argc, char **argv) {
                 w.RichEdit1->document()->blockCount(), startMb, endMb, endMb - startMb,
                 kGrowthLimitMb);
 
+    const double cmdP99 = bench::rankAt(cmdGaps, 99);
+    const double cmdWorst = bench::rankAt(cmdGaps, 100);
+    std::printf("%d pasted commands of %d characters, Enter after each: command line holds %lld "
+                "characters; gap median %.1f ms, 99%% %.1f ms (limit %.0f), worst %.1f ms (limit "
+                "%.0f), own CPU time between the events worst %.1f ms; longest display line %d "
+                "characters\n",
+                kCommands, kCommandChars, static_cast<long long>(commandHeld),
+                bench::rankAt(cmdGaps, 50), cmdP99, kP99LimitMs, cmdWorst, kWorstLimitMs,
+                bench::rankAt(cmdBusy, 100), longestShown);
+
     bool ok = true;
+    if (cmdP99 >= kP99LimitMs || cmdWorst >= kWorstLimitMs) {
+        std::printf("MISS: a pasted command held the window's thread too long\n");
+        ok = false;
+    }
+    if (echoes != kCommands) {
+        std::printf("MISS: %d of the %d commands were echoed\n", echoes, kCommands);
+        ok = false;
+    }
     if (!arrived) {
         std::printf("MISS: the flood did not arrive whole\n");
         ok = false;

@@ -23,6 +23,10 @@ inline constexpr std::array<CannedCommand, 6> kCannedCommands{{
     {"UHF", "set/filter dxbm/reject hf"}, // keep HF spots off the display
 }};
 
+// The most the command line holds: a longer paste is cut there. A command is
+// one line for the node, and its echo stays a few display lines.
+inline constexpr int kMaxCommandChars = 1000;
+
 // Ends the session on the node before the connection is closed.
 inline constexpr std::string_view kByeCommand = "bye";
 

@@ -72,17 +72,7 @@ ReceivedChunk ReceivedText::feed(QByteArrayView bytes) {
         lastCr_ = c == u'\r';
         if (pairedLf)
             continue;
-        if (c == u'\r' || c == u'\n') {
-            chunk.text.append(u'\n');
-            column_ = 0;
-            continue;
-        }
-        if (column_ == kMaxLineChars) {
-            chunk.text.append(u'\n');
-            column_ = 0;
-        }
-        chunk.text.append(c);
-        ++column_;
+        lines_.append(chunk.text, c == u'\r' ? QChar(u'\n') : c);
     }
     return chunk;
 }
@@ -90,7 +80,16 @@ ReceivedChunk ReceivedText::feed(QByteArrayView bytes) {
 void ReceivedText::reset() {
     tail_.clear();
     lastCr_ = false;
-    column_ = 0;
+    lines_.reset();
+}
+
+QString breakLines(QStringView text) {
+    LineBreaker lines;
+    QString out;
+    out.reserve(text.size() + text.size() / kMaxLineChars + 1);
+    for (const QChar c : text)
+        lines.append(out, c);
+    return out;
 }
 
 } // namespace cluster

@@ -27,6 +27,33 @@ inline constexpr std::string_view kLoginPrompt = "Callsign : ";
 // endless line would cost ever more.
 inline constexpr qsizetype kMaxLineChars = 1000;
 
+// Cuts display text (line ends as '\n') into lines of at most
+// kMaxLineChars, adding a '\n' wherever a line reaches it; the line under way
+// carries over from one call to the next.
+class LineBreaker {
+public:
+    void append(QString &out, QChar c) {
+        if (c == u'\n') {
+            column_ = 0;
+        } else {
+            if (column_ == kMaxLineChars) {
+                out.append(u'\n');
+                column_ = 0;
+            }
+            ++column_;
+        }
+        out.append(c);
+    }
+    void reset() { column_ = 0; }
+
+private:
+    qsizetype column_ = 0; // characters of the line under way
+};
+
+// Text of the client's own (an echoed command, a notice), broken as received
+// text is, as if it started a line.
+QString breakLines(QStringView text);
+
 struct ReceivedChunk {
     QString text;        // display text, line ends as '\n', no line longer than kMaxLineChars
     bool paging = false; // the paging prompt arrived (its last character in this chunk)
@@ -49,7 +76,7 @@ public:
 private:
     QString tail_;         // end of the previous chunk, for prompts split in two
     bool lastCr_ = false;  // the previous chunk ended in CR: an LF next is its pair
-    qsizetype column_ = 0; // characters of the display line under way
+    LineBreaker lines_;
 };
 
 } // namespace cluster

@@ -10,6 +10,7 @@ ClusterSession::ClusterSession(OwnCall ownCall, QObject *parent)
     connect(&client_, &TelnetClient::failed, this, &ClusterSession::failed);
     connect(&client_, &TelnetClient::closedByPeer, this, &ClusterSession::closedByNode);
     connect(&client_, &TelnetClient::dataReceived, this, &ClusterSession::onData);
+    connect(&client_, &TelnetClient::negotiationBroken, this, &ClusterSession::negotiationBroken);
     // The login goes only on a connection that really opened.
     connect(&client_, &TelnetClient::opened, this,
             [this] { sendLine(ownCall_ ? ownCall_() : QString()); });

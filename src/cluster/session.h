@@ -45,6 +45,9 @@ signals:
     void failed(const QString &reason);
     // The node ended the connection (the closed state follows).
     void closedByNode();
+    // The node sent a negotiation it never ended; what follows it is shown
+    // as text. Once per connection, between the text around it.
+    void negotiationBroken();
 
 private:
     void sendLine(const QString &text);

@@ -1,9 +1,12 @@
 #include "cluster/telnetclient.h"
 
+#include "common/qtext.h"
+
 #include <QTcpSocket>
 #include <libtelnet.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace cluster {
 
@@ -23,20 +26,50 @@ constexpr unsigned char kCompress2 = 86;
 
 } // namespace
 
-QByteArray CompressionFilter::filter(QByteArrayView bytes) {
+void NegotiationFilter::reset() {
+    state_ = State::Data;
+    held_.clear();
+    dropping_ = false;
+    size_ = 0;
+    brokenAt_ = -1;
+}
+
+// The byte after an IAC outside a block: a block's start is held back until
+// its option is known; any other command passes with its IAC.
+void NegotiationFilter::afterIac(QByteArray &out, unsigned char c) {
+    if (c == kSb) {
+        state_ = State::SbOption;
+        return;
+    }
+    out.append(char(kIac)).append(char(c));
+    // A negotiation's option byte is never a command, even if 255.
+    state_ = c >= kWill && c <= kDont ? State::Option : State::Data;
+}
+
+// Bytes of the block under way; at the bound the block is given up.
+void NegotiationFilter::keep(QByteArray &out, QByteArrayView bytes) {
+    size_ += bytes.size();
+    if (!dropping_)
+        held_.append(bytes);
+    if (size_ < kMaxSubnegotiation)
+        return;
+    held_.clear();
+    state_ = State::Data;
+    if (brokenAt_ < 0)
+        brokenAt_ = out.size();
+}
+
+// The block under way has ended: passed whole, with its end, unless dropped.
+void NegotiationFilter::endBlock(QByteArray &out) {
+    if (!dropping_)
+        out.append(held_).append(char(kIac)).append(char(kSe));
+    held_.clear();
+}
+
+QByteArray NegotiationFilter::filter(QByteArrayView bytes) {
     QByteArray out;
-    out.reserve(bytes.size());
-    // The byte after an IAC: a subnegotiation start is held back until its
-    // option is known; any other command passes with its IAC.
-    const auto afterIac = [&](unsigned char c) {
-        if (c == kSb) {
-            state_ = State::SbOption;
-            return;
-        }
-        out.append(char(kIac)).append(char(c));
-        // A negotiation's option byte is never a command, even if 255.
-        state_ = c >= kWill && c <= kDont ? State::Option : State::Data;
-    };
+    out.reserve(bytes.size() + held_.size());
+    brokenAt_ = -1;
     for (const char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
         switch (state_) {
@@ -47,35 +80,63 @@ QByteArray CompressionFilter::filter(QByteArrayView bytes) {
                 out.append(ch);
             break;
         case State::Iac:
-            afterIac(c);
+            afterIac(out, c);
             break;
         case State::Option:
             out.append(ch);
             state_ = State::Data;
             break;
         case State::SbOption:
-            if (c == kCompress2) {
-                state_ = State::Dropping;
-                break;
-            }
-            out.append(char(kIac)).append(char(kSb)).append(ch);
-            state_ = State::Data;
+            dropping_ = c == kCompress2;
+            size_ = 0;
+            held_.clear();
+            if (!dropping_)
+                held_.append(char(kIac)).append(char(kSb)).append(ch);
+            state_ = State::Sb;
             break;
-        case State::Dropping:
+        case State::Sb:
             if (c == kIac)
-                state_ = State::DroppingIac;
-            break;
-        case State::DroppingIac:
-            if (c == kSe)
-                state_ = State::Data;
-            else if (c == kIac)
-                state_ = State::Dropping; // a data byte 255, doubled
+                state_ = State::SbIac;
             else
-                afterIac(c); // a command ends the subnegotiation, as in libtelnet
+                keep(out, QByteArrayView(&ch, 1));
+            break;
+        case State::SbIac:
+            if (c == kSe) {
+                endBlock(out);
+                state_ = State::Data;
+            } else if (c == kIac) {
+                state_ = State::Sb; // a data byte 255, doubled
+                keep(out, QByteArrayView("\xff\xff", 2));
+            } else {
+                // A command ends the block; libtelnet too takes the block
+                // as it stands, then the command.
+                endBlock(out);
+                afterIac(out, c);
+            }
             break;
         }
     }
     return out;
+}
+
+QString failureReason(QAbstractSocket::SocketError error, const QString &systemText) {
+    struct Words {
+        QAbstractSocket::SocketError error;
+        std::string_view words;
+    };
+    static constexpr Words kWords[] = {
+        {QAbstractSocket::ConnectionRefusedError, "з'єднання відхилено"},
+        {QAbstractSocket::SocketTimeoutError, "час очікування вичерпано"},
+        {QAbstractSocket::HostNotFoundError, "вузол не знайдено"},
+        {QAbstractSocket::RemoteHostClosedError, "вузол закрив з'єднання"},
+        {QAbstractSocket::NetworkError, "помилка мережі"},
+    };
+    for (const Words &w : kWords)
+        if (w.error == error)
+            return systemText.isEmpty()
+                       ? quill::qs(w.words)
+                       : QStringLiteral("%1 (%2)").arg(quill::qs(w.words), systemText);
+    return systemText;
 }
 
 TelnetClient::TelnetClient(QObject *parent) : QObject(parent), socket_(new QTcpSocket(this)) {
@@ -110,7 +171,8 @@ void TelnetClient::resetTelnet() {
     if (telnet_)
         telnet_free(telnet_);
     telnet_ = telnet_init(kOptions, &TelnetClient::onEvent, 0, this);
-    compression_.reset();
+    negotiation_.reset();
+    brokenTold_ = false;
 }
 
 void TelnetClient::connectToHost(const QString &host, quint16 port) {
@@ -162,16 +224,32 @@ void TelnetClient::drain() {
 }
 
 void TelnetClient::receive(QByteArrayView bytes) {
+    const QByteArray filtered = negotiation_.filter(bytes);
+    const qsizetype broken = negotiation_.brokenAt();
+    if (broken < 0 || brokenTold_) {
+        parse(filtered);
+        return;
+    }
+    // The notice goes where the block was, between the text around it.
+    if (!parse(QByteArrayView(filtered).first(broken)))
+        return;
+    brokenTold_ = true;
+    emit negotiationBroken();
+    parse(QByteArrayView(filtered).sliced(broken));
+}
+
+// False when the bytes ended the connection.
+bool TelnetClient::parse(QByteArrayView bytes) {
     data_.clear();
     protocolError_.clear();
-    const QByteArray filtered = compression_.filter(bytes);
-    telnet_recv(telnet_, filtered.data(), size_t(filtered.size()));
+    telnet_recv(telnet_, bytes.data(), size_t(bytes.size()));
     if (!data_.isEmpty())
         emit dataReceived(data_);
-    if (!protocolError_.isEmpty()) {
-        emit failed(protocolError_);
-        socket_->abort(); // after the parser has returned, never inside it
-    }
+    if (protocolError_.isEmpty())
+        return true;
+    emit failed(protocolError_);
+    socket_->abort(); // after the parser has returned, never inside it
+    return false;
 }
 
 void TelnetClient::onEvent(telnet_t *, telnet_event_t *event, void *self) {
@@ -201,7 +279,8 @@ void TelnetClient::handle(telnet_event_t *ev) {
         // trusted, so the connection ends with the parser's reason, once
         // the text before it has been handed on.
         if (protocolError_.isEmpty())
-            protocolError_ = QString::fromUtf8(ev->error.msg);
+            protocolError_ = QStringLiteral("порушено протокол telnet (%1)")
+                                 .arg(QString::fromUtf8(ev->error.msg));
         break;
     default:
         break;
@@ -215,7 +294,7 @@ void TelnetClient::socketError(QAbstractSocket::SocketError error) {
         return;
     }
     drain();
-    emit failed(socket_->errorString());
+    emit failed(failureReason(error, socket_->errorString()));
 }
 
 void TelnetClient::socketStateChanged(QAbstractSocket::SocketState s) {

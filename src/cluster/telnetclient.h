@@ -40,19 +40,46 @@ inline constexpr qint64 kReadBuffer = 64 * 1024;
 // connection is cut: a node that stops reading cannot keep it open.
 inline constexpr int kCloseGraceMs = 2000;
 
-// Takes the compression start (COMPRESS2, option 86: IAC SB 86 IAC SE) out of
-// the stream before libtelnet sees it: libtelnet starts inflating at such a
-// start whether or not the option was agreed, and the client never agrees
-// to compression. Everything else passes unchanged; the state spans reads.
-class CompressionFilter {
+// The most a subnegotiation block (IAC SB option ... IAC SE) may hold before
+// its end: a node's terminal type, location or environment fits many times
+// over. A block that reaches it without its end is broken.
+inline constexpr qsizetype kMaxSubnegotiation = 4096;
+
+// Stands in front of libtelnet for subnegotiation blocks. Each block is held
+// until its end and then passed whole, so libtelnet never waits inside one;
+// a command inside a block ends it, as in libtelnet. The compression start
+// (COMPRESS2, option 86: IAC SB 86 IAC SE) is dropped instead of passed:
+// libtelnet starts inflating at such a start whether or not the option was
+// agreed, and the client never agrees to compression. A block, the
+// compression start included, that reaches kMaxSubnegotiation bytes without
+// its end is dropped, and what follows is read as text again: no node can
+// silence the session with a block it never ends. Everything else passes
+// unchanged; the state spans reads.
+class NegotiationFilter {
 public:
     QByteArray filter(QByteArrayView bytes);
-    void reset() { state_ = State::Data; }
+    // Where in the last filter()'s output the first block given up in that
+    // call was cut out; -1 when none was.
+    qsizetype brokenAt() const { return brokenAt_; }
+    void reset();
 
 private:
-    enum class State { Data, Iac, Option, SbOption, Dropping, DroppingIac };
+    enum class State { Data, Iac, Option, SbOption, Sb, SbIac };
+    void afterIac(QByteArray &out, unsigned char c);
+    void keep(QByteArray &out, QByteArrayView bytes);
+    void endBlock(QByteArray &out);
+
     State state_ = State::Data;
+    QByteArray held_;       // the block under way, from its IAC SB, unless dropped
+    bool dropping_ = false; // the block under way is the compression start
+    qsizetype size_ = 0;    // bytes of the block under way after its option
+    qsizetype brokenAt_ = -1;
 };
+
+// The reason a connection failed, for the operator: in Ukrainian for the
+// common causes, with the system's own text after it in brackets; any other
+// cause in the system's text alone.
+QString failureReason(QAbstractSocket::SocketError error, const QString &systemText);
 
 class TelnetClient : public QObject {
     Q_OBJECT
@@ -93,6 +120,10 @@ signals:
     void closed();
     // The data of one socket read, telnet commands removed.
     void dataReceived(const QByteArray &data);
+    // The node sent a subnegotiation block without its end, given up after
+    // kMaxSubnegotiation bytes; once per connection, between the data
+    // before the block and the data after it.
+    void negotiationBroken();
 
 private:
     static void onEvent(telnet_t *telnet, telnet_event_t *event, void *self);
@@ -103,14 +134,16 @@ private:
     void readSocket();
     void drain();
     void resetTelnet();
+    bool parse(QByteArrayView bytes);
 
     QTcpSocket *socket_ = nullptr;
     telnet_t *telnet_ = nullptr;
-    CompressionFilter compression_;
+    NegotiationFilter negotiation_;
     State state_ = State::Closed;
     QTimer readMore_;   // the next chunk of what the socket holds
     QTimer closeLimit_; // cuts a close that cannot deliver
     bool peerClosed_ = false;
+    bool brokenTold_ = false; // negotiationBroken() was emitted on this connection
     QByteArray data_;       // data of the read under way
     QString protocolError_; // the read under way hit a telnet protocol error
 };

@@ -119,9 +119,47 @@ private slots:
         QVERIFY(l.session.isOpen());
     }
 
-    // The compression start comes out wherever the reads cut it; every other
-    // command passes whole, in order.
-    void compressionStartIsTakenOutAcrossReads_data() {
+    // A block the node never ends, the compression start or any other, is
+    // given up at the bound: the text after it shows, the node is told of
+    // once, and negotiation goes on as before.
+    void unterminatedBlockIsGivenUpWithOneNotice_data() {
+        QTest::addColumn<int>("option");
+        QTest::newRow("compression start") << 86;
+        QTest::newRow("terminal type") << TTYPE;
+    }
+    void unterminatedBlockIsGivenUpWithOneNotice() {
+        QFETCH(int, option);
+        Link l;
+        QString seen; // the text and the notice, in order
+        QObject::connect(&l.session, &ClusterSession::received,
+                         [&](const QString &text) { seen += text; });
+        QObject::connect(&l.session, &ClusterSession::negotiationBroken,
+                         [&] { seen += "<broken>"; });
+        QVERIFY(l.open());
+        QVERIFY(l.node.expect("N0CALL\r\n"));
+        const QByteArray block = bytes({IAC, SB, option}) + QByteArray(kMaxSubnegotiation, 'z');
+        // As the node sends it: the 40 KB after the start in one go.
+        QByteArray after;
+        for (int i = 0; i < 2000; ++i)
+            after += "DX de line " + QByteArray::number(i) + "\r\n";
+        l.node.write("BEFORE-SB\r\n" + block + after);
+        QVERIFY(QTest::qWaitFor([&] { return seen.endsWith("line 1999\n"); }, kWaitMs));
+        QCOMPARE(seen, "BEFORE-SB\n<broken>" + QString::fromLatin1(after).replace("\r\n", "\n"));
+        // Again: shown, and not told again.
+        seen.clear();
+        QVERIFY(l.say(block + "AGAIN\r\n"));
+        QVERIFY(QTest::qWaitFor([&] { return seen.endsWith("AGAIN\n"); }, kWaitMs));
+        QCOMPARE(seen, QString("AGAIN\n"));
+        l.node.write(bytes({IAC, DO, NAWS}));
+        QVERIFY(l.node.expect(bytes({IAC, WONT, NAWS})));
+        QVERIFY(l.failed.isEmpty());
+        QVERIFY(l.session.isOpen());
+    }
+
+    // Wherever the reads cut the stream: the compression start comes out,
+    // every other block and command passes whole and in order, and a block
+    // without its end is given up at the bound.
+    void negotiationIsFilteredAcrossReads_data() {
         QTest::addColumn<QByteArray>("stream");
         QTest::addColumn<QByteArray>("passed");
         const QByteArray start = bytes({IAC, SB, 86, IAC, SE});
@@ -135,17 +173,34 @@ private slots:
         QTest::newRow("data 255 passes") << bytes({IAC, IAC, SB, 86}) << bytes({IAC, IAC, SB, 86});
         QTest::newRow("a command ends the start")
             << bytes({IAC, SB, 86, IAC, WILL, ECHO}) + "b" << bytes({IAC, WILL, ECHO}) + "b";
+        QTest::newRow("a command ends another block, passed ended")
+            << bytes({IAC, SB, TTYPE, 1, IAC, WILL, ECHO}) + "b"
+            << bytes({IAC, SB, TTYPE, 1, IAC, SE, IAC, WILL, ECHO}) + "b";
+        const QByteArray justUnder(kMaxSubnegotiation - 1, 'z');
+        const QByteArray atBound(kMaxSubnegotiation, 'z');
+        QTest::newRow("block just under the bound passes")
+            << bytes({IAC, SB, TTYPE}) + justUnder + bytes({IAC, SE}) + "b"
+            << bytes({IAC, SB, TTYPE}) + justUnder + bytes({IAC, SE}) + "b";
+        QTest::newRow("start without its end, given up at the bound")
+            << "a" + bytes({IAC, SB, 86}) + atBound + "b" + bytes({IAC, SE})
+            << "ab" + bytes({IAC, SE});
+        QTest::newRow("other block without its end, given up at the bound")
+            << "a" + bytes({IAC, SB, TTYPE}) + atBound + "b" << QByteArray("ab");
+        QTest::newRow("doubled 255 counts toward the bound")
+            << bytes({IAC, SB, TTYPE}) + QByteArray(kMaxSubnegotiation - 2, 'z') +
+                   bytes({IAC, IAC}) + "b"
+            << QByteArray("b");
     }
-    void compressionStartIsTakenOutAcrossReads() {
+    void negotiationIsFilteredAcrossReads() {
         QFETCH(QByteArray, stream);
         QFETCH(QByteArray, passed);
         for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
-            CompressionFilter f;
+            NegotiationFilter f;
             QByteArray out = f.filter(stream.left(cut));
             out += f.filter(stream.mid(cut));
             QCOMPARE(out, passed);
         }
-        CompressionFilter bytewise;
+        NegotiationFilter bytewise;
         QByteArray out;
         for (const char c : stream)
             out += bytewise.filter(QByteArrayView(&c, 1));
@@ -236,16 +291,58 @@ private slots:
         QVERIFY(l.node.expect("talk UR0XX " + QByteArray(2, char(0xFF)) + "\r\n"));
     }
 
-    void refusedConnectionEndsClosedWithTheReason() {
+    // A connection that cannot be made ends closed, never open, with the
+    // reason in the operator's words and the system's after them.
+    void failedConnectionEndsClosedWithTheReason_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<quint16>("port");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("refused") << "127.0.0.1" << closedPort() << "з'єднання відхилено (";
+        QTest::newRow("host not found") << "" << quint16(23) << "вузол не знайдено (";
+    }
+    void failedConnectionEndsClosedWithTheReason() {
+        QFETCH(QString, host);
+        QFETCH(quint16, port);
+        QFETCH(QString, words);
         ClusterSession session{[] { return QStringLiteral("N0CALL"); }};
         QSignalSpy failed(&session, &ClusterSession::failed);
         QSignalSpy states(&session, &ClusterSession::stateChanged);
-        session.open(QStringLiteral("127.0.0.1"), closedPort());
+        session.open(host, port);
         QVERIFY(QTest::qWaitFor([&] { return session.state() == State::Closed; }, kWaitMs));
-        QVERIFY(failed.size() >= 1);
-        QVERIFY(!failed.first().at(0).toString().isEmpty());
+        QCOMPARE(failed.size(), 1);
+        const QString reason = failed.first().at(0).toString();
+        QVERIFY2(reason.startsWith(words) && reason.endsWith(u')') &&
+                     reason.size() > words.size() + 1,
+                 qPrintable(reason));
         for (const auto &args : states)
             QVERIFY(args.at(0).value<State>() != State::Open);
+    }
+
+    void failureReasonsReadInTheOperatorsWords_data() {
+        QTest::addColumn<QAbstractSocket::SocketError>("error");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("shown");
+        using E = QAbstractSocket;
+        QTest::newRow("refused") << E::ConnectionRefusedError << "Connection refused"
+                                 << "з'єднання відхилено (Connection refused)";
+        QTest::newRow("timed out") << E::SocketTimeoutError << "Connection timed out"
+                                   << "час очікування вичерпано (Connection timed out)";
+        QTest::newRow("host not found") << E::HostNotFoundError << "Host not found"
+                                        << "вузол не знайдено (Host not found)";
+        QTest::newRow("closed") << E::RemoteHostClosedError
+                                << "The remote host closed the connection"
+                                << "вузол закрив з'єднання (The remote host closed the connection)";
+        QTest::newRow("no system text") << E::ConnectionRefusedError << ""
+                                        << "з'єднання відхилено";
+        QTest::newRow("other cause: the system's text")
+            << E::SocketResourceError << "Too many open files"
+            << "Too many open files";
+    }
+    void failureReasonsReadInTheOperatorsWords() {
+        QFETCH(QAbstractSocket::SocketError, error);
+        QFETCH(QString, system);
+        QFETCH(QString, shown);
+        QCOMPARE(failureReason(error, system), shown);
     }
 
     void sendWhileClosedSendsNothing() {

@@ -1,5 +1,7 @@
 #include "cluster/ui/terminalview.h"
 
+#include "cluster/received.h"
+
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPalette>
@@ -43,7 +45,10 @@ void TerminalView::appendText(const QString &text) {
 }
 
 void TerminalView::appendLine(const QString &line) {
-    appendText((atLineStart_ ? QString() : QStringLiteral("\n")) + line + QLatin1Char('\n'));
+    // Broken as received text is: a pasted command echoed whole would be
+    // laid out again at every piece added to it.
+    appendText((atLineStart_ ? QString() : QStringLiteral("\n")) + cluster::breakLines(line) +
+               QLatin1Char('\n'));
 }
 
 void TerminalView::flush() {

@@ -38,7 +38,8 @@ public:
     // Text as it arrives, continuing the last line; '\n' starts a new line.
     void appendText(const QString &text);
     // A line of the client's own (an echoed command, a notice), always on a
-    // line of its own, after all text queued before it.
+    // line of its own, after all text queued before it, broken into display
+    // lines of at most the received text's limit.
     void appendLine(const QString &line);
     // Shows everything queued now (at most the history).
     void flush();

@@ -66,6 +66,7 @@ void TFClust::build() {
     Edit2->hide();
     Edit3 = new QLineEdit(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setMaxLength(cluster::kMaxCommandChars);
 
     Button1 = button(this, "Button1", QStringLiteral("CLOSE"));
     Button2 = button(this, "Button2", QStringLiteral("CONN"));
@@ -133,6 +134,10 @@ void TFClust::build() {
     });
     connect(&session_, &cluster::ClusterSession::closedByNode, this,
             [this] { RichEdit1->appendLine(QStringLiteral("Вузол закрив з'єднання.")); });
+    connect(&session_, &cluster::ClusterSession::negotiationBroken, this, [this] {
+        RichEdit1->appendLine(
+            QStringLiteral("Вузол надіслав пошкоджене узгодження параметрів; його пропущено."));
+    });
 }
 
 void TFClust::setContext(ClusterContext context) {

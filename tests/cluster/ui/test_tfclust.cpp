@@ -1,8 +1,10 @@
+#include "cluster/commands.h"
 #include "cluster/node.h"
 #include "cluster/received.h"
 #include "cluster/ui/terminalview.h"
 #include "cluster/ui/tfclust.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -184,7 +186,7 @@ private slots:
         w->ComboBox1->setEditText(QStringLiteral("127.0.0.1:%1").arg(closedPort()));
         w->Button2->click();
         QTRY_COMPARE(w->windowTitle(), kClosedFrom + "127.0.0.1");
-        QTRY_VERIFY(display().contains("Помилка з'єднання: "));
+        QTRY_VERIFY(display().contains("Помилка з'єднання: з'єднання відхилено ("));
         QVERIFY(w->Button2->isEnabled());
         QVERIFY(!w->Button1->isEnabled());
     }
@@ -269,6 +271,58 @@ private slots:
         }
     }
 
+    // A node's negotiation without its end: the text after it shows, and the
+    // display says so once.
+    void brokenNegotiationIsShownOnce() {
+        ScriptedNode node;
+        w->show();
+        QVERIFY(connectTo(node));
+        const QByteArray block =
+            bytes({IAC, SB, 86}) + QByteArray(cluster::kMaxSubnegotiation, 'z');
+        node.write("BEFORE-SB\r\n" + block + "AFTER\r\n");
+        node.write(block + "AGAIN\r\n");
+        QVERIFY(displayShows("AGAIN\n"));
+        QVERIFY(display().endsWith("BEFORE-SB\nВузол надіслав пошкоджене узгодження параметрів; "
+                                   "його пропущено.\nAFTER\nAGAIN\n"));
+        QCOMPARE(display().count("пошкоджене узгодження"), 1);
+    }
+
+    // A pasted 32,000 characters: the command line keeps the first 1,000, and
+    // the echo and the "not sent" notice are broken into display lines of at
+    // most the received text's limit.
+    void longPastedCommandIsCutAndItsLinesBroken() {
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->Edit3->setFocus();
+        QTRY_VERIFY(w->Edit3->hasFocus());
+        QGuiApplication::clipboard()->setText(QString(32000, u'x'));
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_V, Qt::ControlModifier);
+        const QString command(cluster::kMaxCommandChars, u'x');
+        QCOMPARE(w->Edit3->text(), command);
+        const auto longest = [this] {
+            qsizetype most = 0;
+            for (const QString &line : display().split(u'\n'))
+                most = std::max(most, line.size());
+            return most;
+        };
+        QTRY_VERIFY(w->BtnSent->isEnabled());
+        w->BtnSent->click();
+        QVERIFY(display().contains("не надіслано"));
+        QCOMPARE(longest(), cluster::kMaxLineChars);
+
+        ScriptedNode node;
+        QVERIFY(connectTo(node));
+        w->Edit3->setFocus();
+        QTRY_VERIFY(w->Edit3->hasFocus());
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+        QVERIFY(node.expect(command.toLatin1() + "\r\n"));
+        const QString echo = "Command: " + command;
+        QVERIFY(display().endsWith(echo.left(cluster::kMaxLineChars) + "\n" +
+                                   echo.mid(cluster::kMaxLineChars) + "\n"));
+        QCOMPARE(longest(), cluster::kMaxLineChars);
+    }
+
     void sendWhileClosedDoesNothingAndSaysSo() {
         w->show();
         w->Edit3->setText("sh/u");
@@ -308,6 +362,26 @@ private slots:
         QVERIFY(view.toPlainText().endsWith(QStringLiteral("line %1\n").arg(n)));
         QScrollBar *bar = view.verticalScrollBar();
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // A line of the client's own is broken as received text is, on a line of
+    // its own, nothing lost.
+    void ownLongLineIsBrokenAtTheLimit() {
+        TerminalView view;
+        view.appendText("partial");
+        QString line = "Command: ";
+        for (int i = 0; line.size() < 32000; ++i)
+            line += QString::number(i % 10);
+        view.appendLine(line);
+        view.flush();
+        QStringList lines = view.toPlainText().split(u'\n');
+        QCOMPARE(lines.takeFirst(), QString("partial"));
+        QCOMPARE(lines.takeLast(), QString());
+        QCOMPARE(lines.size(),
+                 int((line.size() + cluster::kMaxLineChars - 1) / cluster::kMaxLineChars));
+        for (const QString &l : lines)
+            QVERIFY(l.size() <= cluster::kMaxLineChars);
+        QCOMPARE(lines.join(QString()), line);
     }
 
     void viewFollowsUnlessScrolledUp() {
