@@ -13,6 +13,14 @@ export CCACHE_BASEDIR := $(ROOT)
 
 .PHONY: deps build run test bench clean
 
+# The logger's window needs a graphical session: without one, make run says
+# so before it installs or builds anything.
+ifneq ($(filter run,$(MAKECMDGOALS)),)
+ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
+$(error make run needs a graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set): run it in a terminal of the desktop)
+endif
+endif
+
 deps:
 	@bash $(ROOT)/scripts/setup-deps.sh
 

@@ -38,7 +38,10 @@ function(add_qt_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE QUILL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  # Without XDG_RUNTIME_DIR Qt makes a runtime folder in /tmp that outlives
+  # the run; each test has its own in the build folder instead.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/${name}.runtime")
 endfunction()
 
 # add_quill_bench(<name> SOURCES <files...> LINKS <libs...>)

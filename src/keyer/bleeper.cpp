@@ -67,11 +67,13 @@ void Bleeper::setDevice(platform::ToneDevice *device) {
 
 void Bleeper::DoBleep(int freq, int msecs) {
     if (msecs < -1)
-        throw BleeperError(QStringLiteral("Bleeper: MSecs < -1"));
+        throw BleeperError(QStringLiteral("Спікер: тривалість тону %1 мс неприпустима").arg(msecs));
     if (freq < kMinHz)
-        throw BleeperError(QStringLiteral("Bleeper: Freq < %1").arg(kMinHz));
+        throw BleeperError(
+            QStringLiteral("Спікер: частота %1 Гц нижча за %2 Гц").arg(freq).arg(kMinHz));
     if (freq > kMaxHz)
-        throw BleeperError(QStringLiteral("Bleeper: Freq > %1").arg(kMaxHz));
+        throw BleeperError(
+            QStringLiteral("Спікер: частота %1 Гц вища за %2 Гц").arg(freq).arg(kMaxHz));
     if (device_)
         device_->toneOn(freq);
     if (msecs < 0)
@@ -129,8 +131,9 @@ void TunePlayer::setLength(qint64 number, QChar command) {
     // note without duration (a division by zero).
     const int len = int(number % 256);
     if (len == 0)
-        throw BleeperError(
-            QStringLiteral("Illegal length %1%2 in GWBleep").arg(command).arg(number));
+        throw BleeperError(QStringLiteral("Спікер: у мелодії неприпустима тривалість %1%2")
+                               .arg(command)
+                               .arg(number));
     length_ = len;
 }
 
@@ -138,6 +141,7 @@ void TunePlayer::PlayBleep(const QString &text) {
     int divisor = 8; // normal: seven eighths tone, one eighth silence
     qsizetype i = 0;
     while (i < text.size()) {
+        const qsizetype start = i;
         const QChar c = text.at(i++);
         if (c >= u'A' && c <= u'G') {
             const int note = c.unicode() - u'A';
@@ -155,7 +159,8 @@ void TunePlayer::PlayBleep(const QString &text) {
             if (const auto n = readNumber(text, i))
                 setLength(*n, c);
             if (semitone < 0)
-                throw BleeperError(QStringLiteral("Illegal note in GWBleep"));
+                throw BleeperError(QStringLiteral("Спікер: у мелодії неприпустима нота %1")
+                                       .arg(text.mid(start, 2)));
             const int duration = durationMs();
             const int gap = divisor ? duration / divisor : 0;
             b_.DoBleep(tuneFrequency(semitone, octave_), duration - gap);
@@ -170,7 +175,9 @@ void TunePlayer::PlayBleep(const QString &text) {
             if (const auto n = readNumber(text, i)) {
                 // The tune table has octaves 1 to 7 only.
                 if (*n < 1 || *n > 7)
-                    throw BleeperError(QStringLiteral("Illegal octave O%1 in GWBleep").arg(*n));
+                    throw BleeperError(
+                        QStringLiteral("Спікер: у мелодії неприпустима октава O%1 (є 1–7)")
+                            .arg(*n));
                 octave_ = returnOctave_ = int(*n);
             }
         } else if (c == u'>') {
@@ -197,11 +204,15 @@ void TunePlayer::PlayBleep(const QString &text) {
             else if (m == u'S')
                 divisor = 4;
             else if (m == u'B')
-                throw BleeperError(QStringLiteral("Background Mode not implemented in GWBleep"));
+                throw BleeperError(
+                    QStringLiteral("Спікер: у мелодії фоновий режим (MB) не підтримується"));
             else if (m == u'F')
-                throw BleeperError(QStringLiteral("Foreground Mode not implemented in GWBleep"));
+                throw BleeperError(QStringLiteral(
+                    "Спікер: у мелодії режим переднього плану (MF) не підтримується"));
+            else if (m.isNull())
+                throw BleeperError(QStringLiteral("Спікер: мелодія закінчується на M без команди"));
             else
-                throw BleeperError(QStringLiteral("Illegal M Command in GWBleep"));
+                throw BleeperError(QStringLiteral("Спікер: у мелодії невідома команда M%1").arg(m));
         }
     }
 }

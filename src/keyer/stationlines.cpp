@@ -76,7 +76,9 @@ void StationLines::reselectLpt() {
     {
         std::lock_guard lock(m_);
         device = LptPortSlot(settings_.lptAddress, ports_);
-        if (device == lptDevice_)
+        // A port that could not be taken is tried again when it is wanted
+        // for keying: the program that held it may have let it go.
+        if (device == lptDevice_ && (lpt_->Ready() || device.isEmpty() || !settings_.lpt))
             return;
     }
     // Opened outside the lock (a claim may wait for another program), so

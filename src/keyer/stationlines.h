@@ -47,7 +47,8 @@ public:
     // The parallel ports found; the address text selects among them.
     void setLptPorts(const QList<LptPortInfo> &ports);
     QList<LptPortInfo> lptPorts() const;
-    // The chosen parallel port (not ready when none).
+    // The chosen parallel port (not ready when none, or when the chosen
+    // device could not be taken: then it tells which and why).
     std::shared_ptr<platform::TLptPortConnection> lptPort() const;
 
     // PTT: pins 6 to 9 and 16 when "LPT" is on; RTS and DTR, each when "COM"

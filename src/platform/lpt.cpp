@@ -81,13 +81,20 @@ struct ClaimWait {
     std::condition_variable cv;
     bool done = false;
     bool abandoned = false;
-    int rc = 0;
     int err = 0;
 };
 
 } // namespace
 
+int ppdevClaim(int fd) {
+    return ::ioctl(fd, PPCLAIM) == 0 ? 0 : errno;
+}
+
 LptOpenResult openPpdev(const QString &devicePath) {
+    return openAndClaim(devicePath, &ppdevClaim, kLptClaimTimeoutMs);
+}
+
+LptOpenResult openAndClaim(const QString &devicePath, const LptClaim &claim, int timeoutMs) {
     LptOpenResult r;
     const int fd = ::open(QFile::encodeName(devicePath).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
@@ -96,30 +103,28 @@ LptOpenResult openPpdev(const QString &devicePath) {
         return r;
     }
     auto wait = std::make_shared<ClaimWait>();
-    std::thread([wait, fd] {
-        const int rc = ::ioctl(fd, PPCLAIM);
-        const int err = errno;
+    std::thread([wait, fd, claim] {
+        const int err = claim(fd);
         std::lock_guard lock(wait->m);
         if (wait->abandoned) {
-            if (rc == 0)
+            if (err == 0)
                 ::ioctl(fd, PPRELEASE);
             ::close(fd);
             return;
         }
         wait->done = true;
-        wait->rc = rc;
         wait->err = err;
         wait->cv.notify_all();
     }).detach();
     std::unique_lock lock(wait->m);
-    if (!wait->cv.wait_for(lock, std::chrono::milliseconds(kLptClaimTimeoutMs),
+    if (!wait->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                            [&] { return wait->done; })) {
         wait->abandoned = true; // the helper closes the descriptor
         r.errorCode = EBUSY;
         r.error = devicePath + QStringLiteral(": ") + errnoText(EBUSY);
         return r;
     }
-    if (wait->rc != 0) {
+    if (wait->err != 0) {
         ::close(fd);
         r.errorCode = wait->err;
         r.error = devicePath + QStringLiteral(": ") + errnoText(wait->err);
@@ -280,6 +285,10 @@ QString TLptPortConnection::lastError() const {
 
 int TLptPortConnection::lastErrorCode() const {
     return errorCode_;
+}
+
+bool TLptPortConnection::heldElsewhere() const {
+    return !device_ && errorCode_ == EBUSY;
 }
 
 QString TLptPortConnection::failedPath() const {

@@ -57,13 +57,21 @@ public:
 
 struct LptOpenResult {
     std::unique_ptr<LptIo> io; // null when the port could not be opened and claimed
-    int errorCode = 0;         // errno of the failure
+    int errorCode = 0;         // errno of the failure; EBUSY: another program holds the port
     QString error;
 };
 using LptOpener = std::function<LptOpenResult(const QString &devicePath)>;
 
 // Opens a ppdev device and claims the port (waiting at most kLptClaimTimeoutMs).
 LptOpenResult openPpdev(const QString &devicePath);
+
+// The claim of an opened device: 0, or the errno of its failure. PPCLAIM
+// sleeps for as long as another program holds the port.
+using LptClaim = std::function<int(int fd)>;
+int ppdevClaim(int fd);
+// openPpdev with the claim and the time it may take given (tests give
+// stand-ins): a claim that is not done in time fails with EBUSY.
+LptOpenResult openAndClaim(const QString &devicePath, const LptClaim &claim, int timeoutMs);
 
 // The parallel-port devices of the system: /dev/parport0, /dev/parport1, ...
 // in number order. Only the names are listed; nothing is opened.
@@ -91,6 +99,7 @@ public:
     QString devicePath() const; // empty when not ready
     QString lastError() const;  // why no port is ready; empty when ready or none exists
     int lastErrorCode() const;  // errno of that failure; 0 when ready or none exists
+    bool heldElsewhere() const; // not ready because another program holds the port
     QString failedPath() const; // the device that failed; empty when ready or none exists
 
     // One register; 0 when not ready or the read fails. The data and control

@@ -56,10 +56,6 @@ QString SettingsRegistry::groupName(Key k) {
     return {};
 }
 
-QString SettingsRegistry::keyPath(Key k) {
-    return QStringLiteral("\\Software\\N0CALL\\Quillborovance\\") + groupName(k);
-}
-
 QString SettingsRegistry::fileName() const {
     return s_->fileName();
 }

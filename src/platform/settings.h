@@ -24,8 +24,6 @@ public:
     SettingsRegistry(const SettingsRegistry &) = delete;
     SettingsRegistry &operator=(const SettingsRegistry &) = delete;
 
-    // "\Software\N0CALL\Quillborovance\Main" and so on: the key's name in messages.
-    static QString keyPath(Key k);
     // The group name in the INI file: "Main", "Contest", "Ports", "Macros".
     static QString groupName(Key k);
     QString fileName() const;

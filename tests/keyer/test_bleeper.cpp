@@ -33,10 +33,14 @@ private slots:
         QTest::newRow("lowest") << 20 << 10 << "" << QStringList{"20:10"};
         QTest::newRow("highest") << 20000 << 10 << "" << QStringList{"20000:10"};
         QTest::newRow("zero length") << 800 << 0 << "" << QStringList{"800:0"};
-        QTest::newRow("below lowest") << 19 << 10 << "Bleeper: Freq < 20" << QStringList{};
-        QTest::newRow("above highest") << 20001 << 10 << "Bleeper: Freq > 20000" << QStringList{};
-        QTest::newRow("duration first") << 10 << -2 << "Bleeper: MSecs < -1" << QStringList{};
-        QTest::newRow("duration -2") << 800 << -2 << "Bleeper: MSecs < -1" << QStringList{};
+        QTest::newRow("below lowest")
+            << 19 << 10 << "Спікер: частота 19 Гц нижча за 20 Гц" << QStringList{};
+        QTest::newRow("above highest")
+            << 20001 << 10 << "Спікер: частота 20001 Гц вища за 20000 Гц" << QStringList{};
+        QTest::newRow("duration first")
+            << 10 << -2 << "Спікер: тривалість тону -2 мс неприпустима" << QStringList{};
+        QTest::newRow("duration -2")
+            << 800 << -2 << "Спікер: тривалість тону -2 мс неприпустима" << QStringList{};
     }
     void checks() {
         QFETCH(int, hz);
@@ -144,23 +148,30 @@ private slots:
             << "L8L" << QStringList{} << none;
         QTest::newRow("length held in 8 bits") << "L260C" << QStringList{"262:224", "-32"} << none;
         QTest::newRow("E sharp") << "CE#" << QStringList{"262:896", "-128"}
-                                 << "Illegal note in GWBleep";
-        QTest::newRow("C flat") << "C-" << QStringList{} << "Illegal note in GWBleep";
+                                 << "Спікер: у мелодії неприпустима нота E#";
+        QTest::newRow("C flat") << "C-" << QStringList{}
+                                << "Спікер: у мелодії неприпустима нота C-";
         QTest::newRow("M X") << "CMX" << QStringList{"262:896", "-128"}
-                             << "Illegal M Command in GWBleep";
-        QTest::newRow("M at the end") << "M" << QStringList{} << "Illegal M Command in GWBleep";
+                             << "Спікер: у мелодії невідома команда MX";
+        QTest::newRow("M at the end")
+            << "M" << QStringList{} << "Спікер: мелодія закінчується на M без команди";
         QTest::newRow("background")
-            << "MB" << QStringList{} << "Background Mode not implemented in GWBleep";
+            << "MB" << QStringList{} << "Спікер: у мелодії фоновий режим (MB) не підтримується";
         QTest::newRow("foreground")
-            << "MF" << QStringList{} << "Foreground Mode not implemented in GWBleep";
-        QTest::newRow("note length 0") << "C0" << QStringList{} << "Illegal length C0 in GWBleep";
-        QTest::newRow("L256") << "L256" << QStringList{} << "Illegal length L256 in GWBleep";
+            << "MF" << QStringList{}
+            << "Спікер: у мелодії режим переднього плану (MF) не підтримується";
+        QTest::newRow("note length 0")
+            << "C0" << QStringList{} << "Спікер: у мелодії неприпустима тривалість C0";
+        QTest::newRow("L256") << "L256" << QStringList{}
+                              << "Спікер: у мелодії неприпустима тривалість L256";
         QTest::newRow("pause length 512")
-            << "P512" << QStringList{} << "Illegal length P512 in GWBleep";
-        QTest::newRow("octave 8") << "O8C" << QStringList{} << "Illegal octave O8 in GWBleep";
-        QTest::newRow("octave 0") << "O0" << QStringList{} << "Illegal octave O0 in GWBleep";
+            << "P512" << QStringList{} << "Спікер: у мелодії неприпустима тривалість P512";
+        QTest::newRow("octave 8") << "O8C" << QStringList{}
+                                  << "Спікер: у мелодії неприпустима октава O8 (є 1–7)";
+        QTest::newRow("octave 0") << "O0" << QStringList{}
+                                  << "Спікер: у мелодії неприпустима октава O0 (є 1–7)";
         QTest::newRow("huge number") << "C99999999999999999999" << QStringList{}
-                                     << "Illegal length C1000000000000 in GWBleep";
+                                     << "Спікер: у мелодії неприпустима тривалість C1000000000000";
     }
     void tunes() {
         QFETCH(QString, text);

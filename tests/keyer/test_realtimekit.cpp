@@ -14,9 +14,12 @@
 #include <QDBusError>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -52,15 +55,20 @@ public slots:
     void MakeThreadHighPriority(qulonglong thread, int nice) { niceCalls.append({thread, nice}); }
 };
 
-// A private message bus for the test's lifetime.
+// A private message bus for the test's lifetime. Its socket lies in a
+// temporary folder of the test's own, and the daemon ends with the test,
+// whatever ends it.
 struct PrivateBus {
+    QTemporaryDir dir; // outlives the daemon
     QProcess daemon;
     QString address;
     PrivateBus() {
         const QString exe = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (exe.isEmpty())
+        if (exe.isEmpty() || !dir.isValid())
             return;
-        daemon.start(exe, {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        daemon.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        daemon.start(exe, {"--session", "--nofork", "--nopidfile", "--print-address=1",
+                           "--address=unix:path=" + dir.filePath("bus")});
         if (!daemon.waitForStarted(5000))
             return;
         while (!daemon.canReadLine() && daemon.waitForReadyRead(5000)) {
@@ -68,8 +76,11 @@ struct PrivateBus {
         address = QString::fromLocal8Bit(daemon.readLine()).trimmed();
     }
     ~PrivateBus() {
-        daemon.kill();
-        daemon.waitForFinished(5000);
+        daemon.terminate();
+        if (!daemon.waitForFinished(5000)) {
+            daemon.kill();
+            daemon.waitForFinished(5000);
+        }
     }
 };
 

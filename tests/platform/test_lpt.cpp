@@ -3,7 +3,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <fcntl.h>
 #include <grp.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -250,6 +253,59 @@ private slots:
         QCOMPARE(lptProblem(good), QString());
         TLptPortConnection none(QStringList{}, FakeOpener{&port, &opened});
         QVERIFY(lptProblem(none).contains("паралельного порту немає"));
+    }
+
+    void portHeldByAnotherProgram_data() {
+        QTest::addColumn<bool>("waits"); // the claim sleeps until the other program lets go
+        QTest::addColumn<int>("claimError");
+        QTest::addColumn<int>("errorCode");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("claimed") << false << 0 << 0 << false;
+        QTest::newRow("claim times out") << true << 0 << EBUSY << true;
+        QTest::newRow("claim refused: busy") << false << EBUSY << EBUSY << true;
+        QTest::newRow("claim refused: no port") << false << ENOTTY << ENOTTY << false;
+    }
+    void portHeldByAnotherProgram() {
+        QFETCH(bool, waits);
+        QFETCH(int, claimError);
+        QFETCH(int, errorCode);
+        QFETCH(bool, held);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("parport0");
+        QVERIFY(makeEmptyFile(path));
+        // The other program's hold: the claim returns once it lets go.
+        struct Hold {
+            std::mutex m;
+            std::condition_variable cv;
+            bool released = false;
+            std::atomic<int> fd{-1};
+        };
+        auto hold = std::make_shared<Hold>();
+        const LptClaim claim = [hold, waits, claimError](int fd) {
+            hold->fd = fd;
+            std::unique_lock lock(hold->m);
+            if (waits)
+                hold->cv.wait(lock, [&] { return hold->released; });
+            return claimError;
+        };
+        const auto open = [&](const QString &p) {
+            return openAndClaim(p, claim, waits ? 50 : 5000);
+        };
+        LptOpenResult r = open(path);
+        QCOMPARE(r.io != nullptr, errorCode == 0);
+        QCOMPARE(r.errorCode, errorCode);
+        TLptPortConnection c({path}, open);
+        QCOMPARE(c.heldElsewhere(), held);
+        if (held)
+            QVERIFY2(lptProblem(c).contains(path + " зайнятий іншою програмою"),
+                     qPrintable(lptProblem(c)));
+        {
+            std::lock_guard lock(hold->m);
+            hold->released = true;
+        }
+        hold->cv.notify_all();
+        if (waits) // a claim that came too late is let go: its descriptor closes
+            QVERIFY(QTest::qWaitFor([&] { return ::fcntl(hold->fd, F_GETFD) == -1; }, 5000));
     }
 
     void ppdevRefusesWhatIsNoPort() {

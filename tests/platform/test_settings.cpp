@@ -15,7 +15,6 @@ class TestSettings : public QObject {
     QString freshPath() { return dir_.filePath(QStringLiteral("s%1.conf").arg(++n_)); }
 
 private slots:
-    void keyPaths();
     void openKeyCreatesAnEmptyKeyThatSurvives();
     void stringsRoundTripThroughTheFile_data();
     void stringsRoundTripThroughTheFile();
@@ -25,17 +24,6 @@ private slots:
     void syncCreatesTheFolderAndReportsAFailure();
     void unreadableFileGivesDefaultsAndIsRewritten();
 };
-
-void TestSettings::keyPaths() {
-    QCOMPARE(SettingsRegistry::keyPath(Key::Main),
-             QStringLiteral("\\Software\\N0CALL\\Quillborovance\\Main"));
-    QCOMPARE(SettingsRegistry::keyPath(Key::Contest),
-             QStringLiteral("\\Software\\N0CALL\\Quillborovance\\Contest"));
-    QCOMPARE(SettingsRegistry::keyPath(Key::Ports),
-             QStringLiteral("\\Software\\N0CALL\\Quillborovance\\Ports"));
-    QCOMPARE(SettingsRegistry::keyPath(Key::Macros),
-             QStringLiteral("\\Software\\N0CALL\\Quillborovance\\Macros"));
-}
 
 void TestSettings::openKeyCreatesAnEmptyKeyThatSurvives() {
     const QString path = freshPath();

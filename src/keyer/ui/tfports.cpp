@@ -141,7 +141,6 @@ void TFPorts::build() {
             [this] { platform::guarded(this, [this] { CheckBox3Click(); }); });
     platform::onClicked(SpeedButton1, this, [this] { SpeedButton1Click(); });
     platform::onClicked(Button1, this, [this] { Button1Click(); });
-    connect(CheckBox2, &QCheckBox::toggled, this, &TFPorts::updateKeyingSettings);
     connect(CheckBox2, &QCheckBox::toggled, this, &TFPorts::CheckBox2Click);
     for (QComboBox *c : {ComboBox1, ComboBox4, ComboBox5})
         connect(c, &QComboBox::currentTextChanged, this, &TFPorts::updateKeyingSettings);
@@ -221,6 +220,7 @@ void TFPorts::loadValues(const keyer::PortsValues &v) {
 void TFPorts::probeLpt() {
     PortsLptPort = env_.openLptPort ? env_.openLptPort() : nullptr;
     if (PortsLptPort && PortsLptPort->Ready()) {
+        lptProblem_.clear();
         ComboBox1->clear();
         ComboBox1->setEditText(QString());
         const QList<keyer::LptPortInfo> ports =
@@ -235,14 +235,50 @@ void TFPorts::probeLpt() {
         // Told only when the parallel port is chosen for keying, with why.
         lptProblem_ =
             PortsLptPort ? platform::lptProblem(*PortsLptPort) : platform::lptProblemText({}, 0);
-        CheckBox2Click();
     }
     updateKeyingSettings();
 }
 
 void TFPorts::CheckBox2Click() {
-    if (CheckBox2->isChecked() && !lptProblem_.isEmpty())
+    // A port that another program held when the dialog looked is looked
+    // for again: it may be free now.
+    if (CheckBox2->isChecked() && PortsLptPort && PortsLptPort->heldElsewhere())
+        probeLpt();
+    updateKeyingSettings();
+}
+
+void TFPorts::checkLpt() {
+    if (!CheckBox2->isChecked())
+        return;
+    // A port that cannot be taken (another program holds it, or the chosen
+    // device fails now) keys nothing: the box goes off, and the operator is
+    // told once for each attempt which port and why.
+    const auto chosen = env_.lines ? env_.lines->lptPort() : nullptr;
+    const platform::TLptPortConnection *failed = nullptr;
+    if (PortsLptPort && PortsLptPort->heldElsewhere())
+        failed = PortsLptPort.get();
+    else if (chosen && !chosen->Ready() && !chosen->failedPath().isEmpty())
+        failed = chosen.get();
+    if (failed) {
+        const QString text =
+            QStringLiteral("Паралельний порт %1 недоступний, ключування через LPT вимкнено.\n")
+                .arg(lptName(failed->failedPath())) +
+            platform::lptProblem(*failed);
+        CheckBox2->setChecked(false); // runs CheckBox2Click: LPT keying off
+        platform::MessageBoxes::notify(this, QStringLiteral("LPT"), text);
+        return;
+    }
+    // Without any port the box stays as chosen, and why is said once.
+    if (!lptProblem_.isEmpty())
         keyerui::noteLptUnusable(this, lptProblem_);
+}
+
+QString TFPorts::lptName(const QString &devicePath) const {
+    if (env_.lines)
+        for (const keyer::LptPortInfo &p : env_.lines->lptPorts())
+            if (p.devicePath == devicePath)
+                return p.label;
+    return platform::lptPortLabel(devicePath);
 }
 
 keyer::KeyingSettings TFPorts::keyingSettings() const {
@@ -265,12 +301,12 @@ void TFPorts::changeLines(const std::function<void()> &change) {
 }
 
 void TFPorts::updateKeyingSettings() {
-    if (!env_.lines)
-        return;
-    const keyer::KeyingSettings s = keyingSettings();
-    if (s == env_.lines->settings())
-        return;
-    changeLines([&] { env_.lines->setSettings(s); });
+    if (env_.lines) {
+        const keyer::KeyingSettings s = keyingSettings();
+        if (s != env_.lines->settings())
+            changeLines([&] { env_.lines->setSettings(s); });
+    }
+    checkLpt();
 }
 
 void TFPorts::serialLost(const QString &device, const QString &reason) {

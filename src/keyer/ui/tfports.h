@@ -18,6 +18,12 @@
 // the keyer threads really got, and passes on, once, the keyer's notice when
 // the chosen priority could not be had.
 //
+// "LPT" stays ticked only on a port that keys: a port that another program
+// holds, or a chosen one that cannot be taken, unticks it with one notice
+// naming it, as a serial port that fails unticks "COM". With no usable port
+// at all (none there, no permission) the box stays as chosen and the reason
+// is said once.
+//
 // Main thread only. The keyer threads never read these controls: the
 // dialog hands their values to the keying engine and the keyer.
 
@@ -83,7 +89,7 @@ public:
     QLabel *SchedulingLabel = nullptr;   // the scheduling the keyer threads got
 
     void CheckBox1Click();
-    void CheckBox2Click(); // LPT chosen without a usable port: says why, once
+    void CheckBox2Click(); // LPT on or off; a port held elsewhere is looked for again
     void CheckBox3Click();
     void SpeedButton1Click();
     void Button1Click();
@@ -99,6 +105,8 @@ private:
     void probeLpt();
     void changeLines(const std::function<void()> &change);
     void updateKeyingSettings();
+    void checkLpt();
+    QString lptName(const QString &devicePath) const; // "$378", or the device path
     void serialLost(const QString &device, const QString &reason);
     void Edit1Change();
     void Edit1Exit();

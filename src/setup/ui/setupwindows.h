@@ -36,7 +36,7 @@ public:
         platform::Database *db = nullptr;     // the log database
         platform::DataSet *contest = nullptr; // "CONTEST"
         platform::DataSet *wkdloc = nullptr;  // "WKDLOC"
-        QWidget *nextSerial = nullptr;        // focused after one QSO is deleted
+        QWidget *nextSerial = nullptr;        // focused after one QSO is deleted: the call box
         QWidget *call = nullptr;              // focused after a table is cleared
         setup::BandReader readBand;           // the log's reader of one band
         // The files of `bands` regenerated from the table and the figures

@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace keyer;
 using Key = platform::SettingsRegistry::Key;
 
@@ -66,17 +69,37 @@ platform::LptOpener opener(FakePort *port, int errorCode) {
     };
 }
 
+// Another program's hold on a parallel port: its claim fails at once, or
+// waits until the hold ends and so times out.
+struct Hold {
+    bool timesOut = false;
+    std::mutex m;
+    std::condition_variable cv;
+    bool over = false;
+    void end() {
+        {
+            std::lock_guard lock(m);
+            over = true;
+        }
+        cv.notify_all();
+    }
+};
+
 // One station of fakes around the dialog, with its settings in a
 // temporary INI file.
 struct Bench {
     Bench() { keyer.setScheduler(&scheduler); }
+    ~Bench() { hold->end(); }
     QTemporaryDir dir;
     platform::SettingsRegistry settings{dir.filePath("q.conf")};
     FakeSerial serial;
     FakePort port;
+    FakePort port1;     // /dev/parport1
+    QSet<QString> held; // the devices another program holds
+    std::shared_ptr<Hold> hold = std::make_shared<Hold>();
     StationLines lines{serial, [this](const QString &path) {
-                           return std::make_shared<platform::TLptPortConnection>(QStringList{path},
-                                                                                 opener(&port, 0));
+                           return std::make_shared<platform::TLptPortConnection>(
+                               QStringList{path}, [this](const QString &p) { return open(p, 0); });
                        }};
     FakeClock clock;
     CwTiming timing;
@@ -94,13 +117,35 @@ struct Bench {
         e.keyer = &keyer;
         e.openLptPort = [this] {
             const QStringList candidates = lptAbsent ? QStringList{} : QStringList{"/dev/parport0"};
-            return std::make_unique<platform::TLptPortConnection>(candidates,
-                                                                  opener(&port, lptError));
+            return std::make_unique<platform::TLptPortConnection>(
+                candidates, [this](const QString &p) { return open(p, lptError); });
         };
         e.findLptPorts = [this] { return found; };
         return e;
     }
     int value(const char *name) { return settings.readInteger(Key::Ports, name, -999); }
+
+    platform::LptOpenResult open(const QString &path, int error) {
+        if (held.contains(path)) {
+            if (!hold->timesOut) {
+                platform::LptOpenResult r;
+                r.errorCode = EBUSY;
+                return r;
+            }
+            // The claim of a device that opens, but that another program holds.
+            const QString node = dir.filePath("held");
+            QFile(node).open(QIODevice::WriteOnly);
+            return platform::openAndClaim(
+                node,
+                [h = hold](int) {
+                    std::unique_lock lock(h->m);
+                    h->cv.wait(lock, [&] { return h->over; });
+                    return 0;
+                },
+                50);
+        }
+        return opener(path == "/dev/parport1" ? &port1 : &port, error)(path);
+    }
 };
 
 } // namespace
@@ -339,6 +384,74 @@ private slots:
             d.CheckBox2->setChecked(true);
             QCOMPARE(shown.size(), 1);
         }
+    }
+
+    void heldParallelPortIsUnticked_data() {
+        QTest::addColumn<bool>("timesOut");
+        QTest::newRow("claim fails") << false;
+        QTest::newRow("claim times out") << true;
+    }
+    void heldParallelPortIsUnticked() {
+        // Another program holds the port when the dialog starts: "LPT" goes
+        // off with one notice naming the port; each later try that finds
+        // it still held says so again; once it is free, a try takes it.
+        QFETCH(bool, timesOut);
+        keyerui::resetLptNotice();
+        Bench b;
+        b.hold->timesOut = timesOut;
+        b.held = {"/dev/parport0"};
+        b.settings.openKey(Key::Ports);
+        b.settings.writeBool(Key::Ports, "LPT", true);
+        const auto &shown = platform::MessageBoxes::shown();
+        {
+            TFPorts d(b.env());
+            QVERIFY(!d.CheckBox2->isChecked());
+            QVERIFY(!b.lines.settings().lpt);
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().caption, QStringLiteral("LPT"));
+            QVERIFY2(shown.first().text.contains("LPT вимкнено") &&
+                         shown.first().text.contains("/dev/parport0 зайнятий іншою програмою"),
+                     qPrintable(shown.first().text));
+
+            d.CheckBox2->setChecked(true); // still held
+            QVERIFY(!d.CheckBox2->isChecked());
+            QCOMPARE(shown.size(), 2);
+
+            b.held.clear(); // the other program lets go
+            d.CheckBox2->setChecked(true);
+            QVERIFY(d.CheckBox2->isChecked());
+            QVERIFY(b.lines.settings().lpt);
+            QCOMPARE(d.ComboBox1->currentText(), QStringLiteral("$378"));
+            QVERIFY(b.lines.lptPort()->Ready());
+            QCOMPARE(shown.size(), 2);
+            d.CheckBox2->setChecked(false);
+        }
+        QCOMPARE(b.value("LPT"), 0);
+
+        // The address chosen is held: the same, and nothing reaches its port.
+        b.found = {{"$378", "/dev/parport0"}, {"$278", "/dev/parport1"}};
+        b.settings.writeBool(Key::Ports, "LPT", true);
+        TFPorts d(b.env());
+        QVERIFY(d.CheckBox2->isChecked());
+        b.port1.regs[platform::LPT_DATA_REG] = 0x5A;
+        b.held = {"/dev/parport1"};
+        d.ComboBox1->setCurrentIndex(1);
+        QVERIFY(!d.CheckBox2->isChecked());
+        QVERIFY(!b.lines.settings().lpt);
+        QCOMPARE(shown.size(), 3);
+        QVERIFY2(shown.last().text.contains("Паралельний порт $278") &&
+                     shown.last().text.contains("/dev/parport1 зайнятий іншою програмою"),
+                 qPrintable(shown.last().text));
+        QString error;
+        QVERIFY(b.lines.setPtt(true, &error));
+        QCOMPARE(b.port1.regs[platform::LPT_DATA_REG], quint8(0x5A));
+        QVERIFY(b.lines.setPtt(false, &error));
+
+        b.held.clear();
+        d.CheckBox2->setChecked(true);
+        QVERIFY(d.CheckBox2->isChecked());
+        QCOMPARE(b.lines.lptPort()->devicePath(), QStringLiteral("/dev/parport1"));
+        QCOMPARE(shown.size(), 3);
     }
 
     void showsTheSchedulingTheKeyerGot() {

@@ -2,9 +2,10 @@
 // A sound server of the test's own: a PulseAudio daemon with one null sink
 // ("quilltest", 48 kHz mono 16-bit, so a stream of that format reaches it
 // unchanged) and a recording of that sink's monitor. Its socket, runtime and
-// state folders and the client set-up of this process all lie in a private
-// temporary folder, and it autospawns nothing, so copies of the suite run
-// side by side never meet each other's server.
+// state folders, the cookie and the client set-up of this process all lie in
+// a private temporary folder, and it autospawns nothing, so copies of the
+// suite run side by side never meet each other's server, and the user's home
+// is never written.
 //
 // Start it before anything in the process asks Qt for audio devices (Qt
 // connects to the server named by PULSE_SERVER once), and let every audio
@@ -57,6 +58,9 @@ public:
             {"PULSE_RUNTIME_PATH", dir_.filePath("runtime")},
             {"PULSE_STATE_PATH", dir_.filePath("state")},
             {"PULSE_CLIENTCONFIG", clientConf},
+            // A client makes its cookie where none is found: here, never in
+            // the user's home.
+            {"PULSE_COOKIE", dir_.filePath("cookie")},
             {"PULSE_SERVER", "unix:" + socket},
             // No session bus: the daemon would claim its name there.
             {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
@@ -87,7 +91,8 @@ public:
         if (!QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000))
             return QStringLiteral("pulseaudio opens no socket");
         // This process's own client: the private server, no autospawn.
-        for (const char *name : {"PULSE_SERVER", "PULSE_CLIENTCONFIG", "PULSE_RUNTIME_PATH"})
+        for (const char *name :
+             {"PULSE_SERVER", "PULSE_CLIENTCONFIG", "PULSE_RUNTIME_PATH", "PULSE_COOKIE"})
             qputenv(name, env.value(QString::fromLatin1(name)).toLocal8Bit());
 
         rec_.setProcessEnvironment(env);
