@@ -13,6 +13,8 @@
 #include "common/qtext.h"
 #include "keyer/cwtiming.h"
 #include "logcore/bandlog.h"
+#include "logcore/session.h"
+#include "logcore/writer.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/dataset.h"
@@ -25,7 +27,6 @@
 #include "setup/filesteps.h"
 #include "setup/logfileset.h"
 #include "setup/ownstation.h"
-#include "logcore/session.h"
 #include "setup/stationmodel.h"
 
 #include <QCheckBox>
@@ -374,6 +375,11 @@ void TFMain::Edit16Exit() {
         Edit2->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // The locator of the whole log: a new one owes the log's rescoring before
+    // it is committed, so a kill in between leaves it to the next start.
+    const bool moved = locator != station_->ownLocator();
+    if (moved && writer())
+        writer()->oweRescore();
     station_->commitOwnLocator(locator);
     u.OwnLocator = locator;
     session().setOwnLocator(locator);
@@ -394,6 +400,8 @@ void TFMain::Edit16Exit() {
     if (!notices.isEmpty())
         platform::MessageBoxes::warning(this, QStringLiteral("Файли логів"),
                                         notices.join(QLatin1Char('\n')));
+    if (moved)
+        rescoreFromOwnLocator();
     if (!made)
         throw std::runtime_error(error.toStdString());
 }
