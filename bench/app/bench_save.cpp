@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -85,12 +84,6 @@ void prepare(const QString &dir, const QString &ini) {
     platform::writeLines(bandLog, band, &error);
 }
 
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 struct Timing {
     double wall = 0; // what the operator waits
     double cpu = 0;  // the same without waiting for the disk
@@ -105,10 +98,10 @@ Timing saveOnce(TFMain &w, int n) {
     for (int i = 0; i < 6; ++i)
         boxes[std::size_t(i)]->setText(loc.mid(i, 1));
     QElapsedTimer t;
-    const double cpu0 = threadCpuMs();
+    const double cpu0 = bench::threadCpuMs();
     t.start();
     w.BtnSave->click();
-    return {double(t.nsecsElapsed()) / 1e6, threadCpuMs() - cpu0};
+    return {double(t.nsecsElapsed()) / 1e6, bench::threadCpuMs() - cpu0};
 }
 
 } // namespace
