@@ -820,7 +820,7 @@ LogRescore QsoWriter::commitRescore(const Session &s, const OutputSettings &o) {
     });
     // Committed: the views follow now, outside the transaction.
     cache_.clear();
-    if (contest_)
+    if (contest_ && contest_->active())
         contest_->refresh();
     return r;
 }
