@@ -21,26 +21,6 @@
 namespace {
 
 constexpr int kQsos = 5000;
-const setup::OwnStation kOwn{QStringLiteral("UT5ZZ"), QStringLiteral("UT5ZZ"),
-                             QStringLiteral("KN29AA")};
-
-quill::QsoRecord qso(int i) {
-    const QString square = QStringLiteral("KO%1").arg(i % 100, 2, 10, QLatin1Char('0'));
-    const QString km = QString::number(i % 900 + 1);
-    return {"01.01.25",
-            "00:03",
-            "144",
-            "CW",
-            QStringLiteral("UR%1X").arg(i),
-            "599",
-            QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')),
-            "599",
-            "001",
-            square + QStringLiteral("AA"),
-            km,
-            km,
-            i < 100 ? square : QString()};
-}
 
 } // namespace
 
@@ -48,7 +28,7 @@ int main(int argc, char **argv) {
     QApplication a(argc, argv);
     bench::quietProgram();
     const bench::ContestFolder folder;
-    bench::loggedContest(folder, kOwn, kQsos, qso);
+    bench::loggedContest(folder, bench::kStation, kQsos, bench::bandQso);
 
     app::MainUnitInit(folder.dir, std::make_unique<platform::SettingsRegistry>(folder.ini));
     std::vector<double> times, cpu;

@@ -22,25 +22,10 @@
 namespace {
 
 constexpr int kQsos = 20000;
-const setup::OwnStation kOwn{QStringLiteral("UT5ZZ"), QStringLiteral("UT5ZZ"),
-                             QStringLiteral("KN29AA")};
-
-// Fields JN..LO: six valid characters, central and eastern Europe.
-QString stationLocator(int i) {
-    QString l;
-    l += QChar(u'J' + i % 3);
-    l += QChar(u'N' + i / 3 % 2);
-    l += QChar(u'0' + i % 10);
-    l += QChar(u'0' + i / 10 % 10);
-    l += QChar(u'A' + i % 24);
-    l += QChar(u'A' + i / 24 % 24);
-    return l;
-}
-
 quill::QsoRecord qso(int i) {
     const int b = i % int(quill::kBands.size());
-    const QString qra = stationLocator(i);
-    const int km = *quill::locator::qrbKmRounded(kOwn.locator, qra);
+    const QString qra = bench::stationLocator(i);
+    const int km = *quill::locator::qrbKmRounded(bench::kStation.locator, qra);
     return {"01.01.25",
             QStringLiteral("%1:%2")
                 .arg(i / 60 % 24, 2, 10, QLatin1Char('0'))
@@ -75,7 +60,7 @@ int main(int argc, char **argv) {
     QApplication a(argc, argv);
     bench::quietProgram();
     const bench::ContestFolder folder;
-    bench::loggedContest(folder, kOwn, kQsos, qso);
+    bench::loggedContest(folder, bench::kStation, kQsos, qso);
 
     app::MainUnitInit(folder.dir, std::make_unique<platform::SettingsRegistry>(folder.ini));
     std::vector<double> times;
@@ -91,7 +76,7 @@ int main(int argc, char **argv) {
                                              w.Edit14, w.Edit15, w.Edit16};
         const int runs = 5;
         for (int i = 0; i < runs; ++i) {
-            const QString locator = i % 2 ? kOwn.locator : QStringLiteral("KO50HK");
+            const QString locator = i % 2 ? bench::kStation.locator : QStringLiteral("KO50HK");
             for (int k = 0; k < 6; ++k)
                 own[std::size_t(k)]->setText(locator.mid(k, 1));
             platform::MessageBoxes::clearShown();

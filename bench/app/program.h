@@ -56,6 +56,42 @@ inline void insertQsos(platform::Database &db, int count,
     });
 }
 
+// The station of the benchmarks' contests.
+inline const setup::OwnStation kStation{QStringLiteral("UT5ZZ"), QStringLiteral("UT5ZZ"),
+                                        QStringLiteral("KN29AA")};
+
+// The i-th QSO of a large 144 MHz band: a hundred squares, each new with
+// its first QSO, serials in log order.
+inline quill::QsoRecord bandQso(int i) {
+    const QString square = QStringLiteral("KO%1").arg(i % 100, 2, 10, QLatin1Char('0'));
+    const QString km = QString::number(i % 900 + 1);
+    return {"01.01.25",
+            "00:03",
+            "144",
+            "CW",
+            QStringLiteral("UR%1X").arg(i),
+            "599",
+            QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')),
+            "599",
+            "001",
+            square + QStringLiteral("AA"),
+            km,
+            km,
+            i < 100 ? square : QString()};
+}
+
+// The i-th of many valid locators, in fields JM..LO (central Europe).
+inline QString stationLocator(int i) {
+    QString l;
+    l += QChar(u'J' + i % 3);
+    l += QChar(u'M' + i / 3 % 3);
+    l += QChar(u'0' + i % 10);
+    l += QChar(u'0' + i / 10 % 10);
+    l += QChar(u'A' + i % 24);
+    l += QChar(u'A' + i / 24 % 24);
+    return l;
+}
+
 // A contest folder of station `own` as its saves would have left it: the
 // settings, the file set, `count` records record(i) in "CONTEST" and their
 // lines in the text logs.

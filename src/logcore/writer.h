@@ -103,7 +103,7 @@ public:
     // of the later records of the bands it touched. Then: for the band the
     // record had and the band it has (every band for a cleared table) the
     // EDI file (while `ediOutput` says so), the worked-square files and the
-    // band log summary line, and for an edit or insert the snapshot. A kill
+    // band's text log, sum.log, and for an edit or insert the snapshot. A kill
     // after the commit leaves them owed for the next start. The hook goes
     // with the writer.
     // The session outlives the writer.

@@ -34,7 +34,7 @@ void padLeft(QString &out, const QString &s, int width) {
         out += QLatin1Char(' ');
 }
 
-// printf "%0W.Pd" over a stored serial: width 4, at least three digits.
+// printf "%04.3d" over a stored serial: width 4, at least three digits.
 void serialField(QString &out, const QString &stored) {
     if (const auto n = wholeNumber(stored)) {
         const qint64 v = *n;
@@ -63,36 +63,38 @@ QString logColumnHeader() {
 }
 
 QString logLine(const quill::QsoRecord &q) {
+    // The columns of " %8s  %5s  %5s  %-4s  %-11s  %-3s  %04.3d  %-3s  %04.3d
+    // %6s  %5s  %6s", in order; the note closes the line.
+    enum class Form { Right, Left, Serial };
+    struct Column {
+        QString quill::QsoRecord::*value;
+        int width;
+        Form form;
+    };
+    using R = quill::QsoRecord;
+    static constexpr Column kColumns[] = {
+        {&R::date, 8, Form::Right}, {&R::time, 5, Form::Right}, {&R::band, 5, Form::Right},
+        {&R::mode, 4, Form::Left},  {&R::call, 11, Form::Left}, {&R::rsts, 3, Form::Left},
+        {&R::nrS, 4, Form::Serial}, {&R::rstr, 3, Form::Left},  {&R::nrR, 4, Form::Serial},
+        {&R::qra, 6, Form::Right},  {&R::qrb, 5, Form::Right},  {&R::pts, 6, Form::Right},
+    };
     // Written into one string: the whole log is formatted when a text log
     // is written anew.
-    const QLatin1String gap("  ");
     QString out;
     out.reserve(96);
     out += QLatin1Char(' ');
-    padRight(out, q.date, 8);
-    out += gap;
-    padRight(out, q.time, 5);
-    out += gap;
-    padRight(out, q.band, 5);
-    out += gap;
-    padLeft(out, q.mode, 4);
-    out += gap;
-    padLeft(out, q.call, 11);
-    out += gap;
-    padLeft(out, q.rsts, 3);
-    out += gap;
-    serialField(out, q.nrS);
-    out += gap;
-    padLeft(out, q.rstr, 3);
-    out += gap;
-    serialField(out, q.nrR);
-    out += gap;
-    padRight(out, q.qra, 6);
-    out += gap;
-    padRight(out, q.qrb, 5);
-    out += gap;
-    padRight(out, q.pts, 6);
-    out += gap;
+    for (const Column &c : kColumns) {
+        if (&c != kColumns)
+            out += QLatin1String("  ");
+        const QString &v = q.*c.value;
+        if (c.form == Form::Serial)
+            serialField(out, v);
+        else if (c.form == Form::Left)
+            padLeft(out, v, c.width);
+        else
+            padRight(out, v, c.width);
+    }
+    out += QLatin1String("  ");
     padRight(out, q.isDupe() ? QStringLiteral("DUP") : q.notes, 3);
     return out;
 }

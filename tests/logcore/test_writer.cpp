@@ -58,6 +58,21 @@ QStringList ediRecords(const reg1test::File &f) {
     return out;
 }
 
+// Six QSOs on two bands: on 144 MHz a dupe and a received serial of four
+// digits, on 432 MHz two in one square.
+void saveTwoBands(contest::Core &c) {
+    c.save("UR5ABC", "5", "KN39AB");
+    c.save("UT7QQ", "6", "KN88AB");
+    c.save("UR5ABC", "7", "KN48EF"); // a dupe
+    c.session.setBand(2);
+    c.session.setNextSerial("001");
+    c.save("SP9XYZ", "12", "JO90AA");
+    c.save("DL1XYZ", "13", "JO90AB");
+    c.session.setBand(1);
+    c.session.setNextSerial("004");
+    c.save("DL1XYZ", "1234", "KN39CC");
+}
+
 } // namespace
 
 class TestWriter : public QObject {
@@ -419,15 +434,7 @@ private slots:
         {
             contest::Core c(dir());
             c.writer->oweTableChanges(c.session, [] { return true; });
-            c.save("UR5ABC", "5", "KN39AB");
-            c.save("UT7QQ", "6", "KN88AB");
-            c.save("UR5ABC", "7", "KN48EF"); // a dupe
-            c.session.setBand(2);
-            c.session.setNextSerial("001");
-            c.save("SP9XYZ", "12", "JO90AA");
-            c.session.setBand(1);
-            c.session.setNextSerial("004");
-            c.save("DL1XYZ", "1234", "KN39CC");
+            saveTwoBands(c);
             QVERIFY2(contest::textLogsDiffer(*c.db, dir()).isEmpty(),
                      qPrintable(contest::textLogsDiffer(*c.db, dir())));
 
@@ -475,18 +482,12 @@ private slots:
         moved.locator = QStringLiteral("KO50HK");
         {
             contest::Core c(dir());
-            c.save("UR5ABC", "5", "KN39AB");
-            c.save("UT7QQ", "6", "KN88AB");
-            c.save("UR5ABC", "7", "KN48EF"); // a dupe
-            c.session.setBand(2);
-            c.session.setNextSerial("001");
-            c.save("SP9XYZ", "12", "JO90AA");
-            c.save("DL1XYZ", "13", "JO90AB");
+            saveTwoBands(c);
             c.writer->oweRescore();
             if (!killed) {
                 c.session.setOwnStation(moved);
                 const logcore::RescoreOutcome o = c.writer->rescoreLog(c.session, c.out);
-                QCOMPARE(o.rescored, 5);
+                QCOMPARE(o.rescored, 6);
                 QCOMPARE(o.unscored, 0);
                 QVERIFY(o.failures.isEmpty());
             }
