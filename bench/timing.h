@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace bench {
@@ -13,6 +14,14 @@ namespace bench {
 // A std::chrono duration in milliseconds.
 template <typename Rep, typename Period> double ms(std::chrono::duration<Rep, Period> d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Processor time of the calling thread in milliseconds: the time taken
+// without the waits for the disk.
+inline double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 // Milliseconds since the timer started.

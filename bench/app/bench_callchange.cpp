@@ -17,6 +17,8 @@
 #include "platform/textfile.h"
 #include "platform/ui/messages.h"
 #include "setup/ui/tfinfo.h"
+
+#include "program.h"
 #include "timing.h"
 
 #include <QApplication>
@@ -35,18 +37,6 @@ constexpr int kQsos = 20000;
 constexpr int kWorked = 100000;
 constexpr int kChanges = 400;
 
-QString stationLocator(int i) {
-    // Fields JM..LO: central Europe, six valid characters.
-    QString l;
-    l += QChar(u'J' + i % 3);
-    l += QChar(u'M' + i / 3 % 3);
-    l += QChar(u'0' + i % 10);
-    l += QChar(u'0' + i / 10 % 10);
-    l += QChar(u'A' + i % 24);
-    l += QChar(u'A' + i / 24 % 24);
-    return l;
-}
-
 quill::QsoRecord qso(int i) {
     quill::QsoRecord q;
     q.date = QStringLiteral("13.12.26");
@@ -59,7 +49,7 @@ quill::QsoRecord qso(int i) {
     q.rsts = q.rstr = QStringLiteral("599");
     q.nrS = QStringLiteral("%1").arg(i / 7 + 1, 3, 10, QLatin1Char('0'));
     q.nrR = QStringLiteral("001");
-    q.qra = stationLocator(i);
+    q.qra = bench::stationLocator(i);
     q.qrb = q.pts = QString::number(i % 900 + 1);
     return q;
 }
@@ -79,7 +69,7 @@ void fill(const QString &dir) {
         }
         platform::Statement worked(*db, "INSERT INTO WKDLOC VALUES(?,?,?,?,?,?,?)");
         for (int i = 0; i < kWorked; ++i) {
-            const QString l = stationLocator(i);
+            const QString l = bench::stationLocator(i);
             worked.bind(1, QStringLiteral("W%1K").arg(i));
             for (int k = 0; k < 6; ++k)
                 worked.bind(k + 2, l.mid(k, 1));

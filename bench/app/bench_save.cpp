@@ -3,93 +3,27 @@
 // worked-square files and summary, snapshot) and the worked-locator store.
 // Target: under 50 ms.
 
-#include "app/mainsettings.h"
 #include "app/mainunit.h"
 #include "app/ui/tfmain.h"
-#include "logging/textlogs.h"
 #include "platform/clock.h"
-#include "platform/database.h"
 #include "platform/settings.h"
-#include "platform/textfile.h"
 #include "platform/ui/messages.h"
-#include "setup/logfileset.h"
 
 #include "program.h"
 #include "timing.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
 
 constexpr int kQsos = 5000;
-const setup::OwnStation kOwn{QStringLiteral("UT5ZZ"), QStringLiteral("UT5ZZ"),
-                             QStringLiteral("KN29AA")};
-
-quill::QsoRecord qso(int i) {
-    const QString square = QStringLiteral("KO%1").arg(i % 100, 2, 10, QLatin1Char('0'));
-    const QString km = QString::number(i % 900 + 1);
-    return {"01.01.25",
-            "00:03",
-            "144",
-            "CW",
-            QStringLiteral("UR%1X").arg(i),
-            "599",
-            QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')),
-            "599",
-            "001",
-            square + QStringLiteral("AA"),
-            km,
-            km,
-            i < 100 ? square : QString()};
-}
-
-// A contest folder with 5,000 QSOs on 144 MHz and their text-log lines.
-void prepare(const QString &dir, const QString &ini) {
-    {
-        platform::SettingsRegistry reg(ini);
-        app::MainSettings s;
-        s.ownCall = kOwn.callText;
-        for (int i = 0; i < 6; ++i)
-            s.ownLoc[std::size_t(i)] = kOwn.locator.mid(i, 1);
-        s.gmtOffset = 0;
-        app::writeFirstRunSettings(reg, s);
-    }
-    QString error;
-    const auto mode = setup::FileSetMode::CreateIfMissing;
-    setup::makeSumLog(dir, kOwn, mode, &error);
-    setup::makeBandFiles(dir, kOwn, mode, &error);
-    setup::makeEdiFiles(dir, kOwn, {}, QDate(2024, 12, 31), mode, &error);
-
-    auto db = platform::Database::openDataLink(dir + QStringLiteral("/contest.udl"));
-    QStringList sum, band;
-    platform::readLines(setup::sumLogPath(dir), &sum, &error);
-    const QString bandLog = setup::bandPaths(dir, 1, QString()).bandLog;
-    platform::readLines(bandLog, &band, &error);
-    bench::insertQsos(*db, kQsos, qso);
-    for (int i = 0; i < kQsos; ++i) {
-        const QString line = logging::logLine(qso(i));
-        sum.insert(sum.size() - 3, line);
-        band.insert(band.size() - 5, line);
-    }
-    platform::writeLines(setup::sumLogPath(dir), sum, &error);
-    platform::writeLines(bandLog, band, &error);
-}
-
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 struct Timing {
     double wall = 0; // what the operator waits
@@ -105,10 +39,10 @@ Timing saveOnce(TFMain &w, int n) {
     for (int i = 0; i < 6; ++i)
         boxes[std::size_t(i)]->setText(loc.mid(i, 1));
     QElapsedTimer t;
-    const double cpu0 = threadCpuMs();
+    const double cpu0 = bench::threadCpuMs();
     t.start();
     w.BtnSave->click();
-    return {double(t.nsecsElapsed()) / 1e6, threadCpuMs() - cpu0};
+    return {double(t.nsecsElapsed()) / 1e6, bench::threadCpuMs() - cpu0};
 }
 
 } // namespace
@@ -117,7 +51,7 @@ int main(int argc, char **argv) {
     QApplication a(argc, argv);
     bench::quietProgram();
     const bench::ContestFolder folder;
-    prepare(folder.dir, folder.ini);
+    bench::loggedContest(folder, bench::kStation, kQsos, bench::bandQso);
 
     app::MainUnitInit(folder.dir, std::make_unique<platform::SettingsRegistry>(folder.ini));
     platform::FakeClock clock(QDateTime(QDate(2025, 1, 1), QTime(0, 3)));

@@ -19,6 +19,10 @@ const char *kindName(Output k) {
         return "squares";
     case Output::BandLog:
         return "bandlog";
+    case Output::SumLog:
+        return "sumlog";
+    case Output::Rescore:
+        return "rescore";
     case Output::Snapshot:
         break;
     }
@@ -41,14 +45,20 @@ void owe(platform::Database &db, Output kind, int band, qint64 qso) {
 }
 
 void oweBands(platform::Database &db, const QList<int> &bands, bool ediOutput, bool snapshot) {
+    bool touched = false;
     for (const int b : bands) {
         if (b < 0 || b >= int(quill::kBands.size()))
             continue;
+        touched = true;
         if (ediOutput)
             owe(db, Output::Edi, b);
         owe(db, Output::Squares, b);
         owe(db, Output::BandLog, b);
     }
+    // The text logs follow the log: a change that is no append rewrites
+    // sum.log with the bands' logs.
+    if (touched)
+        owe(db, Output::SumLog);
     if (snapshot)
         owe(db, Output::Snapshot);
 }
@@ -60,8 +70,8 @@ QList<OwedOutput> owedOutputs(platform::Database &db) {
         OwedOutput o;
         o.id = st.int64(0);
         const QString kind = st.text(1);
-        for (const Output k :
-             {Output::Journal, Output::Edi, Output::Squares, Output::BandLog, Output::Snapshot})
+        for (const Output k : {Output::Journal, Output::Edi, Output::Squares, Output::BandLog,
+                               Output::Snapshot, Output::SumLog, Output::Rescore})
             if (kind == QLatin1String(kindName(k)))
                 o.kind = k;
         o.band = int(st.int64(2));
@@ -87,6 +97,12 @@ void clearOwed(platform::Database &db, const QList<qint64> &ids) {
             st.reset();
         }
     });
+}
+
+void dropOwed(platform::Database &db, Output kind) {
+    platform::Statement st(db, "DELETE FROM OWED WHERE KIND = ?");
+    st.bind(1, QString::fromLatin1(kindName(kind)));
+    st.step();
 }
 
 void dropAllOwed(platform::Database &db) {

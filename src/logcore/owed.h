@@ -18,11 +18,14 @@ class Database;
 namespace logcore {
 
 enum class Output {
-    Journal,  // a QSO's line in "Log/sum.log" and in its band log (with the summary line)
+    Journal,  // a saved QSO's line appended to "Log/sum.log" and to its band log
     Edi,      // the band's EDI file
     Squares,  // the band's worked-square history, list and summary
-    BandLog,  // the band log's summary line
+    BandLog,  // the band's text log written whole from the log (an entry of
+              // an older version owed its summary line: the whole file pays it)
     Snapshot, // "Log/base.log"
+    SumLog,   // "Log/sum.log" written whole from the log
+    Rescore,  // every QSO scored again from the committed own locator
 };
 
 struct OwedOutput {
@@ -40,9 +43,9 @@ void ensureOwedTable(platform::Database &db);
 void owe(platform::Database &db, Output kind, int band = -1, qint64 qso = -1);
 
 // Records what a change of the table owes the bands it touched: each band's
-// EDI file (with EDI output on), worked-square files and band log summary
-// line, and with `snapshot` the snapshot. Call it inside the transaction
-// that makes the change.
+// EDI file (with EDI output on), worked-square files and text log, sum.log,
+// and with `snapshot` the snapshot. Call it inside the transaction that
+// makes the change.
 void oweBands(platform::Database &db, const QList<int> &bands, bool ediOutput, bool snapshot);
 
 // Every owed output in the order it was recorded; empty (and cheap) when the
@@ -51,6 +54,9 @@ QList<OwedOutput> owedOutputs(platform::Database &db);
 
 // Clears the entries that were paid, in one transaction.
 void clearOwed(platform::Database &db, const QList<qint64> &ids);
+
+// Drops the owed outputs of one kind, inside the transaction that pays them.
+void dropOwed(platform::Database &db, Output kind);
 
 // Drops every owed output, for a change that replaces all the files the log
 // owed (a new contest). Call it inside the transaction that makes the change.

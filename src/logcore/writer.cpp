@@ -170,30 +170,7 @@ void rescoreEdit(platform::Database &db, qint64 id, const QStringList &before,
         st.step();
         changedIds->append(id);
     }
-    const QList<int> bands = bandsOf(&before, &after);
-    platform::Statement update(db, "UPDATE CONTEST SET PTS = ?, NOTES = ? WHERE rowid = ?");
-    for (const int b : bands) {
-        const BandLog log = loadBand(db, b);
-        const logging::BandScore score = logging::scoreBand(log.qsos);
-        for (qsizetype i = 0; i < log.qsos.size(); ++i) {
-            if (log.ids[i] < id)
-                continue;
-            const QsoRecord &q = log.qsos[i];
-            const logging::QsoVerdict &v = score.verdicts[i];
-            const QString notes = logging::qsoNotes(v.dupe, v.newSquare, q.qra);
-            const std::optional<qint64> km = wholeNumber(q.qrb);
-            const QString pts = km ? QString::number(logging::qsoPoints(int(*km), b, v.dupe)) : q.pts;
-            if (notes == q.notes && pts == q.pts)
-                continue;
-            update.bind(1, pts);
-            update.bind(2, notes);
-            update.bind(3, log.ids[i]);
-            update.step();
-            update.reset();
-            if (!changedIds->contains(log.ids[i]))
-                changedIds->append(log.ids[i]);
-        }
-    }
+    rescoreBands(db, bandsOf(&before, &after), id, changedIds);
 }
 
 } // namespace
@@ -319,6 +296,19 @@ QsoWriter::BandCache &QsoWriter::band(int bandIndex) {
 void QsoWriter::rebuild(BandCache &c) {
     c.score = logging::scoreBand(c.log.qsos);
     c.derived = false;
+    c.lined = false;
+}
+
+QsoWriter::BandCache &QsoWriter::lined(int bandIndex) {
+    BandCache &c = band(bandIndex);
+    if (c.lined)
+        return c;
+    c.lined = true;
+    c.logLines.clear();
+    c.logLines.reserve(c.log.qsos.size());
+    for (qsizetype i = 0; i < c.log.qsos.size(); ++i)
+        c.logLines.append(logging::logLine(c.log.qsos[i], c.score.verdicts[i]));
+    return c;
 }
 
 QsoWriter::BandCache &QsoWriter::derived(int bandIndex) {
@@ -352,6 +342,8 @@ void QsoWriter::append(BandCache &c, qint64 id, const quill::QsoRecord &q) {
     c.log.ids.append(id);
     c.log.qsos.append(q);
     c.score = logging::scoreBand(c.log.qsos);
+    if (c.lined)
+        c.logLines.append(logging::logLine(q, c.score.verdicts.last()));
     if (!c.derived)
         return;
     c.ediLines.append(logging::ediQsoRecord(q, c.score.verdicts.last()));
@@ -468,9 +460,15 @@ SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
 }
 
 QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStringList *notices) {
-    const QList<OwedOutput> owed = owedOutputs(db_);
+    QList<OwedOutput> owed = owedOutputs(db_);
     if (owed.isEmpty())
         return {};
+    // A rescoring a kill left owed comes first: it owes every output anew.
+    if (std::any_of(owed.begin(), owed.end(),
+                    [](const OwedOutput &w) { return w.kind == Output::Rescore; })) {
+        commitRescore(s, o);
+        owed = owedOutputs(db_);
+    }
     QStringList failures;
     QStringList scratch;
     batch_.clear();
@@ -478,17 +476,33 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
     // whether it is paid.
     QList<std::pair<qint64, Done>> entries;
 
+    // The text logs written whole first: they take the lines owed to them.
+    Done sumRewrite;
+    QHash<int, Done> bandRewrites;
+    for (const OwedOutput &w : owed) {
+        if (w.kind == Output::SumLog) {
+            if (!sumRewrite)
+                sumRewrite = writeSumLog(s, o, &failures);
+            entries.append({w.id, sumRewrite});
+        } else if (w.kind == Output::BandLog) {
+            if (validBand(w.band) && !bandRewrites.contains(w.band))
+                bandRewrites.insert(w.band, writeBandLog(w.band, s, o, &failures));
+            entries.append({w.id, validBand(w.band) ? bandRewrites.value(w.band) : ready(true)});
+        }
+    }
+
     QList<qint64> journal;
     for (const OwedOutput &w : owed)
         if (w.kind == Output::Journal)
             journal << w.qso;
     if (!journal.isEmpty()) {
-        const QHash<qint64, Done> done = writeJournal(journal, o, &failures);
+        const QHash<qint64, Done> done =
+            writeJournal(journal, o, &failures, sumRewrite, bandRewrites);
         for (const OwedOutput &w : owed)
             if (w.kind == Output::Journal)
                 entries.append({w.id, done.value(w.qso, ready(false))});
     }
-    for (const Output kind : {Output::Edi, Output::Squares, Output::BandLog})
+    for (const Output kind : {Output::Edi, Output::Squares})
         for (const OwedOutput &w : owed) {
             if (w.kind != kind)
                 continue;
@@ -498,10 +512,8 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
                     // With EDI output off the file is left as it is.
                     if (o.ediOutput)
                         ok = writeEdi(w.band, s, o, &failures, notices ? notices : &scratch);
-                } else if (kind == Output::Squares) {
-                    ok = writeSquares(w.band, s, o, &failures);
                 } else {
-                    ok = writeBandSummary(w.band, o, &failures);
+                    ok = writeSquares(w.band, s, o, &failures);
                 }
             }
             entries.append({w.id, ok});
@@ -577,7 +589,8 @@ void QsoWriter::runBatch(QStringList *failures) {
 }
 
 QHash<qint64, QsoWriter::Done>
-QsoWriter::writeJournal(const QList<qint64> &qsos, const OutputSettings &o, QStringList *failures) {
+QsoWriter::writeJournal(const QList<qint64> &qsos, const OutputSettings &o, QStringList *failures,
+                        const Done &sumRewrite, const QHash<int, Done> &bandRewrites) {
     struct Line {
         qint64 id;
         int band;
@@ -602,8 +615,8 @@ QsoWriter::writeJournal(const QList<qint64> &qsos, const OutputSettings &o, QStr
         return done;
 
     // A line already in a file (written before a kill) is not written again.
-    Done sumOk = ready(false);
-    {
+    Done sumOk = sumRewrite ? sumRewrite : ready(false);
+    if (!sumRewrite) {
         QStringList sum;
         const QString path = setup::sumLogPath(o.startDir);
         if (readLines(path, &sum, failures)) {
@@ -620,6 +633,10 @@ QsoWriter::writeJournal(const QList<qint64> &qsos, const OutputSettings &o, QStr
         if (!validBand(l.band) || bandOk.contains(l.band))
             continue;
         const int b = l.band;
+        if (bandRewrites.contains(b)) {
+            bandOk.insert(b, bandRewrites.value(b));
+            continue;
+        }
         bandOk.insert(b, ready(false));
         QStringList log;
         const QString path = setup::bandPaths(o.startDir, b, QString()).bandLog;
@@ -732,14 +749,97 @@ QsoWriter::Done QsoWriter::writeSquares(int b, const Session &s, const OutputSet
     return queue(std::move(jobs));
 }
 
-QsoWriter::Done QsoWriter::writeBandSummary(int b, const OutputSettings &o, QStringList *failures) {
-    const QString path = setup::bandPaths(o.startDir, b, QString()).bandLog;
-    QStringList log;
-    if (!readLines(path, &log, failures))
+QsoWriter::Done QsoWriter::writeSumLog(const Session &s, const OutputSettings &o,
+                                       QStringList *failures) {
+    const QString path = setup::sumLogPath(o.startDir);
+    QStringList existing;
+    if (!readIfPresent(path, &existing, failures))
         return ready(false);
+    QStringList header = logging::textLogHeader(existing);
+    if (header.isEmpty())
+        header = logging::textLogHeader(setup::sumLogTemplate(s.own()));
+    header = logging::withOwnLocator(header, QStringLiteral(" "), s.own().locator);
+
+    // Every QSO in log order, each band's with the verdict its band gives it.
+    QList<std::pair<qint64, QString>> lines;
+    for (int b = 0; b < int(quill::kBands.size()); ++b) {
+        const BandCache &c = lined(b);
+        for (qsizetype i = 0; i < c.log.qsos.size(); ++i)
+            lines.append({c.log.ids[i], c.logLines[i]});
+    }
+    // A record on no band of the contest is in no band's figures; its line
+    // stays as it is stored.
+    static_assert(quill::kBands.size() == 7, "one parameter per band below");
+    platform::Statement st(db_, "SELECT rowid, DATE, TIME, BAND, MODE, CALL, RSTS, NR_S, RSTR, "
+                                "NR_R, QRA, QRB, PTS, NOTES FROM CONTEST WHERE BAND NOT IN "
+                                "(?, ?, ?, ?, ?, ?, ?)");
+    for (int b = 0; b < int(quill::kBands.size()); ++b)
+        st.bind(b + 1, bandValueOf(b));
+    while (st.step())
+        lines.append({st.int64(0), logging::logLine(recordOf(st, 1))});
+    std::sort(lines.begin(), lines.end());
+
+    QStringList qsoLines;
+    qsoLines.reserve(lines.size());
+    for (auto &l : lines)
+        qsoLines.append(std::move(l.second));
+    const QStringList next = logging::sumLogLines(header, qsoLines);
+    return next == existing ? ready(true) : queue({fileJob(path, next, "sum.log")});
+}
+
+QsoWriter::Done QsoWriter::writeBandLog(int b, const Session &s, const OutputSettings &o,
+                                        QStringList *failures) {
+    const QString path = setup::bandPaths(o.startDir, b, QString()).bandLog;
+    QStringList existing;
+    if (!readIfPresent(path, &existing, failures))
+        return ready(false);
+    QStringList header = logging::textLogHeader(existing);
+    if (header.isEmpty())
+        header = logging::textLogHeader(setup::bandLogTemplate(b, s.own()));
+    header = logging::withOwnLocator(header, quill::qs(quill::kBands[std::size_t(b)].logLabel),
+                                     s.own().locator);
+    const BandCache &c = lined(b);
     const QStringList next =
-        logging::bandLogWithSummary(log, logging::bandSummaryLine(band(b).score));
-    return next == log ? ready(true) : queue({fileJob(path, next, "band log")});
+        logging::bandLogLines(header, c.logLines, logging::bandSummaryLine(c.score));
+    return next == existing ? ready(true) : queue({fileJob(path, next, "band log")});
+}
+
+void QsoWriter::oweRescore() {
+    db_.transaction([&] { owe(db_, Output::Rescore); });
+}
+
+LogRescore QsoWriter::commitRescore(const Session &s, const OutputSettings &o) {
+    QList<int> all;
+    for (int b = 0; b < int(quill::kBands.size()); ++b)
+        all << b;
+    LogRescore r;
+    db_.transaction([&] {
+        r = logcore::rescoreLog(db_, s.own().locator);
+        oweBands(db_, all, o.ediOutput, true);
+        dropOwed(db_, Output::Rescore);
+    });
+    // Committed: the views follow now, outside the transaction.
+    cache_.clear();
+    if (contest_ && contest_->active())
+        contest_->refresh();
+    return r;
+}
+
+RescoreOutcome QsoWriter::rescoreLog(const Session &s, const OutputSettings &o,
+                                     const std::function<void(int, int)> &progress) {
+    const auto told = [&progress](int done) {
+        if (progress)
+            progress(done, 2);
+    };
+    told(0);
+    const LogRescore r = commitRescore(s, o);
+    told(1);
+    RescoreOutcome out;
+    out.rescored = r.rescored;
+    out.unscored = r.unscored;
+    out.failures = payOwed(s, o, &out.notices);
+    told(2);
+    return out;
 }
 
 QStringList QsoWriter::regenerateBands(const QList<int> &bands, const Session &s,

@@ -3,11 +3,14 @@
 // file derived from it. A save checks the row, judges it against the log
 // (dupe, new square, points), commits the QSO, the call's locator in "WKDLOC"
 // and the outputs it owes in one transaction, then writes those outputs:
-// the QSO's line in "Log/sum.log" and in the band log (a journal: lines are
-// only ever added, never twice), the band's EDI file, worked-square history,
-// list and summary, and the snapshot "Log/base.log". An output that cannot
-// be written stays owed and is paid before the next save or at the next
-// start; a kill at any step leaves nothing out of step for good.
+// the QSO's line appended to "Log/sum.log" and to the band log (never
+// twice), the band's EDI file, worked-square history, list and summary, and
+// the snapshot "Log/base.log". Any other change of the log (a grid edit, a
+// deletion, a reload, a rescoring) owes the text logs written whole from
+// the log, in log order, as the saves of the same QSOs would have left
+// them. An output that cannot be written stays owed and is paid before the
+// next save or at the next start; a kill at any step leaves nothing out of
+// step for good.
 //
 // Main thread only, like the Database and its DataSets. A payment writes
 // its files on short-lived threads of its own and joins them before it
@@ -15,6 +18,7 @@
 
 #include "logcore/bandlog.h"
 #include "logcore/owed.h"
+#include "logcore/rescore.h"
 #include "logging/saveqso.h"
 #include "logging/scoring.h"
 
@@ -63,6 +67,14 @@ struct SaveOutcome {
     QStringList notices;        // told once: a set-aside EDI file
 };
 
+// What a rescoring from a new own locator did, for the window to tell.
+struct RescoreOutcome {
+    int rescored = 0;     // QSOs scored from the new own locator
+    int unscored = 0;     // QSOs whose locator is none: kept as they were
+    QStringList failures; // outputs that could not be written (still owed)
+    QStringList notices;  // told once: a set-aside EDI file
+};
+
 // What the log says of the entry row: the window shows this and nothing of
 // its own.
 struct EntryJudgement {
@@ -91,7 +103,7 @@ public:
     // of the later records of the bands it touched. Then: for the band the
     // record had and the band it has (every band for a cleared table) the
     // EDI file (while `ediOutput` says so), the worked-square files and the
-    // band log summary line, and for an edit or insert the snapshot. A kill
+    // band's text log, sum.log, and for an edit or insert the snapshot. A kill
     // after the commit leaves them owed for the next start. The hook goes
     // with the writer.
     // The session outlives the writer.
@@ -118,11 +130,11 @@ public:
                         QStringList *notices = nullptr);
 
     // Regenerates every derived file of the bands from the table (EDI,
-    // worked-square files and summary, band log summary line) and, with
+    // worked-square files and summary, band text log, sum.log) and, with
     // `snapshot`, the snapshot: after a grid edit, a deletion or a reload
-    // changed the table. The text logs' QSO lines stay a journal of what was
-    // saved. A deletion keeps the snapshot as it was, so that the reload can
-    // bring back a QSO deleted by mistake (it asks first, naming the counts).
+    // changed the table. A deletion keeps the snapshot as it was, so that
+    // the reload can bring back a QSO deleted by mistake (it asks first,
+    // naming the counts).
     QStringList regenerateBands(const QList<int> &bands, const Session &session,
                                 const OutputSettings &settings, QStringList *notices = nullptr,
                                 bool snapshot = true);
@@ -130,6 +142,20 @@ public:
                                QStringList *notices = nullptr, bool snapshot = true) {
         return regenerateBands({band}, session, settings, notices, snapshot);
     }
+
+    // The committed own locator is about to change: the log owes its
+    // rescoring, so that a kill before rescoreLog() leaves it to the next
+    // start, which rescores from the locator then committed.
+    void oweRescore();
+    // The own locator is the whole log's: every logged QSO is scored again
+    // from the session's own locator as a save scores it (QRB, PTS, NOTES),
+    // in one transaction with every output owed (each band's EDI file with
+    // that locator as PWWLo, worked-square files and summary, text log,
+    // sum.log, the snapshot), which are then paid. `progress` is told each
+    // step done (done of total), never inside the transaction. Throws
+    // DataError when the commit fails: then nothing changed.
+    RescoreOutcome rescoreLog(const Session &session, const OutputSettings &settings,
+                              const std::function<void(int done, int total)> &progress = {});
 
     // The band's figures as the writer holds them (read from the table when
     // it was changed since).
@@ -152,9 +178,13 @@ private:
         QHash<QString, int> perSquare; // QSOs per square so far
         QStringList history;           // squareRows in row order, each once
         bool derived = false;          // the three above are built (only when a file needs them)
+        QStringList logLines;          // per record: its text-log line with its verdict
+        bool lined = false;            // logLines is built (only when a text log is written whole)
     };
     // The EDI lines and square rows of the band, built when a file first needs them.
     BandCache &derived(int bandIndex);
+    // The band with its text-log lines, built when a text log first needs them.
+    BandCache &lined(int bandIndex);
     // The lines of the files the writer last read or wrote, with the size
     // and time the file had then: a file nobody else changed since is not
     // decoded again (a large log is read at every save otherwise).
@@ -193,12 +223,19 @@ private:
     std::vector<Group> batch_;
     std::vector<std::function<void()>> finish_;
 
+    // `sumRewrite` and `bandRewrites` are the text logs written whole in
+    // this payment: a line owed to one of them is paid with it.
     QHash<qint64, Done> writeJournal(const QList<qint64> &qsos, const OutputSettings &o,
-                                     QStringList *failures);
+                                     QStringList *failures, const Done &sumRewrite,
+                                     const QHash<int, Done> &bandRewrites);
     Done writeEdi(int band, const Session &s, const OutputSettings &o, QStringList *failures,
                   QStringList *notices);
     Done writeSquares(int band, const Session &s, const OutputSettings &o, QStringList *failures);
-    Done writeBandSummary(int band, const OutputSettings &o, QStringList *failures);
+    Done writeSumLog(const Session &s, const OutputSettings &o, QStringList *failures);
+    Done writeBandLog(int band, const Session &s, const OutputSettings &o, QStringList *failures);
+    // The rescoring's commit: every QSO scored from the session's own
+    // locator, every output owed, the owed rescoring cleared.
+    LogRescore commitRescore(const Session &s, const OutputSettings &o);
 
     platform::Database &db_;
     platform::DataSet *contest_;

@@ -190,11 +190,13 @@ QStringList ediFileLines(const QStringList &existing, const BandScore &score,
         [](const QString &l) { return l.trimmed().compare(kFileTag, Qt::CaseInsensitive) == 0; });
     header.prepend(kFileTag);
 
+    // A contest checker computes every QSO's distance from PWWLo: it is the
+    // locator the points were scored from.
     bool hasLocator = false;
     const qsizetype remarks = remarksIndex(header);
     for (qsizetype i = 0; i < (remarks < 0 ? header.size() : remarks); ++i)
         hasLocator = hasLocator || startsWithText(header[i], QStringLiteral("PWWLo="));
-    if (!hasLocator)
+    if (!hasLocator || !ownLocator.isEmpty())
         setEdiHeaderKey(&header, QStringLiteral("PWWLo"), ownLocator);
 
     const QString points = QString::number(score.points);

@@ -38,8 +38,9 @@ void setEdiHeaderKey(QStringList *lines, const QString &key, const QString &valu
 
 // The whole file after a post. `existing` is the file as read (only its header,
 // the lines before "[QSORecords" or the end line, is used); `bandRecords` are
-// the band's QSOs in log order; `ownLocator` fills "PWWLo=" only when the
-// header lacks that key. "[REG1TEST;1]" is made the first line; the summary
+// the band's QSOs in log order; `ownLocator`, the locator their points were
+// scored from, is set as "PWWLo=" (an empty one only fills a header that
+// lacks the key). "[REG1TEST;1]" is made the first line; the summary
 // keys CQSOs, CQSOP, CWWLs, CToSc and CODXC are recomputed from the records;
 // every other header line is kept as it is. `warnings` collects records whose
 // figures or date/time could not be read.

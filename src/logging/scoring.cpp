@@ -50,6 +50,7 @@ QString notWholeNumberWarning(const quill::QsoRecord &r, const char *field) {
 BandScore scoreBand(const quill::QsoRecords &records) {
     BandScore s;
     s.verdicts.reserve(records.size());
+    s.calls.reserve(records.size()); // grown once, not rehashed along a large band
     auto number = [&s](const quill::QsoRecord &r, const char *field,
                        const QString &value) -> std::optional<qint64> {
         if (const auto v = wholeNumber(value))

@@ -1,5 +1,7 @@
 #include "logging/textlogs.h"
 
+#include "logging/saveqso.h"
+
 namespace logging {
 
 namespace {
@@ -19,23 +21,30 @@ qsizetype indexOfText(const QStringList &lines, const QString &text) {
     return -1;
 }
 
-// printf "%0W.Pd" over a stored serial: width 4, at least three digits.
-QString serialField(const QString &stored) {
+// Appends `s` padded with blanks to `width`: on the left (right-aligned) or
+// on the right. A longer value is written whole.
+void padRight(QString &out, const QString &s, int width) {
+    for (qsizetype i = s.size(); i < width; ++i)
+        out += QLatin1Char(' ');
+    out += s;
+}
+void padLeft(QString &out, const QString &s, int width) {
+    out += s;
+    for (qsizetype i = s.size(); i < width; ++i)
+        out += QLatin1Char(' ');
+}
+
+// printf "%04.3d" over a stored serial: width 4, at least three digits.
+void serialField(QString &out, const QString &stored) {
     if (const auto n = wholeNumber(stored)) {
         const qint64 v = *n;
         QString digits = QString::number(v < 0 ? -v : v).rightJustified(3, QLatin1Char('0'));
         if (v < 0)
             digits.prepend(QLatin1Char('-'));
-        return digits.rightJustified(4);
+        padRight(out, digits, 4);
+        return;
     }
-    return stored.trimmed().rightJustified(4);
-}
-
-QString right(const QString &s, int w) {
-    return s.rightJustified(w);
-}
-QString left(const QString &s, int w) {
-    return s.leftJustified(w);
+    padRight(out, stored.trimmed(), 4);
 }
 
 } // namespace
@@ -54,12 +63,87 @@ QString logColumnHeader() {
 }
 
 QString logLine(const quill::QsoRecord &q) {
-    const QString note = q.isDupe() ? QStringLiteral("DUP") : q.notes;
-    const QString gap = QStringLiteral("  ");
-    return QLatin1Char(' ') + right(q.date, 8) + gap + right(q.time, 5) + gap + right(q.band, 5) +
-           gap + left(q.mode, 4) + gap + left(q.call, 11) + gap + left(q.rsts, 3) + gap +
-           serialField(q.nrS) + gap + left(q.rstr, 3) + gap + serialField(q.nrR) + gap +
-           right(q.qra, 6) + gap + right(q.qrb, 5) + gap + right(q.pts, 6) + gap + right(note, 3);
+    // The columns of " %8s  %5s  %5s  %-4s  %-11s  %-3s  %04.3d  %-3s  %04.3d
+    // %6s  %5s  %6s", in order; the note closes the line.
+    enum class Form { Right, Left, Serial };
+    struct Column {
+        QString quill::QsoRecord::*value;
+        int width;
+        Form form;
+    };
+    using R = quill::QsoRecord;
+    static constexpr Column kColumns[] = {
+        {&R::date, 8, Form::Right}, {&R::time, 5, Form::Right}, {&R::band, 5, Form::Right},
+        {&R::mode, 4, Form::Left},  {&R::call, 11, Form::Left}, {&R::rsts, 3, Form::Left},
+        {&R::nrS, 4, Form::Serial}, {&R::rstr, 3, Form::Left},  {&R::nrR, 4, Form::Serial},
+        {&R::qra, 6, Form::Right},  {&R::qrb, 5, Form::Right},  {&R::pts, 6, Form::Right},
+    };
+    // Written into one string: the whole log is formatted when a text log
+    // is written anew.
+    QString out;
+    out.reserve(96);
+    out += QLatin1Char(' ');
+    for (const Column &c : kColumns) {
+        if (&c != kColumns)
+            out += QLatin1String("  ");
+        const QString &v = q.*c.value;
+        if (c.form == Form::Serial)
+            serialField(out, v);
+        else if (c.form == Form::Left)
+            padLeft(out, v, c.width);
+        else
+            padRight(out, v, c.width);
+    }
+    out += QLatin1String("  ");
+    padRight(out, q.isDupe() ? QStringLiteral("DUP") : q.notes, 3);
+    return out;
+}
+
+QString logLine(const quill::QsoRecord &qso, const QsoVerdict &verdict) {
+    quill::QsoRecord q = qso;
+    q.pts = QString::number(verdict.dupe ? 0 : verdict.points);
+    q.notes = qsoNotes(verdict.dupe, verdict.newSquare, qso.qra);
+    return logLine(q);
+}
+
+QStringList textLogHeader(const QStringList &lines) {
+    const QString columns = logColumnHeader();
+    const qsizetype h = lines.indexOf(columns);
+    if (h < 0)
+        return {};
+    QStringList header = lines.mid(0, h + 1);
+    // The spacer: one blank in a first run's sum.log, empty elsewhere.
+    header << (h + 1 < lines.size() && lines[h + 1].trimmed().isEmpty() ? lines[h + 1] : QString());
+    return header;
+}
+
+QStringList withOwnLocator(QStringList header, const QString &label, const QString &locator) {
+    if (header.size() < 2 || locator.isEmpty() || !header[1].startsWith(label))
+        return header;
+    const QString gap = QStringLiteral("    ");
+    const qsizetype at = header[1].indexOf(gap, label.size());
+    if (at <= label.size())
+        return header;
+    header[1] = header[1].left(at) + gap + locator;
+    return header;
+}
+
+QStringList sumLogLines(const QStringList &header, const QStringList &qsoLines) {
+    QStringList out = header;
+    out.reserve(header.size() + qsoLines.size() + 3);
+    out += qsoLines;
+    out += logFooter();
+    return out;
+}
+
+QStringList bandLogLines(const QStringList &header, const QStringList &qsoLines,
+                         const QString &summaryLine) {
+    QStringList out = header;
+    out.reserve(header.size() + qsoLines.size() + 5);
+    out += qsoLines;
+    out << QString() << (qsoLines.isEmpty() ? QString() : summaryLine);
+    out += logFooter();
+    return out;
 }
 
 QStringList sumLogWithQso(const QStringList &lines, const QString &qsoLine) {

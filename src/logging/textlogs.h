@@ -44,6 +44,32 @@ QString bandSummaryLine(const BandScore &score);
 QStringList bandLogWithQso(const QStringList &lines, const QString &qsoLine,
                            const QString &summaryLine);
 
+// The QSO line of a record with the points and the note the log's verdict
+// gives it (scoreBand): what a save of the record would write now, whatever
+// PTS and NOTES a later change of its band left stored.
+QString logLine(const quill::QsoRecord &qso, const QsoVerdict &verdict);
+
+// The header a text log keeps through its saves: its lines up to the column
+// header and the spacer line after it (five lines in a file the file set
+// made). Empty when the file has no column header.
+QStringList textLogHeader(const QStringList &lines);
+
+// Line 2 of a text log header (`label`, the own call, four blanks, the own
+// locator) with `locator` in place of the locator it holds; the call stays.
+// A header whose line 2 is not in that form, or an empty `locator`, comes
+// back unchanged.
+QStringList withOwnLocator(QStringList header, const QString &label, const QString &locator);
+
+// sum.log written whole from the log: the header, the QSO lines in log
+// order, the footer. The file a run of saves of the same QSOs leaves.
+QStringList sumLogLines(const QStringList &header, const QStringList &qsoLines);
+// A band log written whole: the header, the band's QSO lines in log order,
+// an empty line, `summaryLine` and the footer; without a QSO the two empty
+// lines of a new log stand in place of the last two. The file a run of
+// saves of the same QSOs leaves.
+QStringList bandLogLines(const QStringList &header, const QStringList &qsoLines,
+                         const QString &summaryLine);
+
 // A band log with its summary line set to `summaryLine` and nothing else
 // changed: the line two above the footer's star, when the file closes with
 // the layout bandLogWithQso leaves (an empty line, the summary or an empty

@@ -8,6 +8,7 @@
 #include "common/qtext.h"
 #include "logcore/session.h"
 #include "logcore/writer.h"
+#include "logging/golden.h"
 #include "logging/reg1test.h"
 #include "logging/squares.h"
 #include "logging/textlogs.h"
@@ -18,7 +19,9 @@
 #include "setup/logfileset.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -28,12 +31,12 @@ inline const setup::OwnStation kOwn{QStringLiteral("UT5ZZ"), QStringLiteral("UT5
                                     QStringLiteral("KN29AA")};
 
 // The file set as a first start makes it; false with the reason on failure.
-inline bool makeFolder(const QString &dir, QString *error) {
+inline bool makeFolder(const QString &dir, QString *error, const setup::OwnStation &own = kOwn) {
     QDir().mkpath(dir);
     const auto mode = setup::FileSetMode::CreateIfMissing;
-    return setup::makeSumLog(dir, kOwn, mode, error) &&
-           setup::makeBandFiles(dir, kOwn, mode, error) &&
-           setup::makeEdiFiles(dir, kOwn, {}, QDate(2024, 12, 31), mode, error);
+    return setup::makeSumLog(dir, own, mode, error) &&
+           setup::makeBandFiles(dir, own, mode, error) &&
+           setup::makeEdiFiles(dir, own, {}, QDate(2024, 12, 31), mode, error);
 }
 
 // The core over a contest folder, as the program's start opens it.
@@ -157,6 +160,60 @@ inline QString outOfStep(platform::Database &db, const QString &dir, int bandInd
     for (const QString &c : calls)
         if (!remembered.contains(c))
             problems << QStringLiteral("WKDLOC lacks ") + c;
+    return problems.join(QLatin1Char('\n'));
+}
+
+// The text logs of a contest folder: sum.log and the seven band logs.
+inline QStringList textLogPaths(const QString &dir) {
+    QStringList out{setup::sumLogPath(dir)};
+    for (int b = 0; b < int(quill::kBands.size()); ++b)
+        out << setup::bandPaths(dir, b, QString()).bandLog;
+    return out;
+}
+
+// A fresh contest folder `dir` of station `own`, into which `qsos` are
+// saved in their order as the operator would have saved them (the clock at
+// their date and time, their band and mode, their serials and locator).
+// False with the reason when one is not stored as it stands.
+inline bool saveInto(const QString &dir, const QList<Logged> &qsos, const setup::OwnStation &own,
+                     QString *error) {
+    if (!makeFolder(dir, error, own))
+        return false;
+    Core c(dir);
+    c.session.setOwnStation(own);
+    for (const Logged &l : qsos) {
+        const quill::QsoRecord &q = l.q;
+        c.clock.set(QDateTime(QDate::fromString(q.date, QStringLiteral("dd.MM.yy")),
+                              QTime::fromString(q.time, QStringLiteral("HH:mm"))));
+        c.session.setBand(quill::bandIndexByValue(q.band.toStdString()));
+        c.session.setMode(quill::modeIndexByName(q.mode.toStdString()));
+        c.session.setNextSerial(q.nrS);
+        const logcore::SaveOutcome o = c.save(q.call, q.nrR, q.qra);
+        if (o.kind != logcore::SaveOutcome::Kind::Stored || !o.failures.isEmpty()) {
+            *error = QStringLiteral("%1 not saved: %2").arg(q.call, o.failures.join(' '));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Empty when each text log of `dir` equals, byte for byte, the file that
+// saving its log (`db`) into a fresh contest of station `own` writes;
+// else the first difference of each file that differs.
+inline QString textLogsDiffer(platform::Database &db, const QString &dir,
+                              const setup::OwnStation &own = kOwn) {
+    QTemporaryDir tmp;
+    const QString ref = tmp.path() + QStringLiteral("/reference");
+    QString error;
+    if (!saveInto(ref, logged(db), own, &error))
+        return error;
+    const QStringList ours = textLogPaths(dir), theirs = textLogPaths(ref);
+    QStringList problems;
+    for (qsizetype i = 0; i < ours.size(); ++i) {
+        const QString d = golden::compareFiles(ours[i], theirs[i]);
+        if (!d.isEmpty())
+            problems << QFileInfo(ours[i]).fileName() + QStringLiteral(": ") + d;
+    }
     return problems.join(QLatin1Char('\n'));
 }
 

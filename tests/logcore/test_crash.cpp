@@ -15,9 +15,12 @@ class TestCrash : public QObject {
         int exitCode = 0;
         QString out, err;
     };
-    static Run child(const QString &dir, int killAt, int qso) {
+    static Run child(const QString &dir, int killAt, int qso, bool edit = false) {
         QProcess p;
-        p.start(QStringLiteral(CRASH_CHILD), {dir, QString::number(killAt), QString::number(qso)});
+        QStringList args{dir, QString::number(killAt), QString::number(qso)};
+        if (edit)
+            args << QStringLiteral("edit");
+        p.start(QStringLiteral(CRASH_CHILD), args);
         p.waitForFinished(60000);
         return {p.exitStatus() == QProcess::CrashExit, p.exitCode(),
                 QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(),
@@ -64,6 +67,37 @@ private slots:
         QCOMPARE(contest::logged(*core.db).size(), committed + 1);
         QVERIFY2(contest::outOfStep(*core.db, dir, 1).isEmpty(),
                  qPrintable(contest::outOfStep(*core.db, dir, 1)));
+    }
+
+    // A grid edit killed after its commit and at each step of the files
+    // that follow it: the next start rewrites the text logs from the log,
+    // so they equal what saving the log as it stands into a fresh contest
+    // writes.
+    void killedBetweenAnEditAndItsTextLogs() {
+        QTemporaryDir tmp;
+        const QString dir = tmp.path() + QStringLiteral("/contest");
+        QString error;
+        QVERIFY2(contest::makeFolder(dir, &error), qPrintable(error));
+        for (int qso = 1; qso <= 3; ++qso) {
+            const Run saved = child(dir, 0, qso);
+            QVERIFY2(!saved.killed && saved.exitCode == 0, qPrintable(saved.err));
+        }
+        const Run first = child(dir, 0, 1, true);
+        QVERIFY2(!first.killed && first.exitCode == 0, qPrintable(first.err));
+        const int steps = first.out.toInt();
+        QVERIFY(steps >= 4);
+
+        for (int k = 1; k <= steps; ++k) {
+            const Run r = child(dir, k, k + 1, true);
+            QVERIFY2(r.killed, qPrintable(QStringLiteral("step %1: %2").arg(k).arg(r.err)));
+            const Run start = child(dir, 0, 0);
+            QVERIFY2(!start.killed && start.exitCode == 0, qPrintable(start.err));
+            contest::Core core(dir);
+            QVERIFY(logcore::owedOutputs(*core.db).isEmpty());
+            const QString differ = contest::textLogsDiffer(*core.db, dir);
+            QVERIFY2(differ.isEmpty(),
+                     qPrintable(QStringLiteral("after a kill at %1: %2").arg(r.err, differ)));
+        }
     }
 
     // The kill leaves the outputs owed; the next save, not only a start,

@@ -58,6 +58,21 @@ QStringList ediRecords(const reg1test::File &f) {
     return out;
 }
 
+// Six QSOs on two bands: on 144 MHz a dupe and a received serial of four
+// digits, on 432 MHz two in one square.
+void saveTwoBands(contest::Core &c) {
+    c.save("UR5ABC", "5", "KN39AB");
+    c.save("UT7QQ", "6", "KN88AB");
+    c.save("UR5ABC", "7", "KN48EF"); // a dupe
+    c.session.setBand(2);
+    c.session.setNextSerial("001");
+    c.save("SP9XYZ", "12", "JO90AA");
+    c.save("DL1XYZ", "13", "JO90AB");
+    c.session.setBand(1);
+    c.session.setNextSerial("004");
+    c.save("DL1XYZ", "1234", "KN39CC");
+}
+
 } // namespace
 
 class TestWriter : public QObject {
@@ -132,14 +147,12 @@ private slots:
         const auto edi = ediOf(dir(), 1);
         QCOMPARE(ediFlags(edi), QStringLiteral("NN"));
         QCOMPARE(edi.header.value("CWWLs"), QStringLiteral("2;0;1"));
-        QVERIFY2(contest::outOfStep(*c.db, dir(), 1).isEmpty() ||
-                     contest::outOfStep(*c.db, dir(), 1).startsWith("sum.log"),
-                 qPrintable(contest::outOfStep(*c.db, dir(), 1)));
         const QStringList list = contest::linesOf(logging::squareListPath(dir(), 1));
         QCOMPARE(list.size(), 2);
         QVERIFY(list[0].startsWith(" KN39     1  UT7QQ"));
-        // The text logs keep the deleted QSO's line: they are the journal.
-        QVERIFY(bytesOf(path("Log/sum.log")).contains("KN39AB"));
+        // The text logs follow the log: the deleted QSO's line is gone.
+        QVERIFY(!bytesOf(path("Log/sum.log")).contains("KN39AB"));
+        QVERIFY(!bytesOf(path("Log/144/144.log")).contains("KN39AB"));
     }
 
     // A grid edit moves a QSO out of its square: the list, the summary, the
@@ -342,7 +355,7 @@ private slots:
                      (QSet<QString>{entry(Output::Edi, 1), entry(Output::Squares, 1),
                                     entry(Output::BandLog, 1), entry(Output::Edi, 2),
                                     entry(Output::Squares, 2), entry(Output::BandLog, 2),
-                                    entry(Output::Snapshot)}));
+                                    entry(Output::SumLog), entry(Output::Snapshot)}));
             QCOMPARE(ediOf(dir(), 1).records.size(), 3);
         }
         {
@@ -372,7 +385,7 @@ private slots:
             c.contest->deleteRecord();
             QCOMPARE(owedSet(*c.db),
                      (QSet<QString>{entry(Output::Edi, 1), entry(Output::Squares, 1),
-                                    entry(Output::BandLog, 1)}));
+                                    entry(Output::BandLog, 1), entry(Output::SumLog)}));
         }
         contest::Core c(dir());
         QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
@@ -390,7 +403,132 @@ private slots:
         c.save("UR5ZZ", "8", "KN39AB");
         QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
         c.contest->deleteAll();
-        QCOMPARE(owedSet(*c.db).size(), 3 * int(quill::kBands.size()));
+        QCOMPARE(owedSet(*c.db).size(), 3 * int(quill::kBands.size()) + 1);
+    }
+
+    // A change that is no append leaves sum.log and every band log as a run
+    // of saves of the log as it now stands writes them into a fresh contest,
+    // byte for byte: the QSO lines in log order with the verdicts the log
+    // now gives them, each band's summary line, an empty band's skeleton.
+    void textLogsFollowEveryChange_data() {
+        QTest::addColumn<int>("record"); // in log order; -1: every record
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value"); // empty: the record deleted
+        QTest::newRow("locator edit") << 1 << "QRA"
+                                      << "KO00CC";
+        QTest::newRow("band edit") << 1 << "BAND"
+                                   << "432";
+        QTest::newRow("call edit into a dupe") << 1 << "CALL"
+                                               << "UR5ABC";
+        QTest::newRow("call edit out of a dupe") << 0 << "CALL"
+                                                 << "UR5ABD";
+        QTest::newRow("deletion of one") << 0 << ""
+                                         << "";
+        QTest::newRow("deletion of all") << -1 << ""
+                                         << "";
+    }
+    void textLogsFollowEveryChange() {
+        QFETCH(int, record);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        {
+            contest::Core c(dir());
+            c.writer->oweTableChanges(c.session, [] { return true; });
+            saveTwoBands(c);
+            QVERIFY2(contest::textLogsDiffer(*c.db, dir()).isEmpty(),
+                     qPrintable(contest::textLogsDiffer(*c.db, dir())));
+
+            c.contest->setFiltered(false);
+            if (record < 0) {
+                c.contest->deleteAll();
+            } else {
+                QVERIFY(c.contest->gotoRowId(contest::logged(*c.db)[record].id));
+                if (value.isEmpty()) {
+                    c.contest->deleteRecord();
+                } else {
+                    c.contest->edit();
+                    c.contest->setFieldText(field, value);
+                    c.contest->post();
+                }
+            }
+            // The change owes the files in its own commit: as a kill right
+            // after it leaves them, the next start pays them.
+        }
+        contest::Core c(dir());
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        QVERIFY2(contest::textLogsDiffer(*c.db, dir()).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c.db, dir())));
+        // The next save is an append again, to files in step.
+        c.save("UR9ZZZ", "9", "KO50AA");
+        QVERIFY2(contest::textLogsDiffer(*c.db, dir()).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c.db, dir())));
+    }
+
+    // The own locator corrected (KN29AA -> KO50HK) with QSOs logged: every
+    // QSO is scored from the new one, and every file is what saving the same
+    // log from KO50HK writes: the text logs and the EDI files byte for byte,
+    // PWWLo in every EDI header, each record's points those its header's
+    // locator gives. Killed between the locator's commit and the rescoring,
+    // the next start rescores.
+    void theOwnLocatorIsTheWholeLogs_data() {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("rescored at once") << false;
+        QTest::newRow("killed before the rescoring") << true;
+    }
+    void theOwnLocatorIsTheWholeLogs() {
+        QFETCH(bool, killed);
+        setup::OwnStation moved = contest::kOwn;
+        moved.locator = QStringLiteral("KO50HK");
+        {
+            contest::Core c(dir());
+            saveTwoBands(c);
+            c.writer->oweRescore();
+            if (!killed) {
+                c.session.setOwnStation(moved);
+                const logcore::RescoreOutcome o = c.writer->rescoreLog(c.session, c.out);
+                QCOMPARE(o.rescored, 6);
+                QCOMPARE(o.unscored, 0);
+                QVERIFY(o.failures.isEmpty());
+            }
+        }
+        contest::Core c(dir());
+        c.session.setOwnStation(moved);
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+
+        QTemporaryDir tmp;
+        const QString ref = tmp.path() + QStringLiteral("/reference");
+        QString error;
+        QVERIFY2(contest::saveInto(ref, contest::logged(*c.db), moved, &error), qPrintable(error));
+        contest::Core r(ref);
+        QCOMPARE(stored(*c.db), stored(*r.db));
+        const QString fromNew =
+            QString::number(*quill::locator::qrbKmRounded(moved.locator, QStringLiteral("KN88AB")));
+        QVERIFY(fromNew != km("KN88AB"));
+        QCOMPARE(stored(*c.db)[1].section(' ', 2, 2), fromNew);
+        QVERIFY2(contest::textLogsDiffer(*c.db, dir(), moved).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c.db, dir(), moved)));
+        for (const int band : {1, 2}) {
+            const auto paths = setup::bandPaths(dir(), band, moved.callName);
+            const QString d =
+                golden::compareFiles(paths.edi, setup::bandPaths(ref, band, moved.callName).edi);
+            QVERIFY2(d.isEmpty(), qPrintable(d));
+            QVERIFY(contest::linesOf(paths.summary).value(1).contains(moved.locator));
+        }
+        for (int band = 0; band < int(quill::kBands.size()); ++band) {
+            const reg1test::File f = ediOf(dir(), band);
+            QCOMPARE(f.error, QString());
+            const QString own = f.header.value("PWWLo");
+            QCOMPARE(own, moved.locator);
+            const int factor = quill::kBands[std::size_t(band)].pointsFactor;
+            for (const QStringList &rec : f.records) {
+                const int points = rec.value(14) == QLatin1String("D")
+                                       ? 0
+                                       : *quill::locator::qrbKmRounded(own, rec.value(9)) * factor;
+                QCOMPARE(rec.value(10), QString::number(points));
+            }
+        }
     }
 
     // A file that cannot be written stays owed, is reported, and is written

@@ -196,13 +196,17 @@ void TestEdi::headerKeptAndRepaired() {
     QCOMPARE(file.count("[REG1TEST;1]"), 1);
     QCOMPARE(file.last(), logging::ediEndLine());
 
-    // Without a PWWLo line the own locator is put in; an existing one is kept.
+    // PWWLo is the locator the points were scored from, in place of the one
+    // the header held or put in where it had none; without one the header's stays.
     QStringList noLocator = newFile144();
     noLocator.removeAll("PWWLo=KN29AA");
     QCOMPARE(reg1test::read(logging::ediFileLines(noLocator, {}, "KO50AA")).header.value("PWWLo"),
              QStringLiteral("KO50AA"));
+    const QStringList moved = logging::ediFileLines(newFile144(), {}, "KO50AA");
+    QCOMPARE(reg1test::read(moved).header.value("PWWLo"), QStringLiteral("KO50AA"));
+    QCOMPARE(moved.indexOf("PWWLo=KO50AA"), newFile144().indexOf("PWWLo=KN29AA"));
     QCOMPARE(
-        reg1test::read(logging::ediFileLines(newFile144(), {}, "KO50AA")).header.value("PWWLo"),
+        reg1test::read(logging::ediFileLines(newFile144(), {}, QString())).header.value("PWWLo"),
         QStringLiteral("KN29AA"));
 }
 

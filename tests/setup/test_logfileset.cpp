@@ -1,6 +1,7 @@
 #include "common/bands.h"
 #include "common/qtext.h"
 #include "logging/golden.h"
+#include "logging/textlogs.h"
 #include "setup/logfileset.h"
 
 #include <QDir>
@@ -57,6 +58,8 @@ private slots:
     void placeholderLine();
     void placeholderReplacement();
     void placeholderKeptWhileOwnCallIsPlaceholder();
+    void textLogWrittenWholeIsTheSavesFile_data();
+    void textLogWrittenWholeIsTheSavesFile();
 };
 
 void TestLogFileSet::callName_data() {
@@ -314,6 +317,54 @@ void TestLogFileSet::placeholderKeptWhileOwnCallIsPlaceholder() {
     QVERIFY(QFileInfo::exists(p.summary));
     QVERIFY(QFileInfo::exists(p.edi));
     QVERIFY(bytes(p.bandLog).startsWith("\r\n 144MHz    URCALL    KN29AA\r\n"));
+}
+
+// A text log written whole from the log (its header kept, its own-station
+// line given the committed locator) is the file that saving the same QSOs
+// into the file set's new file leaves, for each form the set makes: sum.log
+// of a first run (blank spacers) and of a new contest (empty ones), the band
+// logs (their labels ten and eleven characters), with no QSO and with three.
+void TestLogFileSet::textLogWrittenWholeIsTheSavesFile_data() {
+    QTest::addColumn<int>("band"); // -1: sum.log
+    QTest::addColumn<bool>("newContest");
+    QTest::addColumn<int>("qsos");
+    for (const int qsos : {0, 3}) {
+        const QByteArray n = QByteArray::number(qsos);
+        QTest::newRow("sum.log, first run, " + n) << -1 << false << qsos;
+        QTest::newRow("sum.log, new contest, " + n) << -1 << true << qsos;
+        QTest::newRow("50.log, " + n) << 0 << false << qsos;
+        QTest::newRow("144.log, " + n) << 1 << false << qsos;
+    }
+}
+
+void TestLogFileSet::textLogWrittenWholeIsTheSavesFile() {
+    QFETCH(int, band);
+    QFETCH(bool, newContest);
+    QFETCH(int, qsos);
+    const auto made = [&](const OwnStation &own) {
+        return band < 0 ? setup::sumLogTemplate(own, newContest ? FileSetMode::WriteAnew
+                                                                : FileSetMode::CreateIfMissing)
+                        : setup::bandLogTemplate(band, own);
+    };
+    const OwnStation before{"UR5ABC", "UR5ABC", "KN98TK"};
+    OwnStation corrected = before;
+    corrected.locator = QStringLiteral("KO50HK");
+    const QString summary = QStringLiteral(" Valid QSOs - 3   WWLs - 2   QSO Points - 9   "
+                                           "MaxQRB - 4km: UR5ABC KN39AB");
+    QStringList saved = made(corrected), lines;
+    for (int i = 0; i < qsos; ++i) {
+        lines << QStringLiteral(" QSO line %1").arg(i);
+        saved = band < 0 ? logging::sumLogWithQso(saved, lines.last())
+                         : logging::bandLogWithQso(saved, lines.last(), summary);
+    }
+    // The file as the station had it before its locator was corrected.
+    const QStringList header = logging::withOwnLocator(
+        logging::textLogHeader(made(before)),
+        band < 0 ? QStringLiteral(" ") : quill::qs(quill::kBands[std::size_t(band)].logLabel),
+        corrected.locator);
+    QCOMPARE(band < 0 ? logging::sumLogLines(header, lines)
+                      : logging::bandLogLines(header, lines, summary),
+             saved);
 }
 
 QTEST_GUILESS_MAIN(TestLogFileSet)

@@ -344,6 +344,11 @@ public:
     void followLog(const QList<int> &bands, bool snapshot = true);
     // Start-up: what a kill or a full disk left owed is written first.
     void payOwedOutputs();
+    // A new own locator committed: every logged QSO scored from it and every
+    // file of the log brought along (a progress window while it takes
+    // longer than half a second); the operator is told how many QSOs were
+    // rescored. The figures, the grid and the grid windows follow.
+    void rescoreFromOwnLocator();
     logcore::OutputSettings outputSettings() const;
     // Each line once per session (figures that are no whole numbers, a
     // set-aside EDI file), in one notice.

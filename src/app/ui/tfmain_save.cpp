@@ -31,6 +31,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -217,6 +219,44 @@ void TFMain::payOwedOutputs() {
     QStringList notices;
     const QStringList failures = writer_->payOwed(*session_, outputSettings(), &notices);
     startupWarnings_ << notices << failures;
+}
+
+void TFMain::rescoreFromOwnLocator() {
+    connectSaveHooks();
+    if (!writer_)
+        return;
+    syncSession();
+    // The progress window takes the focus while it shows; the operator goes
+    // on where the commit left the focus.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    QProgressDialog progress(QStringLiteral("Перерахунок QSO від нового власного локатора..."),
+                             QString(), 0, 2, this);
+    progress.setWindowTitle(platform::applicationCaption());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const logcore::RescoreOutcome out =
+        writer_->rescoreLog(*session_, outputSettings(), [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+        });
+    progress.reset();
+    if (focused && QApplication::focusWidget() != focused)
+        focused->setFocus(Qt::OtherFocusReason);
+    showBandFigures(false);
+    refreshGridWindows();
+    reportOnce(out.notices);
+    if (out.rescored + out.unscored > 0) {
+        QString text = QStringLiteral("Власний локатор змінено на %1: QRB, очки та позначки "
+                                      "перераховано для %2 QSO.")
+                           .arg(session_->own().locator)
+                           .arg(out.rescored);
+        if (out.unscored > 0)
+            text += QStringLiteral("\n%1 QSO з невірним локатором залишено без змін.")
+                        .arg(out.unscored);
+        MessageBoxes::notify(this, platform::applicationCaption(), text);
+    }
+    reportFailures(QStringLiteral("QSO перераховано в базі, але не все вдалося оновити:"),
+                   out.failures);
 }
 
 void TFMain::followLog(const QList<int> &bands, bool snapshot) {

@@ -15,6 +15,7 @@
 #include "logcore/bandlog.h"
 #include "logcore/owed.h"
 #include "logcore/session.h"
+#include "logcore/writer.h"
 #include "logging/snapshot.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -463,6 +464,11 @@ void TFMain::Edit16Exit() {
         Edit2->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // The locator of the whole log: a new one owes the log's rescoring before
+    // it is committed, so a kill in between leaves it to the next start.
+    const bool moved = locator != station_->ownLocator();
+    if (moved && writer())
+        writer()->oweRescore();
     station_->commitOwnLocator(locator);
     u.OwnLocator = locator;
     session().setOwnLocator(locator);
@@ -483,6 +489,8 @@ void TFMain::Edit16Exit() {
     if (!notices.isEmpty())
         platform::MessageBoxes::warning(this, QStringLiteral("Файли логів"),
                                         notices.join(QLatin1Char('\n')));
+    if (moved)
+        rescoreFromOwnLocator();
     if (!made)
         throw std::runtime_error(error.toStdString());
 }

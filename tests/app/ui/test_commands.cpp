@@ -428,13 +428,15 @@ private slots:
             FDelRec, [] { FDelRec->Button1->click(); }, &seen);
         w->BtnDelRec->click();
         QVERIFY(seen);
-        // One record less; no new contest: the serial and the logs stay.
+        // One record less; no new contest: the serial and the log stay, and
+        // sum.log (its header kept) holds the four QSOs left.
         QCOMPARE(w->ADOTable1->recordCount(), 3);
         QCOMPARE(w->Edit17->text(), serial);
         QVERIFY(FNew->isVisible());
         QStringList after;
         QVERIFY(platform::readLines(f.dir() + "/" + sum, &after, nullptr));
-        QCOMPARE(after, before);
+        QCOMPARE(after.mid(0, 5), before.mid(0, 5));
+        QCOMPARE(after.size(), before.size() + 4);
     }
 
     void deletingThePickedQso_data() {

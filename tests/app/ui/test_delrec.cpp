@@ -1,8 +1,8 @@
 // Deleting QSOs in the running program: one 144 MHz QSO with "-", then every
 // QSO of the view filtered to 432 MHz. After each step the EDI files (read
-// by the tests' own REG1TEST reader), the worked-square files, the summaries,
-// the snapshot, the stored points and notes and the band figures on the main
-// window all agree with the table.
+// by the tests' own REG1TEST reader), the worked-square files, the
+// summaries, the text logs, the snapshot, the stored points and notes and
+// the band figures on the main window all agree with the table.
 
 #include "test_commands_fixture.h"
 
@@ -11,6 +11,7 @@
 #include "logging/reg1test.h"
 #include "logging/snapshot.h"
 #include "logging/squares.h"
+#include "logging/textlogs.h"
 #include "platform/textfile.h"
 #include "setup/logfileset.h"
 #include "setup/stationmodel.h"
@@ -107,9 +108,19 @@ class TestDelRec : public QObject {
             if (!summary.join('\n').contains(sq))
                 problems << "summary lacks " + sq;
 
+        // The text logs hold each QSO of the band once, as the log judges it.
+        const QStringList bandLog = linesOf(paths.bandLog),
+                          sum = linesOf(setup::sumLogPath(f.dir()));
+        for (qsizetype i = 0; i < log.qsos.size(); ++i) {
+            const QString line = logging::logLine(log.qsos[i], score.verdicts[i]);
+            if (bandLog.count(line) != 1 || sum.count(line) != 1)
+                problems << log.qsos[i].call + " is not once in the text logs";
+        }
+
         // No deleted QSO stays in a file that is sent in or read back.
         const QString derived = linesOf(paths.edi).join('\n') + summary.join('\n') +
-                                linesOf(logging::squareListPath(f.dir(), band)).join('\n');
+                                linesOf(logging::squareListPath(f.dir(), band)).join('\n') +
+                                bandLog.join('\n') + sum.join('\n');
         for (const QString &call : deletedCalls)
             if (derived.contains(call))
                 problems << call + " is still in a file";

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 
 using Key = platform::SettingsRegistry::Key;
@@ -108,6 +109,7 @@ private slots:
     void qsosUnderThePlaceholderAreKept() {
         // QSOs logged on 144 MHz before the own call was set, and a 432 MHz
         // file of the new call that exists already.
+        f.addQsos({{"13.12.26", "10:00", "144", "UT7XY", "001", "KN29AA", "321", "321", "KN29"}});
         f.start();
         const QString ph144 = f.dir() + "/Log/144/URCALL.144";
         const QString ph432 = f.dir() + "/Log/432/URCALL.432";
@@ -128,10 +130,12 @@ private slots:
         QVERIFY(moved.contains("PCall=UR5ABC"));
         QVERIFY(!QFile::exists(ph144));
         QVERIFY(QFile::exists(ph432));
+        // Told: the file kept, and the QSO scored from the first own locator.
         const auto shown = platform::MessageBoxes::shown();
-        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.size(), 2);
         QVERIFY2(shown[0].text.contains(QDir::toNativeSeparators(ph432)),
                  qPrintable(shown[0].text));
+        QVERIFY2(shown[1].text.contains(QStringLiteral("для 1 QSO")), qPrintable(shown[1].text));
         QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
     }
 
@@ -196,6 +200,79 @@ private slots:
         QVERIFY(st.step());
         QCOMPARE(st.text(0),
                  QString::number(*quill::locator::qrbKmRounded(QStringLiteral("KN29AA"), locator)));
+    }
+
+    // The own locator corrected with Alt+H once QSOs are logged (KN98TK ->
+    // KO50HK): every QSO is scored from the new one, the figures follow,
+    // every EDI header's PWWLo and the own-station line of every text log
+    // and summary carry it, and the operator is told how many QSOs were
+    // rescored.
+    void ownLocatorCorrectedWithQsosLogged() {
+        f.start();
+        enterOwnStation("ur5abc", "kn98tk");
+        auto *w = f.w;
+        const QStringList calls{"UT7QQ", "DL1XYZ", "UT7QQ"}, squares{"KO50CD", "JO31AA", "KN88AB"};
+        for (int i = 0; i < 3; ++i) {
+            w->Edit3->setFocus(Qt::MouseFocusReason);
+            w->Edit3->setText(calls[i]);
+            for (int k = 0; k < 6; ++k)
+                w->findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(6 + k))
+                    ->setText(squares[i].mid(k, 1));
+            w->Edit5->setText(QString::number(i + 5));
+            w->BtnSaveClick();
+        }
+        // Each QSO's "QRB PTS" as stored, and as a save from `own` scores it.
+        const auto scored = [w](const QString &own, QStringList *expected) {
+            QStringList out;
+            platform::Statement st(*w->database(),
+                                   "SELECT QRA, QRB, PTS, NOTES FROM CONTEST ORDER BY rowid");
+            while (st.step()) {
+                const int km = *quill::locator::qrbKmRounded(own, st.text(0));
+                const bool dupe = st.text(3) == QLatin1String("DUPE");
+                *expected << QStringLiteral("%1 %2").arg(km).arg(dupe ? 0 : km);
+                out << st.text(1) + QLatin1Char(' ') + st.text(2);
+            }
+            return out;
+        };
+        QStringList expected;
+        QCOMPARE(scored("KN98TK", &expected), expected);
+        QCOMPARE(expected.size(), 3);
+        for (const auto &b : platform::MessageBoxes::shown())
+            QFAIL(qPrintable(b.text));
+
+        MainWindowFixture::key(Qt::Key_H, Qt::AltModifier);
+        QTRY_COMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit1"));
+        MainWindowFixture::key(Qt::Key_Return); // the call stays
+        typeKeys("ko50hk");
+        MainWindowFixture::key(Qt::Key_Return);
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+
+        const auto shown = platform::MessageBoxes::shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(QStringLiteral("KO50HK")) &&
+                     shown[0].text.contains(QStringLiteral("для 3 QSO")),
+                 qPrintable(shown[0].text));
+        expected.clear();
+        const QStringList now = scored("KO50HK", &expected);
+        QCOMPARE(now, expected);
+        QVERIFY(now[2].endsWith(QStringLiteral(" 0"))); // still a dupe
+        QCOMPARE(w->Panel9->text(),
+                 QString::number(now[0].section(' ', 1).toInt() + now[1].section(' ', 1).toInt()));
+        QCOMPARE(line2(f.dir() + "/Log/sum.log"), QStringLiteral(" UR5ABC    KO50HK"));
+        for (int i = 0; i < int(quill::kBands.size()); ++i) {
+            const auto paths = setup::bandPaths(f.dir(), i, "UR5ABC");
+            QVERIFY2(line2(paths.bandLog).endsWith(QStringLiteral("UR5ABC    KO50HK")),
+                     qPrintable(paths.bandLog));
+            QVERIFY2(line2(paths.summary).contains(QStringLiteral("KO50HK")),
+                     qPrintable(line2(paths.summary)));
+            QStringList edi;
+            QVERIFY(platform::readLines(paths.edi, &edi, nullptr));
+            QVERIFY2(edi.contains("PWWLo=KO50HK"), qPrintable(paths.edi));
+        }
+        QStringList edi144;
+        QVERIFY(platform::readLines(f.dir() + "/Log/144/UR5ABC.144", &edi144, nullptr));
+        QCOMPARE(edi144.filter(QStringLiteral(";UT7QQ;")).value(0).section(';', 10, 10),
+                 now[0].section(' ', 1));
     }
 
     void stationDataSavedAndKeptOverARestart() {

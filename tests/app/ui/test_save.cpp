@@ -22,6 +22,7 @@
 #include "platform/ui/messages.h"
 #include "setup/logfileset.h"
 #include "setup/stationmodel.h"
+#include "setup/ui/tfinfo.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -620,6 +621,24 @@ private slots:
         QVERIFY(bytesOf(path("Log/432/UT5ZZ.432")).contains(";SP9XYZ;"));
         QCOMPARE(figures(*w).mid(0, 8),
                  QStringList({"1788", "1", "447 км", "1", "0", "SP9XYZ", "JO90AA", "447"}));
+        // The text logs say what the log says: the corrected call only.
+        for (const char *log : {"Log/sum.log", "Log/144/144.log"}) {
+            QVERIFY2(bytesOf(path(log)).contains("UR5ABD "), log);
+            QVERIFY2(!bytesOf(path(log)).contains("UR5ABC "), log);
+        }
+
+        // The band summary window, which reads sum.log, shows the corrected
+        // call worked on 144 MHz at its time, and the old call nowhere.
+        const std::unique_ptr<TFInfo> info(new TFInfo);
+        FInfo = info.get();
+        for (const auto &[call, time] : {std::pair{"UR5ABD", " 00:03"}, std::pair{"UR5ABC", ""}}) {
+            w->Edit3->setFocus();
+            w->Edit3->setText(QString::fromLatin1(call));
+            w->Edit5->setFocus(); // leaves the call box
+            QCOMPARE(info->cell(0, 0), QString::fromLatin1(call));
+            QCOMPARE(info->cell(1, 2), QString::fromLatin1(time));
+            QCOMPARE(info->cell(1, 3), QString());
+        }
     }
 
     // The new-square notice is the verdict the save stores: shown exactly
