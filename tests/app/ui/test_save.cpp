@@ -10,6 +10,7 @@
 #include "common/bands.h"
 #include "common/qtext.h"
 #include "logcore/bandlog.h"
+#include "logcore/session.h"
 #include "logging/golden.h"
 #include "logging/reg1test.h"
 #include "logging/snapshot.h"
@@ -730,6 +731,21 @@ private slots:
         QCOMPARE(notices().size(), 1);
         QCOMPARE(notices()[0].text, QStringLiteral("Невірний локатор!"));
         QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char(' '))));
+    }
+
+    // The serial to send is stored, keyed and written zero-padded to three
+    // digits, as the received one is.
+    void serialToSendIsPadded() {
+        auto w = start();
+        at(QStringLiteral("00:03"));
+        w->Edit17->setText(QStringLiteral("7"));
+        type(*w, {"UR5ABC", "5", "KN39AB"});
+        QCOMPARE(w->session().serialSent(), QStringLiteral("007"));
+        w->BtnSaveClick();
+        QCOMPARE(stored(*w).last()[6], QStringLiteral("007"));
+        QCOMPARE(w->Edit17->text(), QStringLiteral("008"));
+        const auto edi = reg1test::read(platform::decodeLines(bytesOf(path("Log/144/UT5ZZ.144"))));
+        QCOMPARE(edi.records.last().value(5), QStringLiteral("007"));
     }
 
     void ediOutputOffLeavesTheEdiFile() {
