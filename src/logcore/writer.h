@@ -85,7 +85,11 @@ public:
     // Makes every write of the "CONTEST" DataSet (a grid edit or insert, a
     // deleted record, a cleared table; a save writes through its own
     // statements) owe, in its own transaction, what regenerateBands() then
-    // writes. A grid edit of CALL, QRA, BAND or MODE is first scored as a
+    // writes. Each field a grid edit changes is first checked as the entry
+    // row checks what it saves (logging::checkField): a refused value, or
+    // any change of QRB, PTS or NOTES, throws DataError with the notice and
+    // the edit rolls back; an accepted one is stored in the form a save
+    // stores it. A grid edit of CALL, QRA, BAND or MODE is then scored as a
     // save scores a QSO, against the session's own locator: the record's QRB
     // (a locator that is none refuses the edit), and PTS and NOTES of it and
     // of the later records of the bands it touched. Then: for the band the
@@ -97,8 +101,9 @@ public:
     // The session outlives the writer.
     void oweTableChanges(const Session &session, std::function<bool()> ediOutput);
     // The records the last grid edit rescored besides the values the edit
-    // wrote itself: once its commit is done, the views take them from the
-    // table (DataSet::rowWritten).
+    // wrote itself (the edited record too when a value was stored in another
+    // form than typed): once its commit is done, the views take them from
+    // the table (DataSet::rowWritten).
     QList<qint64> takeRescored() { return std::exchange(rescored_, {}); }
 
     // Called with the name of every step of the save path as it completes

@@ -39,7 +39,7 @@ Qt::ItemFlags LogModel::flags(const QModelIndex &index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    if (editable_)
+    if (editable_ && !readOnly_.contains(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

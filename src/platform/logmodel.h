@@ -15,6 +15,7 @@
 // Owned by its DataSet (DataSet::model()); main thread only.
 
 #include <QAbstractTableModel>
+#include <QList>
 
 namespace platform {
 
@@ -36,6 +37,9 @@ public:
     // Grid edits allowed (default true).
     void setEditable(bool on) { editable_ = on; }
     bool editable() const { return editable_; }
+    // Columns shown but never offered for editing (what the log computes);
+    // a write to them still goes to the table, whose checks refuse it.
+    void setReadOnlyColumns(const QList<int> &columns) { readOnly_ = columns; }
 
     DataSet &dataSet() const { return ds_; }
 
@@ -60,6 +64,7 @@ private:
     DataSet &ds_;
     int rows_ = 0; // the row count the views know
     bool editable_ = true;
+    QList<int> readOnly_;
     bool pending_ = false; // between a begin* and its end*, while live
 };
 

@@ -13,6 +13,7 @@
 #include "common/qtext.h"
 #include "keyer/cwtiming.h"
 #include "logcore/bandlog.h"
+#include "logging/fieldcheck.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/dataset.h"
@@ -139,6 +140,12 @@ void TFMain::FormCreate() {
     // The grid's model is made once the view is filtered to the start band,
     // so a large log is read once, not first whole.
     DBGrid1->setModel(ADOTable1->model());
+    // QRB, PTS and NOTES are the log's verdict on a QSO: shown, never edited.
+    QList<int> computed;
+    for (int f = 0; f < ADOTable1->fieldCount(); ++f)
+        if (!logging::fieldEditable(f))
+            computed << f;
+    ADOTable1->logModel()->setReadOnlyColumns(computed);
     // A grid edit the log refuses (a locator that is none) leaves the
     // record as it was; the operator is told why.
     connect(ADOTable1->logModel(), &platform::LogModel::editFailed, this,

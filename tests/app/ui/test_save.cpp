@@ -729,7 +729,7 @@ private slots:
         QVERIFY(!model->setData(model->index(later, 9), QStringLiteral("ZZ99ZZ")));
         QCOMPARE(stored(*w), before);
         QCOMPARE(notices().size(), 1);
-        QCOMPARE(notices()[0].text, QStringLiteral("Невірний локатор!"));
+        QCOMPARE(notices()[0].text, QStringLiteral("Невірний локатор! Поле QRA не змінено."));
         QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char(' '))));
     }
 
