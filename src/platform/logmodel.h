@@ -5,7 +5,7 @@
 // reloads with a reset. While the DataSet's controls are disabled it is
 // frozen: it emits nothing and keeps the row count the views last saw (cells
 // beyond the live view read as empty); the enableControls() that brings the
-// counter back to 0 resets it once.
+// counter back to 0 resets it once when the view changed meanwhile.
 //
 // An edit through setData() moves the DataSet's cursor to the row, puts it in
 // edit, writes the field and posts, so a change made in the grid fires
@@ -66,6 +66,7 @@ private:
     bool editable_ = true;
     QList<int> readOnly_;
     bool pending_ = false; // between a begin* and its end*, while live
+    bool stale_ = false;   // the view changed while frozen
 };
 
 } // namespace platform

@@ -4,6 +4,8 @@
 // pushes every change there), its handlers are thin and call the modules
 // that compute, and it shows what they return.
 
+#include "platform/ui/loggrid.h"
+
 #include <QColor>
 #include <QMainWindow>
 #include <QPointer>
@@ -21,7 +23,6 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QTableView;
 class QToolButton;
 
 namespace platform {
@@ -155,7 +156,7 @@ public:
     QLineEdit *Edit20 = nullptr;
     QSpinBox *UpDown1 = nullptr;
     // Log grid and status bar.
-    QTableView *DBGrid1 = nullptr;
+    platform::LogGrid *DBGrid1 = nullptr;
     TStatusBar *StatusBar1 = nullptr;
     // Menu.
     QMenu *MFile = nullptr, *MConfig = nullptr, *MWind = nullptr, *MLog = nullptr, *MHelp = nullptr;

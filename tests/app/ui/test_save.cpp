@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -731,6 +732,93 @@ private slots:
         QCOMPARE(notices().size(), 1);
         QCOMPARE(notices()[0].text, QStringLiteral("Невірний локатор! Поле QRA не змінено."));
         QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char(' '))));
+    }
+
+    // A logged QSO changes only through a deliberate edit: keys typed while
+    // the grid has the focus open no editor and write nothing; F2 or a
+    // double-click edits a cell, QRB, PTS and NOTES never, and once an edit
+    // is committed, refused or dropped the next keys go to the call box.
+    void gridEditsAreDeliberate() {
+        auto w = start();
+        at(QStringLiteral("00:03"));
+        type(*w, {"UR5ABC", "5", "KN39AB"});
+        w->BtnSaveClick();
+        type(*w, {"UT7QQ", "6", "KN88AB"});
+        w->BtnSaveClick();
+        QTRY_COMPARE(w->Timer3->interval(), 0);
+        QTableView *grid = w->DBGrid1;
+        QAbstractItemModel *m = grid->model();
+        QCOMPARE(m->index(0, 4).data().toString(), QStringLiteral("UR5ABC"));
+        const auto cell = [&](int column) { return m->index(0, column); };
+        const auto editing = [&] {
+            const auto editors = grid->findChildren<QLineEdit *>();
+            return std::any_of(editors.begin(), editors.end(),
+                               [](const QLineEdit *e) { return e->isVisible(); });
+        };
+        const auto editKey = [&](int column) {
+            grid->setFocus();
+            grid->setCurrentIndex(cell(column));
+            QTest::keyClick(grid, Qt::Key_F2);
+        };
+        const auto typeInEditor = [&](const QString &text, Qt::Key end) {
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(editor && grid->isAncestorOf(editor));
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, end);
+        };
+        const auto before = stored(*w);
+
+        // The keys of the next QSO typed with the focus left in the grid.
+        grid->setFocus();
+        grid->setCurrentIndex(cell(4));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+        for (const char *keys : {"DL1XYZ", "\t", "7", "\t"}) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(keys));
+            QVERIFY(!editing());
+        }
+        QCOMPARE(stored(*w), before);
+
+        // F2, the call typed, Tab: stored as the call box stores it, and
+        // the next keys are the next call's.
+        editKey(4);
+        QVERIFY(editing());
+        typeInEditor(QStringLiteral("ur5abd"), Qt::Key_Tab);
+        QVERIFY(!editing());
+        QCOMPARE(stored(*w)[0][4], QStringLiteral("UR5ABD"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("dl1xyz"));
+        QCOMPARE(w->Edit3->text(), QStringLiteral("DL1XYZ"));
+        w->Edit3->clear();
+
+        // A double-click opens the report (its first click picks the cell,
+        // as the mouse sends it); Esc drops the edit.
+        const QPoint report = grid->visualRect(cell(5)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, report);
+        QVERIFY(!editing());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, report);
+        QVERIFY(editing());
+        typeInEditor(QStringLiteral("7"), Qt::Key_Escape);
+        QVERIFY(!editing());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
+
+        // A time that is none: one notice naming the field, nothing stored.
+        MessageBoxes::clearShown();
+        const auto edited = stored(*w);
+        editKey(1);
+        typeInEditor(QStringLiteral("25:99"), Qt::Key_Return);
+        QTRY_COMPARE(notices().size(), 1); // Enter commits once the key is handled
+        QVERIFY2(notices()[0].text.contains(QStringLiteral("Поле TIME")),
+                 qPrintable(notices()[0].text));
+        QCOMPARE(stored(*w), edited);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
+
+        // The log's verdict is offered for no edit.
+        for (const int computed : {10, 11, 12}) {
+            editKey(computed);
+            QVERIFY(!editing());
+        }
+        QCOMPARE(stored(*w), edited);
     }
 
     // The serial to send is stored, keyed and written zero-padded to three
