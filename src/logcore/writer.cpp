@@ -570,6 +570,8 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
             paid << id;
     clearOwed(db_, paid);
     step("cleared");
+    if (followed_)
+        followed_();
     return failures;
 }
 

@@ -106,6 +106,13 @@ public:
     // the table (DataSet::rowWritten).
     QList<qint64> takeRescored() { return std::exchange(rescored_, {}); }
 
+    // Called on the main thread after each payment of owed outputs. Every
+    // committed change of the log (a save, a grid edit, a deletion, a
+    // reload, a rescoring) owes its outputs and is followed by a payment, so
+    // this is where whatever is judged from the log (the entry row's marks)
+    // learns that the log changed.
+    void setLogFollowed(std::function<void()> followed) { followed_ = std::move(followed); }
+
     // Called with the name of every step of the save path as it completes
     // ("checked", "commit", "sum.log", "band log", "edi", "square list",
     // "summary", "square history", "snapshot", "cleared"). Tests kill a
@@ -210,6 +217,7 @@ private:
     platform::DataSet *wkdloc_;
     QPointer<platform::DataSet> hooked_; // the DataSet holding our write hook
     std::function<void(const char *)> hook_;
+    std::function<void()> followed_;
     std::map<int, BandCache> cache_;
     QList<qint64> rescored_;
 };

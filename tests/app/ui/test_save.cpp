@@ -821,6 +821,65 @@ private slots:
         QCOMPARE(stored(*w), edited);
     }
 
+    // The row's marks are the log's judgement of what is typed after every
+    // committed change of the log, and what the save stores is what was shown.
+    void judgementsFollowTheLog() {
+        auto w = start();
+        at(QStringLiteral("00:03"));
+        type(*w, {"UR5ABC", "5", "KN39AB"});
+        w->BtnSaveClick();
+        type(*w, {"UT7QQ", "6", "KN88AB"});
+        w->BtnSaveClick();
+        QTRY_COMPARE(w->Timer3->interval(), 0);
+        auto *model = w->ADOTable1->model();
+        const auto edit = [&](const QString &call, int column, const QString &value) {
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, 4).data().toString() == call)
+                    return model->setData(model->index(r, column), value);
+            return false;
+        };
+        const QString newSquare = QStringLiteral("Новий локатор!");
+
+        // A new square typed; another QSO's locator edited into it.
+        type(*w, {"OK3AA", "1", "KO22AA"});
+        QCOMPARE(w->Panel14->text(), newSquare);
+        QVERIFY(edit(QStringLiteral("UT7QQ"), 9, QStringLiteral("KO22BB")));
+        QTRY_COMPARE(w->Panel14->text(), QString());
+        w->BtnSaveClick();
+        QCOMPARE(stored(*w).last()[4], QStringLiteral("OK3AA"));
+        QCOMPARE(stored(*w).last()[12], QString());
+
+        // A new call typed; another QSO's call edited into it: a dupe at once.
+        type(*w, {"OK4BB", "2", "KO22CC"});
+        QCOMPARE(TFMain::fontColor(w->Edit3), clNavy);
+        QVERIFY(edit(QStringLiteral("UR5ABC"), 4, QStringLiteral("OK4BB")));
+        QTRY_COMPARE(TFMain::fontColor(w->Edit3), clRed);
+        QVERIFY2(w->Panel11->text().contains(QStringLiteral("KN39AB")),
+                 qPrintable(w->Panel11->text()));
+        w->BtnSaveClick();
+        QCOMPARE(stored(*w).last()[4], QStringLiteral("OK4BB"));
+        QCOMPARE(stored(*w).last()[11], QStringLiteral("0"));
+        QCOMPARE(stored(*w).last()[12], QStringLiteral("DUPE"));
+
+        // Once that dupe is saved the next new calls are not marked.
+        for (const char *call : {"DL1XYZ", "SP1AAA", "OK1ZZZ"}) {
+            QTRY_COMPARE(TFMain::fontColor(w->Edit3), clNavy);
+            type(*w, {call, "", ""});
+            QVERIFY2(TFMain::fontColor(w->Edit3) == clNavy, call);
+            w->Edit3->clear();
+        }
+
+        // A dupe typed; the QSO it duplicates edited away: the marks go.
+        type(*w, {"UT7QQ", "", ""});
+        QCOMPARE(TFMain::fontColor(w->Edit3), clRed);
+        w->Edit5->setFocus(); // the dupe mark in the serial box
+        QCOMPARE(w->Edit5->text(), QStringLiteral("dupe"));
+        QVERIFY(edit(QStringLiteral("UT7QQ"), 4, QStringLiteral("UT7QR")));
+        QTRY_COMPARE(TFMain::fontColor(w->Edit3), clNavy);
+        QCOMPARE(w->Edit5->text(), QString());
+        QCOMPARE(w->Panel11->text(), QString());
+    }
+
     // The serial to send is stored, keyed and written zero-padded to three
     // digits, as the received one is.
     void serialToSendIsPadded() {
