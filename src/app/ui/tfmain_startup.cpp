@@ -236,7 +236,7 @@ app::MainSettings TFMain::settingsFromControls() const {
     s.left = x();
     s.top = y();
     s.terminal = Edit19->text();
-    s.cwSpeed = Edit18->text();
+    s.cwSpeed = app::speedBoxNumber(Edit18->text());
     s.gmtOffset = UpDown1->value();
     // The own station as last committed: a box the operator is still typing
     // in, or one a refused commit restored, never reaches the settings.
