@@ -51,14 +51,46 @@ std::optional<QString> checkedLocator(const QString &typed) {
     return locator;
 }
 
-std::optional<QString> ifValid(bool valid, const QString &typed) {
-    return valid ? std::optional<QString>(typed) : std::nullopt;
+// A text that is stored as typed when it is valid.
+template <bool (*valid)(const QString &)> std::optional<QString> asTyped(const QString &typed) {
+    return valid(typed) ? std::optional<QString>(typed) : std::nullopt;
+}
+
+bool isBandValue(const QString &text) {
+    return quill::bandIndexByValue(text.toStdString()) >= 0;
+}
+
+// Each field the operator may change, with its check and the reason a
+// refusal gives.
+struct FieldRule {
+    int field;
+    std::optional<QString> (*check)(const QString &typed);
+    const char *reason;
+};
+const FieldRule kRules[] = {
+    {quill::Date, asTyped<isStoredDate>, "Невірна дата (дд.мм.рр)!"},
+    {quill::Time, asTyped<isStoredTime>, "Невірний час (гг:хх)!"},
+    {quill::BandF, asTyped<isBandValue>, "Невірний діапазон!"},
+    {quill::ModeF, checkedMode, "Невірна мода!"},
+    {quill::Call, checkedCall, "Невірний позивний!"},
+    {quill::Rsts, asTyped<isReport>, "Невірний рапорт!"},
+    {quill::NrS, storedSerialSent, "Невірний номер!"},
+    {quill::Rstr, asTyped<isReport>, "Невірний рапорт!"},
+    {quill::NrR, storedSerialReceived, "Невірний номер!"},
+    {quill::Qra, checkedLocator, "Невірний локатор!"},
+};
+
+const FieldRule *ruleOf(int field) {
+    for (const FieldRule &r : kRules)
+        if (r.field == field)
+            return &r;
+    return nullptr;
 }
 
 } // namespace
 
 bool fieldEditable(int field) {
-    return field >= quill::Date && field <= quill::Qra;
+    return ruleOf(field) != nullptr;
 }
 
 bool isReport(const QString &text) {
@@ -92,60 +124,19 @@ FieldCheck checkField(int field, const QString &typed) {
     const QString name = field >= 0 && field < int(quill::kQsoFieldNames.size())
                              ? quill::qs(quill::kQsoFieldNames[std::size_t(field)])
                              : QString::number(field);
-    if (!fieldEditable(field))
+    const FieldRule *rule = ruleOf(field);
+    if (!rule)
         return {false,
                 {},
                 QStringLiteral("Поле %1 обчислює журнал з інших полів QSO: його не змінюють "
                                "вручну.")
                     .arg(name)};
 
-    std::optional<QString> value;
-    const char *reason = "";
-    switch (field) {
-    case quill::Date:
-        value = ifValid(isStoredDate(typed), typed);
-        reason = "Невірна дата (дд.мм.рр)!";
-        break;
-    case quill::Time:
-        value = ifValid(isStoredTime(typed), typed);
-        reason = "Невірний час (гг:хх)!";
-        break;
-    case quill::BandF:
-        value = ifValid(quill::bandIndexByValue(typed.toStdString()) >= 0, typed);
-        reason = "Невірний діапазон!";
-        break;
-    case quill::ModeF:
-        value = checkedMode(typed);
-        reason = "Невірна мода!";
-        break;
-    case quill::Call:
-        value = checkedCall(typed);
-        reason = "Невірний позивний!";
-        break;
-    case quill::Rsts:
-    case quill::Rstr:
-        value = ifValid(isReport(typed), typed);
-        reason = "Невірний рапорт!";
-        break;
-    case quill::NrS:
-        value = storedSerialSent(typed);
-        reason = "Невірний номер!";
-        break;
-    case quill::NrR:
-        value = storedSerialReceived(typed);
-        reason = "Невірний номер!";
-        break;
-    case quill::Qra:
-        value = checkedLocator(typed);
-        reason = "Невірний локатор!";
-        break;
-    default:
-        break;
-    }
+    const std::optional<QString> value = rule->check(typed);
     if (!value)
         return {false,
                 {},
-                QString::fromUtf8(reason) + QStringLiteral(" Поле %1 не змінено.").arg(name)};
+                QString::fromUtf8(rule->reason) + QStringLiteral(" Поле %1 не змінено.").arg(name)};
     return {true, *value, {}};
 }
 

@@ -181,6 +181,17 @@ class TestSave : public QObject {
         w.Edit4->setText(quill::qs(m.report));
     }
 
+    // Two 144 MHz QSOs saved at 00:03, UR5ABC in KN39AB and UT7QQ in
+    // KN88AB, and the grid following the table again.
+    void saveTwoQsos(TFMain &w) {
+        at(QStringLiteral("00:03"));
+        type(w, {"UR5ABC", "5", "KN39AB"});
+        w.BtnSaveClick();
+        type(w, {"UT7QQ", "6", "KN88AB"});
+        w.BtnSaveClick();
+        QTRY_COMPARE(w.Timer3->interval(), 0);
+    }
+
     void compareGolden(const QString &checkpoint, const QStringList &files) {
         for (const QString &rel : files) {
             const QString diff = golden::compareFiles(
@@ -740,12 +751,7 @@ private slots:
     // is committed, refused or dropped the next keys go to the call box.
     void gridEditsAreDeliberate() {
         auto w = start();
-        at(QStringLiteral("00:03"));
-        type(*w, {"UR5ABC", "5", "KN39AB"});
-        w->BtnSaveClick();
-        type(*w, {"UT7QQ", "6", "KN88AB"});
-        w->BtnSaveClick();
-        QTRY_COMPARE(w->Timer3->interval(), 0);
+        saveTwoQsos(*w);
         QTableView *grid = w->DBGrid1;
         QAbstractItemModel *m = grid->model();
         QCOMPARE(m->index(0, 4).data().toString(), QStringLiteral("UR5ABC"));
@@ -825,12 +831,7 @@ private slots:
     // committed change of the log, and what the save stores is what was shown.
     void judgementsFollowTheLog() {
         auto w = start();
-        at(QStringLiteral("00:03"));
-        type(*w, {"UR5ABC", "5", "KN39AB"});
-        w->BtnSaveClick();
-        type(*w, {"UT7QQ", "6", "KN88AB"});
-        w->BtnSaveClick();
-        QTRY_COMPARE(w->Timer3->interval(), 0);
+        saveTwoQsos(*w);
         auto *model = w->ADOTable1->model();
         const auto edit = [&](const QString &call, int column, const QString &value) {
             for (int r = 0; r < model->rowCount(); ++r)
