@@ -16,6 +16,12 @@ QString MainSettings::ownLocator() const {
     return s;
 }
 
+QString speedBoxNumber(const QString &boxText) {
+    QString text = boxText;
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return text;
+}
+
 bool isFirstRun(const SettingsRegistry &reg) {
     return !reg.keyExists(Key::Main);
 }

@@ -41,6 +41,13 @@ void writeFirstRunSettings(platform::SettingsRegistry &reg, const MainSettings &
 // Close: every value but "OwnCall", which only the own-call commit changes.
 void writeCloseSettings(platform::SettingsRegistry &reg, const MainSettings &s);
 
+// The speed box's text with a decimal comma taken as the point: what the
+// keyer's timing reads and what "CWSpeed" keeps, so that the next start
+// reads the speed typed whatever the desktop's language ("120,5" is kept as
+// "120.5"). A text that is no number stays as it is and gets the fallback
+// speed when it is read.
+QString speedBoxNumber(const QString &boxText);
+
 // "OwnCall", the own call's file-name form; empty when the stored form is unusable.
 QString storedCallName(const platform::SettingsRegistry &reg);
 

@@ -60,7 +60,10 @@ public:
     QString call() const { return entry_.call; }
     QString myGrid() const { return own_.locator; }
     QString grid() const; // the six locator boxes joined
-    QString serialSent() const { return entry_.serialSent; }
+    // As the save stores it: "7" is sent as "007".
+    QString serialSent() const {
+        return logging::storedSerialSent(entry_.serialSent).value_or(entry_.serialSent);
+    }
 
 private:
     int band_ = quill::kStartBandIndex;

@@ -7,6 +7,7 @@
 #include "entry/locator.h"
 #include "logcore/session.h"
 #include "logging/edi.h"
+#include "logging/fieldcheck.h"
 #include "logging/snapshot.h"
 #include "logging/squares.h"
 #include "logging/textlogs.h"
@@ -146,6 +147,36 @@ QList<int> bandsOf(const QStringList *before, const QStringList *after) {
     return bands;
 }
 
+// A grid edit changes a logged QSO only to what a save could have stored:
+// every field it changed is checked as the entry row checks what it saves,
+// and the first that is refused throws, so the edit rolls back whole. A
+// value taken in another form than typed (upper case, a padded serial) is
+// stored in that form; `after` then holds it, and the result says so.
+bool checkEdit(platform::Database &db, qint64 id, const QStringList &before, QStringList *after) {
+    bool reformed = false;
+    for (int f = 0; f < int(quill::kQsoFieldNames.size()) && f < after->size(); ++f) {
+        if (after->at(f) == before.value(f))
+            continue;
+        const logging::FieldCheck c = logging::checkField(f, after->at(f));
+        if (!c.accepted)
+            throw platform::DataError(c.refusal.toStdString());
+        if (c.value != after->at(f)) {
+            (*after)[f] = c.value;
+            reformed = true;
+        }
+    }
+    if (reformed) {
+        platform::Statement st(db, "UPDATE CONTEST SET DATE = ?, TIME = ?, BAND = ?, MODE = ?, "
+                                   "CALL = ?, RSTS = ?, NR_S = ?, RSTR = ?, NR_R = ?, QRA = ? "
+                                   "WHERE rowid = ?");
+        for (int f = quill::Date; f <= quill::Qra; ++f)
+            st.bind(f + 1, after->at(f));
+        st.bind(quill::Qra + 2, id);
+        st.step();
+    }
+    return reformed;
+}
+
 // A grid edit of what the verdicts rest on (call, locator, band, mode)
 // scores the record as a save does: QRB from the own locator and the new
 // one, and every record of the bands it left and joined, from this one on,
@@ -168,7 +199,8 @@ void rescoreEdit(platform::Database &db, qint64 id, const QStringList &before,
         st.bind(1, QString::number(*km));
         st.bind(2, id);
         st.step();
-        changedIds->append(id);
+        if (!changedIds->contains(id))
+            changedIds->append(id);
     }
     rescoreBands(db, bandsOf(&before, &after), id, changedIds);
 }
@@ -231,14 +263,18 @@ void QsoWriter::oweTableChanges(const Session &session, std::function<bool()> ed
     contest_->setWriteHook([this, &session, ediOutput = std::move(ediOutput)](
                                qint64 rowId, const QStringList *before, const QStringList *after) {
         rescored_.clear();
-        if (before && after)
-            rescoreEdit(db_, rowId, *before, *after, session.own().locator, &rescored_);
+        QStringList checked = after ? *after : QStringList();
+        if (before && after) {
+            if (checkEdit(db_, rowId, *before, &checked))
+                rescored_ << rowId; // the view shows what was stored, not what was typed
+            rescoreEdit(db_, rowId, *before, checked, session.own().locator, &rescored_);
+        }
         QList<int> bands;
         if (!before && !after) {
             for (int b = 0; b < int(quill::kBands.size()); ++b)
                 bands << b;
         } else {
-            bands = bandsOf(before, after);
+            bands = bandsOf(before, after ? &checked : nullptr);
         }
         for (const int b : bands)
             cache_.erase(b);
@@ -546,6 +582,8 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
             paid << id;
     clearOwed(db_, paid);
     step("cleared");
+    if (followed_)
+        followed_();
     return failures;
 }
 

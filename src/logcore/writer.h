@@ -97,7 +97,11 @@ public:
     // Makes every write of the "CONTEST" DataSet (a grid edit or insert, a
     // deleted record, a cleared table; a save writes through its own
     // statements) owe, in its own transaction, what regenerateBands() then
-    // writes. A grid edit of CALL, QRA, BAND or MODE is first scored as a
+    // writes. Each field a grid edit changes is first checked as the entry
+    // row checks what it saves (logging::checkField): a refused value, or
+    // any change of QRB, PTS or NOTES, throws DataError with the notice and
+    // the edit rolls back; an accepted one is stored in the form a save
+    // stores it. A grid edit of CALL, QRA, BAND or MODE is then scored as a
     // save scores a QSO, against the session's own locator: the record's QRB
     // (a locator that is none refuses the edit), and PTS and NOTES of it and
     // of the later records of the bands it touched. Then: for the band the
@@ -109,9 +113,17 @@ public:
     // The session outlives the writer.
     void oweTableChanges(const Session &session, std::function<bool()> ediOutput);
     // The records the last grid edit rescored besides the values the edit
-    // wrote itself: once its commit is done, the views take them from the
-    // table (DataSet::rowWritten).
+    // wrote itself (the edited record too when a value was stored in another
+    // form than typed): once its commit is done, the views take them from
+    // the table (DataSet::rowWritten).
     QList<qint64> takeRescored() { return std::exchange(rescored_, {}); }
+
+    // Called on the main thread after each payment of owed outputs. Every
+    // committed change of the log (a save, a grid edit, a deletion, a
+    // reload, a rescoring) owes its outputs and is followed by a payment, so
+    // this is where whatever is judged from the log (the entry row's marks)
+    // learns that the log changed.
+    void setLogFollowed(std::function<void()> followed) { followed_ = std::move(followed); }
 
     // Called with the name of every step of the save path as it completes
     // ("checked", "commit", "sum.log", "band log", "edi", "square list",
@@ -242,6 +254,7 @@ private:
     platform::DataSet *wkdloc_;
     QPointer<platform::DataSet> hooked_; // the DataSet holding our write hook
     std::function<void(const char *)> hook_;
+    std::function<void()> followed_;
     std::map<int, BandCache> cache_;
     QList<qint64> rescored_;
 };

@@ -19,6 +19,11 @@ bool asciiDigits(const QString &s, qsizetype minLen, qsizetype maxLen) {
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
+// Serials are stored with at least three digits, as the exchange sends them.
+QString padded(const QString &digits) {
+    return digits.size() < 3 ? digits.rightJustified(3, QLatin1Char('0')) : digits;
+}
+
 EntryVerdict refuse(const char *text, EntryBox box) {
     return {EntryVerdict::Kind::Refuse, QString::fromUtf8(text), box};
 }
@@ -32,7 +37,13 @@ QString entryRefusalCaption() {
 std::optional<QString> storedSerialReceived(const QString &typed) {
     if (!asciiDigits(typed, 1, 4))
         return std::nullopt;
-    return typed.size() < 3 ? typed.rightJustified(3, QLatin1Char('0')) : typed;
+    return padded(typed);
+}
+
+std::optional<QString> storedSerialSent(const QString &typed) {
+    if (!asciiDigits(typed, 1, typed.size()))
+        return std::nullopt;
+    return padded(typed);
 }
 
 EntryVerdict checkEntry(const EntryRow &row) {
@@ -55,7 +66,7 @@ EntryVerdict checkEntry(const EntryRow &row) {
     }
     if (!storedSerialReceived(row.serialReceived))
         return refuse("Потрібно вказати номер!", EntryBox::SerialReceived);
-    if (!asciiDigits(row.serialSent, 1, row.serialSent.size()))
+    if (!storedSerialSent(row.serialSent))
         return refuse("Потрібно вказати номер!", EntryBox::SerialSent);
     return {EntryVerdict::Kind::Store, {}, EntryBox::Call};
 }
@@ -72,7 +83,7 @@ quill::QsoRecord qsoFromEntry(const EntryRow &row, const QsoContext &c) {
     q.mode = c.mode;
     q.call = row.call;
     q.rsts = c.report;
-    q.nrS = row.serialSent;
+    q.nrS = storedSerialSent(row.serialSent).value_or(row.serialSent);
     q.rstr = c.report;
     q.nrR = storedSerialReceived(row.serialReceived).value_or(QString());
     q.qra = qra;

@@ -49,6 +49,9 @@ EntryVerdict checkEntry(const EntryRow &row);
 // NR_R as stored: one to three digits zero-padded to three, four digits as
 // typed; nullopt for anything else.
 std::optional<QString> storedSerialReceived(const QString &typed);
+// NR_S as stored and sent: digits zero-padded to three, as the received
+// serial is; a serial past 999 as typed; nullopt for anything but digits.
+std::optional<QString> storedSerialSent(const QString &typed);
 
 // What the window supplies besides the row.
 struct QsoContext {

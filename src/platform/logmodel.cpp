@@ -1,6 +1,8 @@
 #include "platform/logmodel.h"
 #include "platform/dataset.h"
 
+#include <utility>
+
 namespace platform {
 
 LogModel::LogModel(DataSet &ds, QObject *parent)
@@ -39,7 +41,7 @@ Qt::ItemFlags LogModel::flags(const QModelIndex &index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    if (editable_)
+    if (editable_ && !readOnly_.contains(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -68,8 +70,10 @@ bool LogModel::setData(const QModelIndex &index, const QVariant &value, int role
 }
 
 void LogModel::beginInsert(int row) {
-    if (!live())
+    if (!live()) {
+        stale_ = true;
         return;
+    }
     pending_ = true;
     beginInsertRows(QModelIndex(), row, row);
 }
@@ -83,8 +87,10 @@ void LogModel::endInsert() {
 }
 
 void LogModel::beginRemove(int row) {
-    if (!live())
+    if (!live()) {
+        stale_ = true;
         return;
+    }
     pending_ = true;
     beginRemoveRows(QModelIndex(), row, row);
 }
@@ -98,8 +104,10 @@ void LogModel::endRemove() {
 }
 
 void LogModel::beginMove(int from, int to) {
-    if (!live())
+    if (!live()) {
+        stale_ = true;
         return;
+    }
     pending_ = true;
     // Qt counts the destination before the move: moving down needs the row
     // after the target.
@@ -114,14 +122,20 @@ void LogModel::endMove() {
 }
 
 void LogModel::rowChanged(int row) {
-    if (!live() || row < 0 || row >= rows_)
+    if (!live()) {
+        stale_ = true;
+        return;
+    }
+    if (row < 0 || row >= rows_)
         return;
     emit dataChanged(index(row, 0), index(row, ds_.fieldCount() - 1));
 }
 
 void LogModel::beginReset() {
-    if (!live())
+    if (!live()) {
+        stale_ = true;
         return;
+    }
     pending_ = true;
     beginResetModel();
 }
@@ -135,6 +149,10 @@ void LogModel::endReset() {
 }
 
 void LogModel::controlsEnabled() {
+    // Nothing changed while frozen: the views keep what they show, an edit
+    // begun with a double-click on a held grid included.
+    if (!std::exchange(stale_, false))
+        return;
     beginResetModel();
     rows_ = ds_.viewRowCount();
     endResetModel();

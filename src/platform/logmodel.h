@@ -5,7 +5,7 @@
 // reloads with a reset. While the DataSet's controls are disabled it is
 // frozen: it emits nothing and keeps the row count the views last saw (cells
 // beyond the live view read as empty); the enableControls() that brings the
-// counter back to 0 resets it once.
+// counter back to 0 resets it once when the view changed meanwhile.
 //
 // An edit through setData() moves the DataSet's cursor to the row, puts it in
 // edit, writes the field and posts, so a change made in the grid fires
@@ -15,6 +15,7 @@
 // Owned by its DataSet (DataSet::model()); main thread only.
 
 #include <QAbstractTableModel>
+#include <QList>
 
 namespace platform {
 
@@ -36,6 +37,9 @@ public:
     // Grid edits allowed (default true).
     void setEditable(bool on) { editable_ = on; }
     bool editable() const { return editable_; }
+    // Columns shown but never offered for editing (what the log computes);
+    // a write to them still goes to the table, whose checks refuse it.
+    void setReadOnlyColumns(const QList<int> &columns) { readOnly_ = columns; }
 
     DataSet &dataSet() const { return ds_; }
 
@@ -60,7 +64,9 @@ private:
     DataSet &ds_;
     int rows_ = 0; // the row count the views know
     bool editable_ = true;
+    QList<int> readOnly_;
     bool pending_ = false; // between a begin* and its end*, while live
+    bool stale_ = false;   // the view changed while frozen
 };
 
 } // namespace platform

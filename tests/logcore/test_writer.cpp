@@ -5,9 +5,12 @@
 // file is set aside for a fresh one.
 
 #include "contest.h"
+
+#include "common/qsofields.h"
 #include "entry/locator.h"
 #include "logcore/owed.h"
 #include "logging/snapshot.h"
+#include "platform/logmodel.h"
 
 #include <QtTest>
 
@@ -312,6 +315,100 @@ private slots:
 
         QVERIFY(m->setData(m->index(record, column), was));
         QCOMPARE(stored(*c.db), initial);
+    }
+
+    // Each field of a logged QSO typed into the grid: taken in the form a
+    // save stores it, and so written into the EDI record, or refused whole
+    // with one notice naming the field, nothing written and nothing owed.
+    void aGridEditIsChecked_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::addColumn<int>("ediBand");    // the band whose EDI file then holds the QSO
+        QTest::addColumn<int>("ediField");   // the EDI record's field that shows the value
+        QTest::addColumn<QString>("edi");
+        struct Row {
+            const char *name, *field, *typed, *stored;
+            int ediBand, ediField;
+            const char *edi;
+        };
+        const Row rows[] = {
+            {"date", "DATE", "31.12.24", "31.12.24", 1, 0, "241231"},
+            {"time", "TIME", "23:59", "23:59", 1, 1, "2359"},
+            {"band", "BAND", "432", "432", 2, 2, "UT7QQ"},
+            {"mode in lower case", "MODE", "ssb", "SSB", 1, 3, "1"},
+            {"call in lower case", "CALL", "ut7qr", "UT7QR", 1, 2, "UT7QR"},
+            {"report sent", "RSTS", "579", "579", 1, 4, "579"},
+            {"serial sent", "NR_S", "7", "007", 1, 5, "007"},
+            {"report received", "RSTR", "57", "57", 1, 6, "57"},
+            {"serial received", "NR_R", "12", "012", 1, 7, "012"},
+            {"locator in lower case", "QRA", "kn88ac", "KN88AC", 1, 9, "KN88AC"},
+            {"no date", "DATE", "32.01.25", "", 1, 0, ""},
+            {"no time", "TIME", "25:99", "", 1, 1, ""},
+            {"band in MHz", "BAND", "145", "", 1, 2, ""},
+            {"hidden mode", "MODE", "RTTY", "", 1, 3, ""},
+            {"no call", "CALL", "UT7-QQ", "", 1, 2, ""},
+            {"report of one digit", "RSTS", "7", "", 1, 4, ""},
+            {"serial with a letter", "NR_S", "7a", "", 1, 5, ""},
+            {"empty report", "RSTR", "", "", 1, 6, ""},
+            {"serial of five digits", "NR_R", "12345", "", 1, 7, ""},
+            {"no locator", "QRA", "ZZ99ZZ", "", 1, 9, ""},
+            {"distance", "QRB", "500", "", 1, 9, ""},
+            {"points", "PTS", "9999", "", 1, 10, ""},
+            {"notes", "NOTES", "DUPE", "", 1, 12, ""},
+        };
+        for (const Row &r : rows)
+            QTest::newRow(r.name) << r.field << r.typed << r.stored << r.ediBand << r.ediField
+                                  << r.edi;
+    }
+    void aGridEditIsChecked() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(int, ediBand);
+        QFETCH(int, ediField);
+        QFETCH(QString, edi);
+        contest::Core c(dir());
+        c.writer->oweTableChanges(c.session, [] { return true; });
+        c.save("UR5ABC", "5", "KN39AB");
+        c.save("UT7QQ", "6", "KN88AB");
+        const quill::QsoRecord before = contest::logged(*c.db)[1].q;
+        const QByteArray edi144 = bytesOf(setup::bandPaths(dir(), 1, contest::kOwn.callName).edi);
+
+        c.contest->setFiltered(false);
+        QAbstractItemModel *m = c.contest->model();
+        const int column = c.contest->fieldIndex(field);
+        QSignalSpy notices(c.contest->logModel(), &platform::LogModel::editFailed);
+        const bool accepted = !stored.isEmpty();
+        QCOMPARE(m->setData(m->index(1, column), typed), accepted);
+        for (const qint64 id : c.writer->takeRescored())
+            c.contest->rowWritten(id);
+
+        const quill::QsoRecord after = contest::logged(*c.db)[1].q;
+        if (!accepted) {
+            QCOMPARE(notices.size(), 1);
+            const QString notice = notices[0][0].toString();
+            QVERIFY2(notice.contains(QStringLiteral("Поле ") + field + QLatin1Char(' ')),
+                     qPrintable(notice));
+            for (int f = 0; f < 13; ++f)
+                QCOMPARE(*after.fields()[std::size_t(f)], *before.fields()[std::size_t(f)]);
+            QCOMPARE(m->data(m->index(1, column)).toString(),
+                     *before.fields()[std::size_t(column)]);
+            QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+            QCOMPARE(bytesOf(setup::bandPaths(dir(), 1, contest::kOwn.callName).edi), edi144);
+            return;
+        }
+        QCOMPARE(notices.size(), 0);
+        // The field as stored, in the table and in the grid; the other typed
+        // fields as they were (the log's verdict follows its own rules).
+        for (int f = quill::Date; f <= quill::Qra; ++f)
+            QCOMPARE(*after.fields()[std::size_t(f)],
+                     f == column ? stored : *before.fields()[std::size_t(f)]);
+        QCOMPARE(m->data(m->index(1, column)).toString(), stored);
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        const reg1test::File file = ediOf(dir(), ediBand);
+        QCOMPARE(file.error, QString());
+        QCOMPARE(file.records.last().value(ediField), edi);
     }
 
     // A grid edit and a deleted record owe their outputs in their own commit

@@ -115,33 +115,46 @@ void TestSaveQso::boxesHoldOneCharacter() {
     QCOMPARE(logging::entryRefusalCaption(), QStringLiteral("Недостатні дані"));
 }
 
+// Both serials are stored (and the sent one keyed) with at least three
+// digits; a received serial has at most four.
 void TestSaveQso::serialReceived_data() {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("stored"); // "-": refused
+    QTest::addColumn<QString>("received"); // "-": refused
+    QTest::addColumn<QString>("sent");
     QTest::newRow("one digit") << "7"
+                               << "007"
                                << "007";
     QTest::newRow("two digits") << "12"
+                                << "012"
                                 << "012";
     QTest::newRow("three digits") << "123"
+                                  << "123"
                                   << "123";
     QTest::newRow("four digits as typed") << "1234"
+                                          << "1234"
                                           << "1234";
     QTest::newRow("leading zeros kept") << "0012"
+                                        << "0012"
                                         << "0012";
     QTest::newRow("five digits") << "12345"
-                                 << "-";
+                                 << "-"
+                                 << "12345";
     QTest::newRow("empty") << ""
+                           << "-"
                            << "-";
     QTest::newRow("blank") << " 12"
+                           << "-"
                            << "-";
-    QTest::newRow("non-ASCII digit") << QStringLiteral("1\u0663") << "-";
+    QTest::newRow("non-ASCII digit") << QStringLiteral("1\u0663") << "-"
+                                     << "-";
 }
 
 void TestSaveQso::serialReceived() {
     QFETCH(QString, typed);
-    QFETCH(QString, stored);
-    const auto got = logging::storedSerialReceived(typed);
-    QCOMPARE(got.value_or(QStringLiteral("-")), stored);
+    QFETCH(QString, received);
+    QFETCH(QString, sent);
+    QCOMPARE(logging::storedSerialReceived(typed).value_or(QStringLiteral("-")), received);
+    QCOMPARE(logging::storedSerialSent(typed).value_or(QStringLiteral("-")), sent);
 }
 
 void TestSaveQso::record_data() {
@@ -179,7 +192,7 @@ void TestSaveQso::record() {
     c.dupe = dupe;
     c.newSquare = newSquare;
     c.km = km;
-    const quill::QsoRecord q = logging::qsoFromEntry(row(QStringLiteral("UR5ABC|7|KN39AB|050")), c);
+    const quill::QsoRecord q = logging::qsoFromEntry(row(QStringLiteral("UR5ABC|7|KN39AB|50")), c);
     const QStringList bandValues{"50", "144", "432", "1296"};
     QCOMPARE(QStringList({q.date, q.time, q.band, q.mode, q.call, q.rsts, q.nrS, q.rstr, q.nrR,
                           q.qra, q.qrb}),

@@ -125,6 +125,14 @@ private slots:
         QSignalSpy reset(m, &QAbstractItemModel::modelReset);
         QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
 
+        // Held and given back with nothing changed: the views keep what they
+        // show (an edit being begun on the grid included).
+        ds->disableControls();
+        ds->first();
+        ds->last();
+        ds->enableControls();
+        QCOMPARE(reset.count(), 0);
+
         ds->disableControls();
         ds->disableControls();
         addQso(*ds, "144", "NEW", "099");

@@ -494,7 +494,7 @@ void TFMain::buildControls() {
     CheckBox5->setGeometry(440, 264, 80, 22);
 
     // Log grid.
-    DBGrid1 = named(new QTableView(c), "DBGrid1");
+    DBGrid1 = named(new platform::LogGrid(c), "DBGrid1");
     DBGrid1->setGeometry(8, 292, kRight - 8, 210);
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
     DBGrid1->verticalHeader()->hide();

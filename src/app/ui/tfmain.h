@@ -4,6 +4,8 @@
 // pushes every change there), its handlers are thin and call the modules
 // that compute, and it shows what they return.
 
+#include "platform/ui/loggrid.h"
+
 #include <QColor>
 #include <QMainWindow>
 #include <QPointer>
@@ -21,7 +23,6 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QTableView;
 class QToolButton;
 
 namespace platform {
@@ -155,7 +156,7 @@ public:
     QLineEdit *Edit20 = nullptr;
     QSpinBox *UpDown1 = nullptr;
     // Log grid and status bar.
-    QTableView *DBGrid1 = nullptr;
+    platform::LogGrid *DBGrid1 = nullptr;
     TStatusBar *StatusBar1 = nullptr;
     // Menu.
     QMenu *MFile = nullptr, *MConfig = nullptr, *MWind = nullptr, *MLog = nullptr, *MHelp = nullptr;
@@ -236,11 +237,18 @@ public:
     void NewSquareNotice();
     // Ends auto-CQ: SpAC up, Timer4 idle, the keyers stopped (tfmain_keyer.cpp).
     void stopAutoCq();
+    // The log core's judgements of the row as typed (dupe, previous QSO, new
+    // square) shown anew. Runs once after every committed change of the log:
+    // the writer tells of each (QsoWriter::setLogFollowed).
+    void refreshJudgements();
 
 private:
     struct EntryState;
     std::shared_ptr<EntryState> entry_;
     bool markingDupe_ = false; // the dupe mark is being written into the serial box
+    // The call box's colour is the log's dupe verdict on its text; a dupe
+    // mark left in the serial box goes when the verdict does.
+    void showCallMark(bool dupe);
     // What the log core says of the entry row as the session holds it.
     logcore::EntryJudgement judgeEntry();
     // False while the own locator is no valid locator; the first time, a
@@ -361,6 +369,7 @@ private:
     void syncSession();
     void reportFailures(const QString &heading, const QStringList &failures);
     const QObject *saveHooked_ = nullptr;
+    bool judgementsDue_ = false; // refreshJudgements() is queued
     std::array<QString, 3> bestDx_{QStringLiteral("CALL"), QStringLiteral("WWL"),
                                    QStringLiteral("000")};
     bool saving_ = false; // a save is running; another click waits for nothing

@@ -181,6 +181,13 @@ void TFMain::wireCommands() {
     events_->onClick(BtnDelRec, [this] { BtnDelRecClick(); });
     connect(DBGrid1, &QTableView::clicked, this,
             [this] { guarded(this, [this] { DBGrid1CellClick(); }); });
+    // After a grid edit, committed or cancelled, the next keys are the next
+    // call's: the focus goes back to the call box unless the operator has
+    // just put it elsewhere.
+    connect(DBGrid1, &platform::LogGrid::editEnded, this, [this] {
+        if (QApplication::focusWidget() == DBGrid1)
+            focus(Edit3);
+    });
 
     const std::pair<QAction *, void (TFMain::*)()> menu[] = {
         {MOpLog, &TFMain::MOpLogClick},     {MOpBase, &TFMain::MOpBaseClick},
@@ -354,6 +361,11 @@ void TFMain::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
                 k->stopKeyboard();
             break;
         case KeyCommand::FunctionKey:
+            // F2 in the log grid edits the cell: it keys no macro as well.
+            if (k == Qt::Key_F2 && QApplication::focusWidget() &&
+                (QApplication::focusWidget() == DBGrid1 ||
+                 DBGrid1->isAncestorOf(QApplication::focusWidget())))
+                break;
             BtnF[m.functionKey - 1]->click();
             break;
         case KeyCommand::KeyboardCw: {

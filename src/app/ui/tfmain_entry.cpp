@@ -440,6 +440,7 @@ void TFMain::Edit3Change() {
     Edit5->setText(QString());
     for (QLineEdit *b : boxes)
         b->setText(QString());
+    showCallMark(judgeEntry().dupe);
 
     // The worked-locator memory fills the emptied row; a call it does not
     // know gets the field its prefix predicts.
@@ -488,6 +489,27 @@ void TFMain::Edit5Enter() {
     setFontColor(Edit5, clRed);
     Panel11->setText(j.previousQso);
     setFontColor(Panel11, clRed);
+}
+
+void TFMain::showCallMark(bool dupe) {
+    markCall(dupe ? clRed : clNavy);
+    if (dupe)
+        return;
+    if (Edit5->text() == qsv(quill::dupes::kDupeMarker)) {
+        markingDupe_ = true;
+        Edit5->setText(QString());
+        markingDupe_ = false;
+    }
+    setFontColor(Edit5, clNavy);
+}
+
+void TFMain::refreshJudgements() {
+    const logcore::EntryJudgement j = judgeEntry();
+    showCallMark(j.dupe);
+    Panel11->setText(j.previousQso);
+    if (j.dupe)
+        setFontColor(Panel11, clRed);
+    NewSquareNotice();
 }
 
 void TFMain::Edit5Change() {

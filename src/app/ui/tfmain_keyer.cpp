@@ -6,6 +6,7 @@
 
 #include "app/ui/tfmain.h"
 
+#include "app/mainsettings.h"
 #include "app/mainunit.h"
 #include "keyer/keyer.h"
 #include "keyer/macros.h"
@@ -194,9 +195,8 @@ void TFMain::Edit18KeyDown(int key, Qt::KeyboardModifiers) {
 
 void TFMain::applySpeedBox(bool leaving) {
     // "." and "," both mark the decimals, whatever the desktop's language.
-    QString text = Edit18->text();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    const auto applied = app::mainUnit().CwTiming.recomputeFromSpeedText(text, QLocale::c());
+    const auto applied = app::mainUnit().CwTiming.recomputeFromSpeedText(
+        app::speedBoxNumber(Edit18->text()), QLocale::c());
     if (!applied.replacementText.isEmpty())
         Edit18->setText(applied.replacementText);
     else if (leaving && applied.clamped)

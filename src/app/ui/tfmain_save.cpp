@@ -146,6 +146,20 @@ void TFMain::connectSaveHooks() {
     // A grid edit or a deleted record owes its outputs in its own commit;
     // followLog() then pays them.
     writer_->oweTableChanges(*session_, [this] { return MEdi->isChecked(); });
+    // Once the handler that changed the log has finished (a save has
+    // cleared its row by then), the typed row is judged against the log anew.
+    writer_->setLogFollowed([this] {
+        if (std::exchange(judgementsDue_, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                judgementsDue_ = false;
+                if (!destroyed_)
+                    platform::guarded(this, [this] { refreshJudgements(); });
+            },
+            Qt::QueuedConnection);
+    });
     connect(ADOTable1, &platform::DataSet::afterPost, this,
             [this] { platform::guarded(this, [this] { ADOTable1AfterPost(); }); });
 }

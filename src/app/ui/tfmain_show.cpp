@@ -49,9 +49,7 @@ void TFMain::FormShow() {
         e->setFont(f);
     }
 
-    const auto applied = app::mainUnit().CwTiming.recomputeFromSpeedText(Edit18->text());
-    if (!applied.replacementText.isEmpty())
-        Edit18->setText(applied.replacementText);
+    applySpeedBox(false);
 
     if (FPorts)
         FPorts->CheckBox3Click();

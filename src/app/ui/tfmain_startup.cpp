@@ -16,6 +16,7 @@
 #include "logcore/owed.h"
 #include "logcore/session.h"
 #include "logcore/writer.h"
+#include "logging/fieldcheck.h"
 #include "logging/snapshot.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -229,6 +230,12 @@ void TFMain::FormCreate() {
     // The grid's model is made once the view is filtered to the start band,
     // so a large log is read once, not first whole.
     DBGrid1->setModel(ADOTable1->model());
+    // QRB, PTS and NOTES are the log's verdict on a QSO: shown, never edited.
+    QList<int> computed;
+    for (int f = 0; f < ADOTable1->fieldCount(); ++f)
+        if (!logging::fieldEditable(f))
+            computed << f;
+    ADOTable1->logModel()->setReadOnlyColumns(computed);
     // A grid edit the log refuses (a locator that is none) leaves the
     // record as it was; the operator is told why.
     connect(ADOTable1->logModel(), &platform::LogModel::editFailed, this,
@@ -319,7 +326,7 @@ app::MainSettings TFMain::settingsFromControls() const {
     s.left = x();
     s.top = y();
     s.terminal = Edit19->text();
-    s.cwSpeed = Edit18->text();
+    s.cwSpeed = app::speedBoxNumber(Edit18->text());
     s.gmtOffset = UpDown1->value();
     // The own station as last committed: a box the operator is still typing
     // in, or one a refused commit restored, never reaches the settings.

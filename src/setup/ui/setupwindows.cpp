@@ -125,3 +125,11 @@ void TFDelRec::Button1Click() {
 void TFDelRec::Button2Click() {
     reject();
 }
+
+void TFDelRec::reject() {
+    // Set while the dialog is still active: the main window gives the
+    // focus back to it when it is active again.
+    if (targets_.call)
+        targets_.call->setFocus();
+    QDialog::reject();
+}

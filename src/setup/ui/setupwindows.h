@@ -59,6 +59,9 @@ public:
     // bands that lost QSOs follow the table at once.
     void Button1Click();
     void Button2Click(); // "Ні": closes, nothing deleted
+    // "Ні", Esc and the close box: nothing deleted, and the operator goes
+    // on with the next call in the call box.
+    void reject() override;
     // The text of Label2 for the caption and the view as they are now.
     QString deletionText() const;
 

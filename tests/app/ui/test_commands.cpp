@@ -7,6 +7,7 @@
 #include "app/ui/smallwindows.h"
 #include "cluster/ui/tfclust.h"
 #include "common/qsofields.h"
+#include "keyer/cwtiming.h"
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"
@@ -574,6 +575,28 @@ private slots:
         QCOMPARE(Boxes::shown().size(), 1);
         QCOMPARE(Boxes::shown()[0].icon, Boxes::Icon::Error);
         QCOMPARE(count(), all + 1);
+    }
+
+    // A speed typed with a decimal comma is kept in the form the next start
+    // reads: the keyer runs at that speed again.
+    void speedWithACommaSurvivesARestart() {
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        f.w->Edit18->setFocus();
+        f.w->Edit18->selectAll();
+        QTest::keyClicks(f.w->Edit18, QStringLiteral("120,5"));
+        f.w->Edit3->setFocus();
+        f.key(Qt::Key_X, Qt::ControlModifier);
+        DestroyWindows();
+        app::MainUnitExit();
+        platform::SettingsRegistry reg(f.ini());
+        QCOMPARE(reg.readString(platform::SettingsRegistry::Key::Main, "CWSpeed"),
+                 QStringLiteral("120.5"));
+
+        f.start();
+        QCOMPARE(f.w->Edit18->text(), QStringLiteral("120.5"));
+        QCOMPARE(app::mainUnit().CwTiming.speedFactor(), keyer::factorForCpm(120.5));
     }
 
     void exitWritesTheSettings() {

@@ -246,6 +246,28 @@ private slots:
         platform::Statement n(*f.w->database(), "SELECT COUNT(*) FROM CONTEST");
         QVERIFY(n.step());
         QCOMPARE(n.int64(0), 6);
+
+        // "Ні" to "-", and Esc: the next call typed lands in the call box.
+        for (QPushButton *TFDelRec::*answer :
+             {&TFDelRec::Button2, static_cast<QPushButton * TFDelRec::*>(nullptr)}) {
+            bool seen = false;
+            whenShown(
+                FDelRec,
+                [&] {
+                    if (answer)
+                        QTest::mouseClick(FDelRec->*answer, Qt::LeftButton);
+                    else
+                        QTest::keyClick(FDelRec, Qt::Key_Escape);
+                },
+                &seen);
+            QTest::mouseClick(f.w->BtnDelRec, Qt::LeftButton);
+            QVERIFY(seen);
+            f.w->activateWindow();
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.w->Edit3));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("UR3"));
+            QCOMPARE(f.w->Edit3->text(), QStringLiteral("UR3"));
+            f.w->Edit3->clear();
+        }
     }
 };
 

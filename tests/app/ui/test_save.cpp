@@ -10,6 +10,7 @@
 #include "common/bands.h"
 #include "common/qtext.h"
 #include "logcore/bandlog.h"
+#include "logcore/session.h"
 #include "logging/golden.h"
 #include "logging/reg1test.h"
 #include "logging/snapshot.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -178,6 +180,17 @@ class TestSave : public QObject {
         const auto &m = quill::kModes[std::size_t(mode)];
         w.StatusBar1->setPanel(3, quill::qs(m.name));
         w.Edit4->setText(quill::qs(m.report));
+    }
+
+    // Two 144 MHz QSOs saved at 00:03, UR5ABC in KN39AB and UT7QQ in
+    // KN88AB, and the grid following the table again.
+    void saveTwoQsos(TFMain &w) {
+        at(QStringLiteral("00:03"));
+        type(w, {"UR5ABC", "5", "KN39AB"});
+        w.BtnSaveClick();
+        type(w, {"UT7QQ", "6", "KN88AB"});
+        w.BtnSaveClick();
+        QTRY_COMPARE(w.Timer3->interval(), 0);
     }
 
     void compareGolden(const QString &checkpoint, const QStringList &files) {
@@ -747,8 +760,159 @@ private slots:
         QVERIFY(!model->setData(model->index(later, 9), QStringLiteral("ZZ99ZZ")));
         QCOMPARE(stored(*w), before);
         QCOMPARE(notices().size(), 1);
-        QCOMPARE(notices()[0].text, QStringLiteral("Невірний локатор!"));
+        QCOMPARE(notices()[0].text, QStringLiteral("Невірний локатор! Поле QRA не змінено."));
         QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char(' '))));
+    }
+
+    // A logged QSO changes only through a deliberate edit: keys typed while
+    // the grid has the focus open no editor and write nothing; F2 or a
+    // double-click edits a cell, QRB, PTS and NOTES never, and once an edit
+    // is committed, refused or dropped the next keys go to the call box.
+    void gridEditsAreDeliberate() {
+        auto w = start();
+        saveTwoQsos(*w);
+        QTableView *grid = w->DBGrid1;
+        QAbstractItemModel *m = grid->model();
+        QCOMPARE(m->index(0, 4).data().toString(), QStringLiteral("UR5ABC"));
+        const auto cell = [&](int column) { return m->index(0, column); };
+        const auto editing = [&] {
+            const auto editors = grid->findChildren<QLineEdit *>();
+            return std::any_of(editors.begin(), editors.end(),
+                               [](const QLineEdit *e) { return e->isVisible(); });
+        };
+        const auto editKey = [&](int column) {
+            grid->setFocus();
+            grid->setCurrentIndex(cell(column));
+            QTest::keyClick(grid, Qt::Key_F2);
+        };
+        const auto typeInEditor = [&](const QString &text, Qt::Key end) {
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(editor && grid->isAncestorOf(editor));
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, end);
+        };
+        const auto before = stored(*w);
+
+        // The keys of the next QSO typed with the focus left in the grid.
+        grid->setFocus();
+        grid->setCurrentIndex(cell(4));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+        for (const char *keys : {"DL1XYZ", "\t", "7", "\t"}) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(keys));
+            QVERIFY(!editing());
+        }
+        QCOMPARE(stored(*w), before);
+
+        // F2, the call typed, Tab: stored as the call box stores it, and
+        // the next keys are the next call's.
+        editKey(4);
+        QVERIFY(editing());
+        typeInEditor(QStringLiteral("ur5abd"), Qt::Key_Tab);
+        QVERIFY(!editing());
+        QCOMPARE(stored(*w)[0][4], QStringLiteral("UR5ABD"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("dl1xyz"));
+        QCOMPARE(w->Edit3->text(), QStringLiteral("DL1XYZ"));
+        w->Edit3->clear();
+
+        // A double-click opens the report (its first click picks the cell,
+        // as the mouse sends it); Esc drops the edit.
+        const QPoint report = grid->visualRect(cell(5)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, report);
+        QVERIFY(!editing());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, report);
+        QVERIFY(editing());
+        typeInEditor(QStringLiteral("7"), Qt::Key_Escape);
+        QVERIFY(!editing());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
+
+        // A time that is none: one notice naming the field, nothing stored.
+        MessageBoxes::clearShown();
+        const auto edited = stored(*w);
+        editKey(1);
+        typeInEditor(QStringLiteral("25:99"), Qt::Key_Return);
+        QTRY_COMPARE(notices().size(), 1); // Enter commits once the key is handled
+        QVERIFY2(notices()[0].text.contains(QStringLiteral("Поле TIME")),
+                 qPrintable(notices()[0].text));
+        QCOMPARE(stored(*w), edited);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
+
+        // The log's verdict is offered for no edit.
+        for (const int computed : {10, 11, 12}) {
+            editKey(computed);
+            QVERIFY(!editing());
+        }
+        QCOMPARE(stored(*w), edited);
+    }
+
+    // The row's marks are the log's judgement of what is typed after every
+    // committed change of the log, and what the save stores is what was shown.
+    void judgementsFollowTheLog() {
+        auto w = start();
+        saveTwoQsos(*w);
+        auto *model = w->ADOTable1->model();
+        const auto edit = [&](const QString &call, int column, const QString &value) {
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, 4).data().toString() == call)
+                    return model->setData(model->index(r, column), value);
+            return false;
+        };
+        const QString newSquare = QStringLiteral("Новий локатор!");
+
+        // A new square typed; another QSO's locator edited into it.
+        type(*w, {"OK3AA", "1", "KO22AA"});
+        QCOMPARE(w->Panel14->text(), newSquare);
+        QVERIFY(edit(QStringLiteral("UT7QQ"), 9, QStringLiteral("KO22BB")));
+        QTRY_COMPARE(w->Panel14->text(), QString());
+        w->BtnSaveClick();
+        QCOMPARE(stored(*w).last()[4], QStringLiteral("OK3AA"));
+        QCOMPARE(stored(*w).last()[12], QString());
+
+        // A new call typed; another QSO's call edited into it: a dupe at once.
+        type(*w, {"OK4BB", "2", "KO22CC"});
+        QCOMPARE(TFMain::fontColor(w->Edit3), clNavy);
+        QVERIFY(edit(QStringLiteral("UR5ABC"), 4, QStringLiteral("OK4BB")));
+        QTRY_COMPARE(TFMain::fontColor(w->Edit3), clRed);
+        QVERIFY2(w->Panel11->text().contains(QStringLiteral("KN39AB")),
+                 qPrintable(w->Panel11->text()));
+        w->BtnSaveClick();
+        QCOMPARE(stored(*w).last()[4], QStringLiteral("OK4BB"));
+        QCOMPARE(stored(*w).last()[11], QStringLiteral("0"));
+        QCOMPARE(stored(*w).last()[12], QStringLiteral("DUPE"));
+
+        // Once that dupe is saved the next new calls are not marked.
+        for (const char *call : {"DL1XYZ", "SP1AAA", "OK1ZZZ"}) {
+            QTRY_COMPARE(TFMain::fontColor(w->Edit3), clNavy);
+            type(*w, {call, "", ""});
+            QVERIFY2(TFMain::fontColor(w->Edit3) == clNavy, call);
+            w->Edit3->clear();
+        }
+
+        // A dupe typed; the QSO it duplicates edited away: the marks go.
+        type(*w, {"UT7QQ", "", ""});
+        QCOMPARE(TFMain::fontColor(w->Edit3), clRed);
+        w->Edit5->setFocus(); // the dupe mark in the serial box
+        QCOMPARE(w->Edit5->text(), QStringLiteral("dupe"));
+        QVERIFY(edit(QStringLiteral("UT7QQ"), 4, QStringLiteral("UT7QR")));
+        QTRY_COMPARE(TFMain::fontColor(w->Edit3), clNavy);
+        QCOMPARE(w->Edit5->text(), QString());
+        QCOMPARE(w->Panel11->text(), QString());
+    }
+
+    // The serial to send is stored, keyed and written zero-padded to three
+    // digits, as the received one is.
+    void serialToSendIsPadded() {
+        auto w = start();
+        at(QStringLiteral("00:03"));
+        w->Edit17->setText(QStringLiteral("7"));
+        type(*w, {"UR5ABC", "5", "KN39AB"});
+        QCOMPARE(w->session().serialSent(), QStringLiteral("007"));
+        w->BtnSaveClick();
+        QCOMPARE(stored(*w).last()[6], QStringLiteral("007"));
+        QCOMPARE(w->Edit17->text(), QStringLiteral("008"));
+        const auto edi = reg1test::read(platform::decodeLines(bytesOf(path("Log/144/UT5ZZ.144"))));
+        QCOMPARE(edi.records.last().value(5), QStringLiteral("007"));
     }
 
     void ediOutputOffLeavesTheEdiFile() {

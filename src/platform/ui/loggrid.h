@@ -1,0 +1,29 @@
+#pragma once
+// The log grid: a table view over the log in which a logged QSO changes only
+// through a deliberate edit. A cell is edited on a double-click or F2, never
+// because a key was typed while the grid had the focus, and an edit ends
+// where it began: Tab or Enter in the editor commits the cell without
+// opening the next one. Each edit's end, committed or cancelled, is
+// signalled so that the window can give the focus back to where the
+// operator types.
+//
+// Main thread only.
+
+#include <QTableView>
+
+namespace platform {
+
+class LogGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit LogGrid(QWidget *parent = nullptr);
+
+signals:
+    // An editor of the grid has closed (its value committed or dropped).
+    void editEnded();
+
+protected:
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+};
+
+} // namespace platform
