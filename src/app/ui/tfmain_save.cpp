@@ -108,18 +108,20 @@ void TFMain::wireSave() {
     session_ = std::make_unique<logcore::Session>();
     events()->onClick(BtnSave, [this] { BtnSaveClick(); });
 
-    // The entry row goes into the session as it is typed.
-    connect(Edit3, &QLineEdit::textChanged, this,
-            [this](const QString &t) { session_->setCall(t); });
-    connect(Edit5, &QLineEdit::textChanged, this, [this](const QString &t) {
-        session_->setSerialReceived(markingDupe_ ? QString() : t);
-    });
+    // The entry row goes into the session as it is typed. Each box's text is
+    // read when it changes, not taken from the signal: a box that upper-cases
+    // what is typed sets its new text inside the edit's signals, so the
+    // typed text's own change is told last.
+    connect(Edit3, &QLineEdit::textChanged, this, [this] { session_->setCall(Edit3->text()); });
+    connect(Edit5, &QLineEdit::textChanged, this,
+            [this] { session_->setSerialReceived(markingDupe_ ? QString() : Edit5->text()); });
     const auto boxes = locatorBoxes(*this);
     for (int i = 0; i < 6; ++i)
-        connect(boxes[std::size_t(i)], &QLineEdit::textChanged, this,
-                [this, i](const QString &t) { session_->setLocatorBox(i, t); });
+        connect(
+            boxes[std::size_t(i)], &QLineEdit::textChanged, this,
+            [this, i, box = boxes[std::size_t(i)]] { session_->setLocatorBox(i, box->text()); });
     connect(Edit17, &QLineEdit::textChanged, this,
-            [this](const QString &t) { session_->setNextSerial(t); });
+            [this] { session_->setNextSerial(Edit17->text()); });
     for (int i = 0; i < int(modeSelectors.size()); ++i)
         connect(modeSelectors[std::size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)

@@ -98,6 +98,22 @@ private slots:
         QCOMPARE(boxes(), QStringList());
     }
 
+    // A locator typed in lower case is the upper-case one the boxes show:
+    // the save stores it and refuses nothing.
+    void lowerCaseLocatorIsSaved() {
+        TFMain &w = f_.start();
+        typeQso(QStringLiteral("ur5cab"), QStringLiteral("kn39ab"));
+        QCOMPARE(f_.locator(), QStringLiteral("KN39AB"));
+        QCOMPARE(w.session().grid(), QStringLiteral("KN39AB"));
+        QCOMPARE(w.session().call(), QStringLiteral("UR5CAB"));
+        Fixture::key(Qt::Key_Space); // the save button has the focus
+        QCOMPARE(boxes(), QStringList());
+        platform::Statement st(*w.database(), "SELECT CALL, QRA FROM CONTEST ORDER BY rowid DESC");
+        QVERIFY(st.step());
+        QCOMPARE(st.text(0), QStringLiteral("UR5CAB"));
+        QCOMPARE(st.text(1), QStringLiteral("KN39AB"));
+    }
+
     // "S" is a field letter beyond R: the timer stays armed and fires without
     // effect until the letter is corrected, then computes without a key in
     // the last box. (Typed into Edit6, it would also keep a key in Edit9 from
