@@ -357,6 +357,9 @@ public:
     // longer than half a second); the operator is told how many QSOs were
     // rescored. The figures, the grid and the grid windows follow.
     void rescoreFromOwnLocator();
+    // The log grid follows the table again: every hold a call change put on
+    // it is released (the points timer, a click, a rescoring).
+    void releaseGrid();
     logcore::OutputSettings outputSettings() const;
     // Each line once per session (figures that are no whole numbers, a
     // set-aside EDI file), in one notice.

@@ -444,6 +444,10 @@ void TFMain::SpCQClick() {
 // ---- clicks ------------------------------------------------------------------
 
 void TFMain::FormClick() {
+    releaseGrid();
+}
+
+void TFMain::releaseGrid() {
     // Every disable still pending (one per change of the call) is undone.
     while (ADOTable1 && ADOTable1->controlsDisabled())
         ADOTable1->enableControls();

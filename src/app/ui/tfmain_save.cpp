@@ -258,6 +258,9 @@ void TFMain::rescoreFromOwnLocator() {
     progress.reset();
     if (focused && QApplication::focusWidget() != focused)
         focused->setFocus(Qt::OtherFocusReason);
+    // Every QRB and point may have changed: the grid shows them at once, as
+    // after a save, not at the next click.
+    releaseGrid();
     showBandFigures(false);
     refreshGridWindows();
     reportOnce(out.notices);

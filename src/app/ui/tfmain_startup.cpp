@@ -167,8 +167,7 @@ bool allEmpty(const QStringList &fields) {
 } // namespace
 
 void TFMain::FormCreate() {
-    while (ADOTable1 && ADOTable1->controlsDisabled())
-        ADOTable1->enableControls();
+    releaseGrid();
 
     if (!openTables())
         return; // ended at the question: nothing is written
@@ -520,8 +519,7 @@ void TFMain::Timer2Timer() {
 
 void TFMain::Timer3Timer() {
     Timer3->setInterval(0);
-    while (ADOTable1->controlsDisabled())
-        ADOTable1->enableControls();
+    releaseGrid();
 }
 
 void TFMain::MTosClick() {

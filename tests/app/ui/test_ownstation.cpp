@@ -6,6 +6,7 @@
 #include "test_commands_fixture.h"
 
 #include "common/bands.h"
+#include "common/qsofields.h"
 #include "entry/locator.h"
 #include "platform/database.h"
 #include "logging/golden.h"
@@ -240,6 +241,7 @@ private slots:
         for (const auto &b : platform::MessageBoxes::shown())
             QFAIL(qPrintable(b.text));
 
+        w->Edit3->setText(QStringLiteral("OK1AB")); // a call typed holds the grid
         MainWindowFixture::key(Qt::Key_H, Qt::AltModifier);
         QTRY_COMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit1"));
         MainWindowFixture::key(Qt::Key_Return); // the call stays
@@ -256,6 +258,13 @@ private slots:
         const QStringList now = scored("KO50HK", &expected);
         QCOMPARE(now, expected);
         QVERIFY(now[2].endsWith(QStringLiteral(" 0"))); // still a dupe
+        // The grid shows the new figures at once.
+        const QAbstractItemModel *grid = w->DBGrid1->model();
+        QStringList inGrid;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            inGrid << grid->index(r, quill::Qrb).data().toString() + QLatin1Char(' ') +
+                          grid->index(r, quill::Pts).data().toString();
+        QCOMPARE(inGrid, now);
         QCOMPARE(w->Panel9->text(),
                  QString::number(now[0].section(' ', 1).toInt() + now[1].section(' ', 1).toInt()));
         QCOMPARE(line2(f.dir() + "/Log/sum.log"), QStringLiteral(" UR5ABC    KO50HK"));
