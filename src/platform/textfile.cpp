@@ -8,6 +8,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -34,6 +37,18 @@ QString openError(const QString &path, const QString &why) {
 
 QString createError(const QString &path, const QString &why) {
     return QStringLiteral("Не вдалося створити файл \"%1\". %2").arg(shownPath(path), why);
+}
+
+// Why a write failed, in the operator's words where they can act on it: a
+// disk with no room left says so first, with the system's text after it.
+// `err` is the errno of a failing call of our own (0: the file's own error).
+QString writeFailure(const QFileDevice &f, int err) {
+    const QString system = err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : f.errorString();
+    const bool full =
+        err == ENOSPC || err == EDQUOT || (err == 0 && f.error() == QFileDevice::ResourceError);
+    if (full)
+        return QStringLiteral("Недостатньо місця на диску (%1).").arg(system);
+    return system.isEmpty() ? QStringLiteral("Запис не вдався.") : system;
 }
 
 // Makes the rename itself durable: the folder entry is on disk too.
@@ -163,16 +178,28 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
             *error = createError(path, f.errorString());
         return false;
     }
-    if (f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0) {
-        const QString why = f.errorString();
+    // A short write sets no error of the file's own; errno says why.
+    errno = 0;
+    bool written = f.write(bytes) == bytes.size();
+    int err = written ? 0 : errno;
+    if (written && !f.flush()) {
+        err = errno;
+        written = false;
+    }
+    if (written && ::fsync(f.handle()) != 0) {
+        err = errno;
+        written = false;
+    }
+    if (!written) {
+        const QString why = writeFailure(f, err);
         f.cancelWriting();
         if (error)
-            *error = createError(path, why.isEmpty() ? QStringLiteral("Запис не вдався.") : why);
+            *error = createError(path, why);
         return false;
     }
     if (!f.commit()) {
         if (error)
-            *error = createError(path, f.errorString());
+            *error = createError(path, writeFailure(f, 0));
         return false;
     }
     syncFolder(path);
