@@ -239,7 +239,7 @@ public:
     void stopAutoCq();
     // The log core's judgements of the row as typed (dupe, previous QSO, new
     // square) shown anew. Runs once after every committed change of the log:
-    // the writer tells of each (QsoWriter::setLogFollowed).
+    // the writer tells of each (QsoWriter::logFollowed).
     void refreshJudgements();
 
 private:
@@ -372,7 +372,6 @@ private:
     void syncSession();
     void reportFailures(const QString &heading, const QStringList &failures);
     const QObject *saveHooked_ = nullptr;
-    bool judgementsDue_ = false; // refreshJudgements() is queued
     std::array<QString, 3> bestDx_{QStringLiteral("CALL"), QStringLiteral("WWL"),
                                    QStringLiteral("000")};
     bool saving_ = false; // a save is running; another click waits for nothing
