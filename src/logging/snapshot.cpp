@@ -182,7 +182,7 @@ QString openSnapshot(const QString &path, QByteArray *image, MemoryDb &snap) {
     try {
         id = snap.pragmaInt("PRAGMA application_id");
     } catch (const platform::DataError &) {
-        return QStringLiteral("It is not a log snapshot.");
+        id = 0;
     }
     if (id != kApplicationId)
         return QStringLiteral("It is not a log snapshot.");
@@ -192,12 +192,12 @@ QString openSnapshot(const QString &path, QByteArray *image, MemoryDb &snap) {
 }
 
 // Opens the snapshot at `path` and runs `use` on it. When either fails,
-// false comes back with `failure` ("... %1 ... %2": the file, the reason).
-template <typename Use>
-bool withSnapshot(const QString &path, const QString &failure, QString *error, Use use) {
+// false comes back with `failure` of the file and the reason.
+template <typename Failure, typename Use>
+bool withSnapshot(const QString &path, Failure failure, QString *error, Use use) {
     auto failWith = [&](const QString &why) {
         if (error)
-            *error = failure.arg(shown(path), why);
+            *error = failure(path, why);
         return false;
     };
     QByteArray image;
@@ -214,37 +214,39 @@ bool withSnapshot(const QString &path, const QString &failure, QString *error, U
 
 } // namespace
 
-bool snapshotRowIds(const QString &path, QList<qint64> *ids, QString *error) {
-    return withSnapshot(
-        path, QStringLiteral("Cannot read the log copy \"%1\". %2"), error, [&](MemoryDb &snap) {
-            const StatementPtr select = prepare(
-                snap.handle(), QStringLiteral("SELECT rowid FROM \"CONTEST\" ORDER BY rowid"));
-            ids->clear();
-            int rc;
-            while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
-                ids->append(sqlite3_column_int64(select.get(), 0));
-            if (rc != SQLITE_DONE)
-                snap.fail();
-        });
+QString reloadFailure(const QString &path, const QString &why) {
+    return QStringLiteral("Cannot restore the log from \"%1\". %2").arg(shown(path), why);
 }
 
-bool reloadSnapshot(platform::Database &db, const QString &path, QString *error, int *restored,
-                    const std::function<void()> &inTransaction) {
-    return withSnapshot(
-        path, QStringLiteral("Cannot restore the log from \"%1\". %2"), error, [&](MemoryDb &snap) {
-            const StatementPtr select = prepare(snap.handle(), selectSql());
-            int n = 0;
-            db.transaction([&] {
-                platform::Statement wipe(db, "DELETE FROM \"CONTEST\"");
-                wipe.step();
-                const StatementPtr insert = prepare(db.handle(), insertSql());
-                n = copyRows(select.get(), snap.handle(), insert.get(), db.handle());
-                if (inTransaction)
-                    inTransaction();
-            });
-            if (restored)
-                *restored = n;
+bool snapshotRowIds(const QString &path, QList<qint64> *ids, QString *error) {
+    const auto failure = [](const QString &file, const QString &why) {
+        return QStringLiteral("Cannot read the log copy \"%1\". %2").arg(shown(file), why);
+    };
+    return withSnapshot(path, failure, error, [&](MemoryDb &snap) {
+        const StatementPtr select =
+            prepare(snap.handle(), QStringLiteral("SELECT rowid FROM \"CONTEST\" ORDER BY rowid"));
+        ids->clear();
+        int rc;
+        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
+            ids->append(sqlite3_column_int64(select.get(), 0));
+        if (rc != SQLITE_DONE)
+            snap.fail();
+    });
+}
+
+bool reloadSnapshot(platform::Database &db, const QString &path, QString *error, int *restored) {
+    return withSnapshot(path, &reloadFailure, error, [&](MemoryDb &snap) {
+        const StatementPtr select = prepare(snap.handle(), selectSql());
+        int n = 0;
+        db.transaction([&] {
+            platform::Statement wipe(db, "DELETE FROM \"CONTEST\"");
+            wipe.step();
+            const StatementPtr insert = prepare(db.handle(), insertSql());
+            n = copyRows(select.get(), snap.handle(), insert.get(), db.handle());
         });
+        if (restored)
+            *restored = n;
+    });
 }
 
 } // namespace logging

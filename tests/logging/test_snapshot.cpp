@@ -104,28 +104,6 @@ private slots:
         QVERIFY(!dump(*db_).join(QLatin1Char(' ')).contains("LATE1"));
     }
 
-    // What the reload owes its files is recorded in the reload's own
-    // transaction: when that fails, the table keeps what it had.
-    void workInTheTransactionCommitsOrFailsWithTheReload() {
-        QString error;
-        QVERIFY(logging::saveSnapshot(*db_, snap(), &error));
-        platform::DataSet t(*db_, "CONTEST");
-        t.open();
-        addQso(t, "144", "LATE1", "003");
-        const QStringList before = dump(*db_);
-        int seenRows = -1;
-        const auto failing = [&] {
-            platform::Statement count(*db_, "SELECT count(*) FROM CONTEST");
-            count.step();
-            seenRows = int(count.int64(0));
-            throw std::runtime_error("disk full");
-        };
-        QVERIFY(!logging::reloadSnapshot(*db_, snap(), &error, nullptr, failing));
-        QCOMPARE(seenRows, before.size() - 1); // it ran after the copy
-        QVERIFY(error.contains("disk full"));
-        QCOMPARE(dump(*db_), before);
-    }
-
     void failedReloadKeepsTheTable_data() {
         QTest::addColumn<QByteArray>("content"); // empty: no file; "<dir>": a folder
         QTest::newRow("no snapshot") << QByteArray();

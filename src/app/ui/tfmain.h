@@ -306,9 +306,10 @@ public:
     // "Log/base.log"; a failure leaves the table as it was and is reported.
     void reloadFromSnapshot();
     // The reload itself, shared by the command and start-up: every record of
-    // "CONTEST" replaced by the snapshot's in one transaction that also owes
-    // every band's files (EDI with `ediOutput`) and the snapshot. False with
-    // the message when nothing changed.
+    // "CONTEST" replaced by the contest folder's snapshot in one transaction
+    // that also owes every band's files (EDI with `ediOutput`) and the
+    // snapshot (logcore::reloadSnapshot). False with the message when
+    // nothing changed.
     static bool loadSnapshot(platform::Database &db, bool ediOutput, QString *error);
     // Opens a file with the desktop's default handler (an argument list, never
     // a shell line); false when that could not be started. Tests replace it.
