@@ -148,12 +148,12 @@ bool saveSnapshot(platform::Database &db, const QString &path, QString *error) {
         sqlite3_int64 size = 0;
         unsigned char *data = sqlite3_serialize(snap.handle(), "main", &size, 0);
         if (!data)
-            throw platform::DataError("the snapshot could not be serialised");
+            throw platform::DataError("копію не вдалося скласти в пам'яті");
         bytes = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
         sqlite3_free(data);
     } catch (const std::exception &e) {
         if (error)
-            *error = QStringLiteral("Cannot create file \"%1\". %2")
+            *error = QStringLiteral("Не вдалося записати копію журналу \"%1\": %2")
                          .arg(shown(path), QString::fromUtf8(e.what()));
         return false;
     }
@@ -168,13 +168,13 @@ namespace {
 QString openSnapshot(const QString &path, QByteArray *image, MemoryDb &snap) {
     QFile file(path);
     if (QFileInfo(path).isDir())
-        return QStringLiteral("It is a folder.");
+        return QStringLiteral("Це тека, а не файл.");
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
     *image = file.readAll();
     file.close();
     if (image->isEmpty())
-        return QStringLiteral("The file is empty.");
+        return QStringLiteral("Файл порожній.");
     if (sqlite3_deserialize(snap.handle(), "main", reinterpret_cast<unsigned char *>(image->data()),
                             image->size(), image->size(), SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
         snap.fail();
@@ -185,9 +185,9 @@ QString openSnapshot(const QString &path, QByteArray *image, MemoryDb &snap) {
         id = 0;
     }
     if (id != kApplicationId)
-        return QStringLiteral("It is not a log snapshot.");
+        return QStringLiteral("Це не копія журналу цієї програми.");
     if (snap.pragmaInt("PRAGMA user_version") > kFormatVersion)
-        return QStringLiteral("It was written by a newer version of the program.");
+        return QStringLiteral("Її записала новіша версія програми.");
     return {};
 }
 
@@ -215,12 +215,13 @@ bool withSnapshot(const QString &path, Failure failure, QString *error, Use use)
 } // namespace
 
 QString reloadFailure(const QString &path, const QString &why) {
-    return QStringLiteral("Cannot restore the log from \"%1\". %2").arg(shown(path), why);
+    return QStringLiteral("Не вдалося відновити журнал з копії \"%1\": %2").arg(shown(path), why);
 }
 
 bool snapshotRowIds(const QString &path, QList<qint64> *ids, QString *error) {
     const auto failure = [](const QString &file, const QString &why) {
-        return QStringLiteral("Cannot read the log copy \"%1\". %2").arg(shown(file), why);
+        return QStringLiteral("Не вдалося прочитати копію журналу \"%1\": %2")
+            .arg(shown(file), why);
     };
     return withSnapshot(path, failure, error, [&](MemoryDb &snap) {
         const StatementPtr select =

@@ -149,7 +149,9 @@ private slots:
             int restored = -1;
             QVERIFY(!logcore::reloadSnapshot(*db_, snap(), true, &error, &restored));
             QCOMPARE(restored, -1);
-            QVERIFY2(error.contains(QDir::toNativeSeparators(snap())), qPrintable(error));
+            QVERIFY2(error.startsWith(QStringLiteral("Не вдалося відновити журнал з копії \"%1\": ")
+                                          .arg(QDir::toNativeSeparators(snap()))),
+                     qPrintable(error));
             if (snapshot)
                 QVERIFY2(error.contains(QStringLiteral("disk full")), qPrintable(error));
         }
