@@ -63,6 +63,13 @@ void oweBands(platform::Database &db, const QList<int> &bands, bool ediOutput, b
         owe(db, Output::Snapshot);
 }
 
+QList<int> allBands() {
+    QList<int> all;
+    for (int b = 0; b < int(quill::kBands.size()); ++b)
+        all << b;
+    return all;
+}
+
 QList<OwedOutput> owedOutputs(platform::Database &db) {
     QList<OwedOutput> out;
     platform::Statement st(db, "SELECT rowid, KIND, BAND, QSO FROM OWED ORDER BY rowid");

@@ -48,6 +48,10 @@ void owe(platform::Database &db, Output kind, int band = -1, qint64 qso = -1);
 // makes the change.
 void oweBands(platform::Database &db, const QList<int> &bands, bool ediOutput, bool snapshot);
 
+// Every band of the contest (indexes into quill::kBands), for a change of
+// the whole log.
+QList<int> allBands();
+
 // Every owed output in the order it was recorded; empty (and cheap) when the
 // files are in step.
 QList<OwedOutput> owedOutputs(platform::Database &db);

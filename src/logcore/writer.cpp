@@ -256,32 +256,32 @@ QsoWriter::~QsoWriter() {
         hooked_->setWriteHook({});
 }
 
-void QsoWriter::oweTableChanges(const Session &session, std::function<bool()> ediOutput) {
+void QsoWriter::oweTableChanges(const Session &session) {
     if (!contest_)
         return;
     hooked_ = contest_;
-    contest_->setWriteHook([this, &session, ediOutput = std::move(ediOutput)](
-                               qint64 rowId, const QStringList *before, const QStringList *after) {
-        rescored_.clear();
-        QStringList checked = after ? *after : QStringList();
-        if (before && after) {
-            if (checkEdit(db_, rowId, *before, &checked))
-                rescored_ << rowId; // the view shows what was stored, not what was typed
-            rescoreEdit(db_, rowId, *before, checked, session.own().locator, &rescored_);
-        }
-        QList<int> bands;
-        if (!before && !after) {
-            for (int b = 0; b < int(quill::kBands.size()); ++b)
-                bands << b;
-        } else {
-            bands = bandsOf(before, after ? &checked : nullptr);
-        }
-        for (const int b : bands)
-            cache_.erase(b);
-        // A deletion keeps the snapshot, so that the reload can bring a QSO
-        // deleted by mistake back.
-        oweBands(db_, bands, !ediOutput || ediOutput(), after != nullptr);
-    });
+    contest_->setWriteHook(
+        [this, &session](qint64 rowId, const QStringList *before, const QStringList *after) {
+            rescored_.clear();
+            QStringList checked = after ? *after : QStringList();
+            if (before && after) {
+                if (checkEdit(db_, rowId, *before, &checked))
+                    rescored_ << rowId; // the view shows what was stored, not what was typed
+                rescoreEdit(db_, rowId, *before, checked, session.own().locator, &rescored_);
+            }
+            QList<int> bands;
+            if (!before && !after) {
+                for (int b = 0; b < int(quill::kBands.size()); ++b)
+                    bands << b;
+            } else {
+                bands = bandsOf(before, after ? &checked : nullptr);
+            }
+            for (const int b : bands)
+                cache_.erase(b);
+            // A deletion keeps the snapshot, so that the reload can bring a QSO
+            // deleted by mistake back.
+            oweBands(db_, bands, ediOutput_, after != nullptr);
+        });
 }
 
 QsoWriter::BandCache &QsoWriter::band(int bandIndex) {
@@ -582,8 +582,14 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
             paid << id;
     clearOwed(db_, paid);
     step("cleared");
-    if (followed_)
-        followed_();
+    if (!std::exchange(followDue_, true))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                followDue_ = false;
+                emit logFollowed();
+            },
+            Qt::QueuedConnection);
     return failures;
 }
 

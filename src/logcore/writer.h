@@ -14,7 +14,9 @@
 //
 // Main thread only, like the Database and its DataSets. A payment writes
 // its files on short-lived threads of its own and joins them before it
-// returns; the step hook may be called on those threads.
+// returns; the step hook may be called on those threads. logFollowed() is
+// emitted on the main thread from its event loop, never from inside a call
+// of the writer.
 
 #include "logcore/bandlog.h"
 #include "logcore/owed.h"
@@ -26,6 +28,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 
@@ -83,16 +86,15 @@ struct EntryJudgement {
     bool newSquare = false; // the square (four characters) would be stored as new
 };
 
-class QsoWriter {
+class QsoWriter : public QObject {
+    Q_OBJECT
 public:
     // `contest` and `wkdloc` are the tables the windows show: the writer
     // commits through its own statements and then tells them (rowWritten),
     // so that their views follow after the commit, never inside it. Both
     // outlive the writer.
     QsoWriter(platform::Database &db, platform::DataSet *contest, platform::DataSet *wkdloc);
-    ~QsoWriter();
-    QsoWriter(const QsoWriter &) = delete;
-    QsoWriter &operator=(const QsoWriter &) = delete;
+    ~QsoWriter() override;
 
     // Makes every write of the "CONTEST" DataSet (a grid edit or insert, a
     // deleted record, a cleared table; a save writes through its own
@@ -106,24 +108,21 @@ public:
     // (a locator that is none refuses the edit), and PTS and NOTES of it and
     // of the later records of the bands it touched. Then: for the band the
     // record had and the band it has (every band for a cleared table) the
-    // EDI file (while `ediOutput` says so), the worked-square files and the
+    // EDI file (while setEdiOutput() says so), the worked-square files and the
     // band's text log, sum.log, and for an edit or insert the snapshot. A kill
     // after the commit leaves them owed for the next start. The hook goes
     // with the writer.
     // The session outlives the writer.
-    void oweTableChanges(const Session &session, std::function<bool()> ediOutput);
+    void oweTableChanges(const Session &session);
+    // Whether the EDI files follow the log (menu "EDI"), as the table's
+    // changes owe them: a value set before the change, read inside its
+    // transaction. On until set.
+    void setEdiOutput(bool on) { ediOutput_ = on; }
     // The records the last grid edit rescored besides the values the edit
     // wrote itself (the edited record too when a value was stored in another
     // form than typed): once its commit is done, the views take them from
     // the table (DataSet::rowWritten).
     QList<qint64> takeRescored() { return std::exchange(rescored_, {}); }
-
-    // Called on the main thread after each payment of owed outputs. Every
-    // committed change of the log (a save, a grid edit, a deletion, a
-    // reload, a rescoring) owes its outputs and is followed by a payment, so
-    // this is where whatever is judged from the log (the entry row's marks)
-    // learns that the log changed.
-    void setLogFollowed(std::function<void()> followed) { followed_ = std::move(followed); }
 
     // Called with the name of every step of the save path as it completes
     // ("checked", "commit", "sum.log", "band log", "edi", "square list",
@@ -180,6 +179,15 @@ public:
     // Forgets what the writer holds of the table: call after the table was
     // changed other than through the writer.
     void invalidate() { cache_.clear(); }
+
+signals:
+    // The log changed and its files were brought along. Every committed
+    // change of the log (a save, a grid edit, a deletion, a reload, a
+    // rescoring) owes its outputs and is followed by a payment; once the
+    // event loop runs again after one or more payments, this is emitted
+    // once, so whatever is judged from the log (the entry row's marks)
+    // follows after the handler that changed it has finished.
+    void logFollowed();
 
 private:
     struct BandCache {
@@ -254,7 +262,8 @@ private:
     platform::DataSet *wkdloc_;
     QPointer<platform::DataSet> hooked_; // the DataSet holding our write hook
     std::function<void(const char *)> hook_;
-    std::function<void()> followed_;
+    bool ediOutput_ = true;
+    bool followDue_ = false; // logFollowed() is queued
     std::map<int, BandCache> cache_;
     QList<qint64> rescored_;
 };

@@ -148,12 +148,12 @@ bool saveSnapshot(platform::Database &db, const QString &path, QString *error) {
         sqlite3_int64 size = 0;
         unsigned char *data = sqlite3_serialize(snap.handle(), "main", &size, 0);
         if (!data)
-            throw platform::DataError("the snapshot could not be serialised");
+            throw platform::DataError("копію не вдалося скласти в пам'яті");
         bytes = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
         sqlite3_free(data);
     } catch (const std::exception &e) {
         if (error)
-            *error = QStringLiteral("Cannot create file \"%1\". %2")
+            *error = QStringLiteral("Не вдалося записати копію журналу \"%1\": %2")
                          .arg(shown(path), QString::fromUtf8(e.what()));
         return false;
     }
@@ -168,13 +168,13 @@ namespace {
 QString openSnapshot(const QString &path, QByteArray *image, MemoryDb &snap) {
     QFile file(path);
     if (QFileInfo(path).isDir())
-        return QStringLiteral("It is a folder.");
+        return QStringLiteral("Це тека, а не файл.");
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
     *image = file.readAll();
     file.close();
     if (image->isEmpty())
-        return QStringLiteral("The file is empty.");
+        return QStringLiteral("Файл порожній.");
     if (sqlite3_deserialize(snap.handle(), "main", reinterpret_cast<unsigned char *>(image->data()),
                             image->size(), image->size(), SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
         snap.fail();
@@ -182,22 +182,22 @@ QString openSnapshot(const QString &path, QByteArray *image, MemoryDb &snap) {
     try {
         id = snap.pragmaInt("PRAGMA application_id");
     } catch (const platform::DataError &) {
-        return QStringLiteral("It is not a log snapshot.");
+        id = 0;
     }
     if (id != kApplicationId)
-        return QStringLiteral("It is not a log snapshot.");
+        return QStringLiteral("Це не копія журналу цієї програми.");
     if (snap.pragmaInt("PRAGMA user_version") > kFormatVersion)
-        return QStringLiteral("It was written by a newer version of the program.");
+        return QStringLiteral("Її записала новіша версія програми.");
     return {};
 }
 
 // Opens the snapshot at `path` and runs `use` on it. When either fails,
-// false comes back with `failure` ("... %1 ... %2": the file, the reason).
-template <typename Use>
-bool withSnapshot(const QString &path, const QString &failure, QString *error, Use use) {
+// false comes back with `failure` of the file and the reason.
+template <typename Failure, typename Use>
+bool withSnapshot(const QString &path, Failure failure, QString *error, Use use) {
     auto failWith = [&](const QString &why) {
         if (error)
-            *error = failure.arg(shown(path), why);
+            *error = failure(path, why);
         return false;
     };
     QByteArray image;
@@ -214,37 +214,40 @@ bool withSnapshot(const QString &path, const QString &failure, QString *error, U
 
 } // namespace
 
-bool snapshotRowIds(const QString &path, QList<qint64> *ids, QString *error) {
-    return withSnapshot(
-        path, QStringLiteral("Cannot read the log copy \"%1\". %2"), error, [&](MemoryDb &snap) {
-            const StatementPtr select = prepare(
-                snap.handle(), QStringLiteral("SELECT rowid FROM \"CONTEST\" ORDER BY rowid"));
-            ids->clear();
-            int rc;
-            while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
-                ids->append(sqlite3_column_int64(select.get(), 0));
-            if (rc != SQLITE_DONE)
-                snap.fail();
-        });
+QString reloadFailure(const QString &path, const QString &why) {
+    return QStringLiteral("Не вдалося відновити журнал з копії \"%1\": %2").arg(shown(path), why);
 }
 
-bool reloadSnapshot(platform::Database &db, const QString &path, QString *error, int *restored,
-                    const std::function<void()> &inTransaction) {
-    return withSnapshot(
-        path, QStringLiteral("Cannot restore the log from \"%1\". %2"), error, [&](MemoryDb &snap) {
-            const StatementPtr select = prepare(snap.handle(), selectSql());
-            int n = 0;
-            db.transaction([&] {
-                platform::Statement wipe(db, "DELETE FROM \"CONTEST\"");
-                wipe.step();
-                const StatementPtr insert = prepare(db.handle(), insertSql());
-                n = copyRows(select.get(), snap.handle(), insert.get(), db.handle());
-                if (inTransaction)
-                    inTransaction();
-            });
-            if (restored)
-                *restored = n;
+bool snapshotRowIds(const QString &path, QList<qint64> *ids, QString *error) {
+    const auto failure = [](const QString &file, const QString &why) {
+        return QStringLiteral("Не вдалося прочитати копію журналу \"%1\": %2")
+            .arg(shown(file), why);
+    };
+    return withSnapshot(path, failure, error, [&](MemoryDb &snap) {
+        const StatementPtr select =
+            prepare(snap.handle(), QStringLiteral("SELECT rowid FROM \"CONTEST\" ORDER BY rowid"));
+        ids->clear();
+        int rc;
+        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
+            ids->append(sqlite3_column_int64(select.get(), 0));
+        if (rc != SQLITE_DONE)
+            snap.fail();
+    });
+}
+
+bool reloadSnapshot(platform::Database &db, const QString &path, QString *error, int *restored) {
+    return withSnapshot(path, &reloadFailure, error, [&](MemoryDb &snap) {
+        const StatementPtr select = prepare(snap.handle(), selectSql());
+        int n = 0;
+        db.transaction([&] {
+            platform::Statement wipe(db, "DELETE FROM \"CONTEST\"");
+            wipe.step();
+            const StatementPtr insert = prepare(db.handle(), insertSql());
+            n = copyRows(select.get(), snap.handle(), insert.get(), db.handle());
         });
+        if (restored)
+            *restored = n;
+    });
 }
 
 } // namespace logging

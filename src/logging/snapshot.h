@@ -11,8 +11,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 namespace platform {
 class Database;
 }
@@ -36,9 +34,12 @@ bool snapshotRowIds(const QString &path, QList<qint64> *ids, QString *error);
 // what it had and false comes back with a message. `restored` receives the
 // number of records brought back. The caller refreshes its views of the
 // table afterwards (DataSet::refresh), with no record pending in them.
-// `inTransaction` runs inside that transaction after the copy (what the
-// change owes its files is recorded there, so a kill cannot lose it).
+// Inside a transaction of the caller it is a savepoint of it, so that what
+// the new table owes its files commits with it.
 bool reloadSnapshot(platform::Database &db, const QString &path, QString *error,
-                    int *restored = nullptr, const std::function<void()> &inTransaction = {});
+                    int *restored = nullptr);
+
+// The message of a reload from `path` that failed for `why`.
+QString reloadFailure(const QString &path, const QString &why);
 
 } // namespace logging

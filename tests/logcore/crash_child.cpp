@@ -46,7 +46,7 @@ int main(int argc, char **argv) {
         };
         core.writer->setStepHook(kill);
         if (edit) {
-            core.writer->oweTableChanges(core.session, [] { return true; });
+            core.writer->oweTableChanges(core.session);
             const QList<contest::Logged> log = contest::logged(*core.db);
             core.contest->setFiltered(false);
             if (log.isEmpty() || !core.contest->gotoRowId(log[log.size() - 1 - n % log.size()].id))

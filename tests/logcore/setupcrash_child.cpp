@@ -9,10 +9,9 @@
 
 #include "contest.h"
 
-#include "logcore/owed.h"
+#include "logcore/newcontest.h"
 #include "platform/settings.h"
 #include "setup/filesteps.h"
-#include "setup/newcontest.h"
 #include "setup/preparedfiles.h"
 #include "setup/stationmodel.h"
 
@@ -77,13 +76,8 @@ int main(int argc, char **argv) {
                     return 1;
             }
         } else if (command == QLatin1String("new")) {
-            const auto r = setup::startNewContest(
-                *core.db, dir, own, QDate(2024, 12, 31),
-                [&] {
-                    logcore::dropAllOwed(*core.db);
-                    logcore::owe(*core.db, logcore::Output::Snapshot);
-                },
-                stepDone);
+            const auto r =
+                logcore::startNewContest(*core.db, dir, own, QDate(2024, 12, 31), stepDone);
             if (!r.started || !r.warnings.isEmpty()) {
                 std::fprintf(stderr, "%s\n", qPrintable(r.error + r.warnings.join(u'\n')));
                 return 1;

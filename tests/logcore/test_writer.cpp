@@ -282,7 +282,7 @@ private slots:
         QFETCH(QStringList, edi144);
         QFETCH(QStringList, edi432);
         contest::Core c(dir());
-        c.writer->oweTableChanges(c.session, [] { return true; });
+        c.writer->oweTableChanges(c.session);
         c.save("UR5ABC", "5", "KN39AB");
         c.save("UT7QQ", "6", "KN88AB");
         c.save("UR5ABC", "7", "KN48EF");
@@ -369,7 +369,7 @@ private slots:
         QFETCH(int, ediField);
         QFETCH(QString, edi);
         contest::Core c(dir());
-        c.writer->oweTableChanges(c.session, [] { return true; });
+        c.writer->oweTableChanges(c.session);
         c.save("UR5ABC", "5", "KN39AB");
         c.save("UT7QQ", "6", "KN88AB");
         const quill::QsoRecord before = contest::logged(*c.db)[1].q;
@@ -434,7 +434,7 @@ private slots:
         };
         {
             contest::Core c(dir());
-            c.writer->oweTableChanges(c.session, [] { return true; });
+            c.writer->oweTableChanges(c.session);
             c.save("UR5ABC", "5", "KN39AB");
             c.save("UT7QQ", "6", "KO50CD");
             c.save("UR3XX", "7", "KN48EF");
@@ -458,7 +458,7 @@ private slots:
         {
             // The next start brings the band it left and the band it joined along.
             contest::Core c(dir());
-            c.writer->oweTableChanges(c.session, [] { return true; });
+            c.writer->oweTableChanges(c.session);
             QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
             QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
             QCOMPARE(callsOf(ediOf(dir(), 1)), (QStringList{"UR5ABC", "UR3XX"}));
@@ -496,11 +496,40 @@ private slots:
 
         // A cleared table owes every band; a save's own post owes nothing
         // beyond what the save pays.
-        c.writer->oweTableChanges(c.session, {});
+        c.writer->oweTableChanges(c.session);
         c.save("UR5ZZ", "8", "KN39AB");
         QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
         c.contest->deleteAll();
         QCOMPARE(owedSet(*c.db).size(), 3 * int(quill::kBands.size()) + 1);
+
+        // The "EDI" switch is the value set before the change: off, a
+        // change owes no EDI file; on again, it does.
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        c.save("UR5ZZ", "9", "KN39AB");
+        c.save("UT7QQ", "10", "KO50CD");
+        c.writer->setEdiOutput(false);
+        c.contest->first();
+        c.contest->deleteRecord();
+        QCOMPARE(owedSet(*c.db), (QSet<QString>{entry(Output::Squares, 1),
+                                                entry(Output::BandLog, 1), entry(Output::SumLog)}));
+        c.writer->setEdiOutput(true);
+        c.contest->first();
+        c.contest->deleteRecord();
+        QVERIFY(owedSet(*c.db).contains(entry(Output::Edi, 1)));
+    }
+
+    // Whatever is judged from the log hears that it changed once the
+    // handler that changed it has finished, once however many payments it
+    // made, and never from inside a call of the writer.
+    void theLogFollowedIsToldAfterTheHandler() {
+        contest::Core c(dir());
+        QSignalSpy followed(c.writer.get(), &logcore::QsoWriter::logFollowed);
+        c.save("UR5ABC", "5", "KN39AB");
+        QVERIFY(c.writer->regenerateBand(1, c.session, c.out).isEmpty());
+        QCOMPARE(followed.size(), 0);
+        QTRY_COMPARE(followed.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(followed.size(), 1);
     }
 
     // A change that is no append leaves sum.log and every band log as a run
@@ -530,7 +559,7 @@ private slots:
         QFETCH(QString, value);
         {
             contest::Core c(dir());
-            c.writer->oweTableChanges(c.session, [] { return true; });
+            c.writer->oweTableChanges(c.session);
             saveTwoBands(c);
             QVERIFY2(contest::textLogsDiffer(*c.db, dir()).isEmpty(),
                      qPrintable(contest::textLogsDiffer(*c.db, dir())));

@@ -3,6 +3,8 @@
 #include "platform/database.h"
 #include "platform/dataset.h"
 
+#include <sqlite3.h>
+
 #include <QtTest>
 
 namespace {
@@ -104,42 +106,39 @@ private slots:
         QVERIFY(!dump(*db_).join(QLatin1Char(' ')).contains("LATE1"));
     }
 
-    // What the reload owes its files is recorded in the reload's own
-    // transaction: when that fails, the table keeps what it had.
-    void workInTheTransactionCommitsOrFailsWithTheReload() {
-        QString error;
-        QVERIFY(logging::saveSnapshot(*db_, snap(), &error));
-        platform::DataSet t(*db_, "CONTEST");
-        t.open();
-        addQso(t, "144", "LATE1", "003");
-        const QStringList before = dump(*db_);
-        int seenRows = -1;
-        const auto failing = [&] {
-            platform::Statement count(*db_, "SELECT count(*) FROM CONTEST");
-            count.step();
-            seenRows = int(count.int64(0));
-            throw std::runtime_error("disk full");
-        };
-        QVERIFY(!logging::reloadSnapshot(*db_, snap(), &error, nullptr, failing));
-        QCOMPARE(seenRows, before.size() - 1); // it ran after the copy
-        QVERIFY(error.contains("disk full"));
-        QCOMPARE(dump(*db_), before);
-    }
-
+    // A failed reload says, in the operator's words, which file and why.
     void failedReloadKeepsTheTable_data() {
         QTest::addColumn<QByteArray>("content"); // empty: no file; "<dir>": a folder
-        QTest::newRow("no snapshot") << QByteArray();
-        QTest::newRow("a folder at the path") << QByteArray("<dir>");
-        QTest::newRow("a text log") << QByteArray("\r\n URCALL    URGRID\r\n");
-        QTest::newRow("another SQLite file") << QByteArray("<foreign>");
+        QTest::addColumn<QString>("why");        // empty: the system's text
+        QTest::newRow("no snapshot") << QByteArray() << QString();
+        QTest::newRow("a folder at the path") << QByteArray("<dir>") << "Це тека, а не файл.";
+        QTest::newRow("an empty file") << QByteArray("<empty>") << "Файл порожній.";
+        QTest::newRow("a text log")
+            << QByteArray("\r\n URCALL    URGRID\r\n") << "Це не копія журналу цієї програми.";
+        QTest::newRow("another SQLite file")
+            << QByteArray("<foreign>") << "Це не копія журналу цієї програми.";
+        QTest::newRow("a newer snapshot")
+            << QByteArray("<newer>") << "Її записала новіша версія програми.";
     }
     void failedReloadKeepsTheTable() {
         QFETCH(QByteArray, content);
+        QFETCH(QString, why);
         if (content == "<dir>") {
             QVERIFY(QDir().mkpath(snap()));
         } else if (content == "<foreign>") {
             // A database of the same shape that is not our snapshot.
             auto other = platform::Database::openFile(snap());
+        } else if (content == "<newer>") {
+            QString error;
+            QVERIFY(logging::saveSnapshot(*db_, snap(), &error));
+            sqlite3 *raw = nullptr;
+            QVERIFY(sqlite3_open(QFile::encodeName(snap()).constData(), &raw) == SQLITE_OK);
+            QCOMPARE(sqlite3_exec(raw, "PRAGMA user_version = 99", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(raw);
+        } else if (content == "<empty>") {
+            QFile f(snap());
+            QVERIFY(f.open(QIODevice::WriteOnly));
         } else if (!content.isEmpty()) {
             QFile f(snap());
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -148,8 +147,23 @@ private slots:
         const QStringList before = dump(*db_);
         QString error;
         QVERIFY(!logging::reloadSnapshot(*db_, snap(), &error));
-        QVERIFY2(error.contains(QDir::toNativeSeparators(snap())), qPrintable(error));
+        const QString head = QStringLiteral("Не вдалося відновити журнал з копії \"%1\": ")
+                                 .arg(QDir::toNativeSeparators(snap()));
+        QVERIFY2(error.startsWith(head), qPrintable(error));
+        if (!why.isEmpty())
+            QCOMPARE(error.mid(head.size()), why);
+        else
+            QVERIFY2(error.size() > head.size(), qPrintable(error)); // the system's reason
         QCOMPARE(dump(*db_), before);
+
+        // The copy's row ids are read with the same reasons.
+        QList<qint64> ids;
+        QVERIFY(!logging::snapshotRowIds(snap(), &ids, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("Не вдалося прочитати копію журналу \"%1\": ")
+                                      .arg(QDir::toNativeSeparators(snap()))),
+                 qPrintable(error));
+        if (!why.isEmpty())
+            QVERIFY2(error.endsWith(why), qPrintable(error));
     }
 
     void failedSaveKeepsTheOldSnapshot() {
@@ -169,6 +183,12 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(!logging::saveSnapshot(*db_, folder, &error));
         QVERIFY(QFileInfo(folder).isDir());
+        // The log's file gone from under the program: no copy can be made.
+        QVERIFY(QFile::remove(db_->filePath()));
+        QVERIFY(!logging::saveSnapshot(*db_, snap(), &error));
+        QVERIFY2(error.startsWith(QStringLiteral("Не вдалося записати копію журналу \"%1\": ")
+                                      .arg(QDir::toNativeSeparators(snap()))),
+                 qPrintable(error));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), old);
     }

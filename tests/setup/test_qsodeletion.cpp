@@ -3,10 +3,6 @@
 
 #include "setup/qsodeletion.h"
 
-#include "platform/database.h"
-
-#include <sqlite3.h>
-
 #include <QtTest>
 
 namespace {
@@ -72,46 +68,6 @@ private slots:
             QCOMPARE(got[i].pts, expected[i].pts);
             QCOMPARE(got[i].notes, expected[i].notes);
         }
-    }
-
-    // The deletion hands its bands to `owe` inside its own transaction: a
-    // kill after the commit leaves their outputs owed; a failing `owe`
-    // deletes nothing.
-    void theBandsAreOwedInTheDeletion() {
-        QTemporaryDir dir;
-        auto db = platform::Database::openFile(dir.filePath("contest.db"));
-        QList<qint64> ids;
-        for (const char *band : {"144", "432", "144"}) {
-            platform::Statement ins(*db, "INSERT INTO CONTEST (BAND, CALL, QRA) "
-                                         "VALUES (?, 'UR5ABC', 'KN39AB')");
-            ins.bind(1, QString::fromLatin1(band));
-            ins.step();
-            ids << sqlite3_last_insert_rowid(db->handle());
-        }
-        const setup::BandReader none = [](int, QList<qint64> *, quill::QsoRecords *) {};
-        auto count = [&] {
-            platform::Statement st(*db, "SELECT COUNT(*) FROM CONTEST");
-            st.step();
-            return st.int64(0);
-        };
-
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 setup::deleteQsos(*db, {ids[0]}, none, [](const QList<int> &) {
-                                     throw platform::DataError("full disk");
-                                 }));
-        QCOMPARE(count(), 3);
-
-        QList<int> owed;
-        bool inside = false;
-        const QList<int> changed =
-            setup::deleteQsos(*db, {ids[2], ids[1]}, none, [&](const QList<int> &bands) {
-                inside = db->inTransaction();
-                owed = bands;
-            });
-        QVERIFY(inside);
-        QCOMPARE(owed, changed);
-        QCOMPARE(changed, (QList<int>{1, 2}));
-        QCOMPARE(count(), 1);
     }
 };
 

@@ -239,7 +239,7 @@ public:
     void stopAutoCq();
     // The log core's judgements of the row as typed (dupe, previous QSO, new
     // square) shown anew. Runs once after every committed change of the log:
-    // the writer tells of each (QsoWriter::setLogFollowed).
+    // the writer tells of each (QsoWriter::logFollowed).
     void refreshJudgements();
 
 private:
@@ -306,9 +306,10 @@ public:
     // "Log/base.log"; a failure leaves the table as it was and is reported.
     void reloadFromSnapshot();
     // The reload itself, shared by the command and start-up: every record of
-    // "CONTEST" replaced by the snapshot's in one transaction that also owes
-    // every band's files (EDI with `ediOutput`) and the snapshot. False with
-    // the message when nothing changed.
+    // "CONTEST" replaced by the contest folder's snapshot in one transaction
+    // that also owes every band's files (EDI with `ediOutput`) and the
+    // snapshot (logcore::reloadSnapshot). False with the message when
+    // nothing changed.
     static bool loadSnapshot(platform::Database &db, bool ediOutput, QString *error);
     // Opens a file with the desktop's default handler (an argument list, never
     // a shell line); false when that could not be started. Tests replace it.
@@ -372,7 +373,6 @@ private:
     void syncSession();
     void reportFailures(const QString &heading, const QStringList &failures);
     const QObject *saveHooked_ = nullptr;
-    bool judgementsDue_ = false; // refreshJudgements() is queued
     std::array<QString, 3> bestDx_{QStringLiteral("CALL"), QStringLiteral("WWL"),
                                    QStringLiteral("000")};
     bool saving_ = false; // a save is running; another click waits for nothing

@@ -14,7 +14,8 @@
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"
-#include "logcore/bandlog.h"
+#include "logcore/logchanges.h"
+#include "logcore/newcontest.h"
 #include "logcore/owed.h"
 #include "logcore/writer.h"
 #include "logging/snapshot.h"
@@ -481,11 +482,10 @@ void showDeleteDialog(TFMain &w, const QString &mode) {
         return;
     TFMain *self = &w;
     // After a deletion the operator goes on with the next call.
-    FDelRec->setTargets({w.database(), w.ADOTable1, w.ADOTable2, w.Edit3, w.Edit3,
-                         [self](int band, QList<qint64> *ids, quill::QsoRecords *records) {
-                             logcore::BandLog b = logcore::loadBand(*self->database(), band);
-                             *ids = std::move(b.ids);
-                             *records = std::move(b.qsos);
+    FDelRec->setTargets({w.ADOTable1, w.ADOTable2, w.Edit3, w.Edit3,
+                         [self](const QList<qint64> &ids) {
+                             return logcore::deleteQsos(*self->database(), ids,
+                                                        self->outputSettings().ediOutput);
                          },
                          [self](const QList<int> &bands, bool withSerial) {
                              // Every file of the bands follows the table at once,
@@ -493,10 +493,6 @@ void showDeleteDialog(TFMain &w, const QString &mode) {
                              self->followLog(bands, true);
                              if (withSerial)
                                  self->showBandFigures(true);
-                         },
-                         [self](const QList<int> &bands) {
-                             logcore::oweBands(*self->database(), bands,
-                                               self->outputSettings().ediOutput, true);
                          }});
     FDelRec->setWindowTitle(mode);
     FDelRec->exec();
@@ -604,14 +600,11 @@ void TFMain::reloadFromSnapshot() {
     // A record being entered in the grid is dropped: the snapshot replaces all.
     if (ADOTable1->state() != platform::DataSetState::Browse)
         ADOTable1->cancel();
-    QList<int> all;
-    for (int b = 0; b < int(quill::kBands.size()); ++b)
-        all << b;
-    if (!loadSnapshot(*database(), MEdi->isChecked(), &error))
+    if (!loadSnapshot(*database(), outputSettings().ediOutput, &error))
         throw std::runtime_error(error.toStdString());
     ADOTable1->refresh();
     ADOTable1->last();
-    followLog(all);
+    followLog(logcore::allBands());
     showBandFigures(true);
 }
 
@@ -630,29 +623,27 @@ void TFMain::MImpClick() {
 
 void TFMain::MNewClick() {
     if (FNew)
-        FNew->setContext({database(), ADOTable1, Edit3,
-                          [this] {
-                              if (SpFlt->isChecked())
-                                  SpFlt->click(); // released as by the operator
-                          },
-                          [this] {
-                              // The fresh file set stays as written: the
-                              // figures are read anew, no file regenerated.
-                              if (writer())
-                                  writer()->invalidate();
-                              // The snapshot the emptying owed was written by
-                              // the new contest (a failure was reported there):
-                              // paid again, its entry goes.
-                              payOwedOutputs();
-                              recountBand(currentBandIndex());
-                              refreshGridWindows();
-                          },
-                          [this] {
-                              // The old log's owed outputs go with it, in the same
-                              // transaction; the empty log owes its snapshot.
-                              logcore::dropAllOwed(*database());
-                              logcore::owe(*database(), logcore::Output::Snapshot);
-                          }});
+        FNew->setContext(
+            {[this](const QString &startDir, const setup::OwnStation &station, QDate localToday) {
+                 return logcore::startNewContest(*database(), startDir, station, localToday);
+             },
+             ADOTable1, Edit3,
+             [this] {
+                 if (SpFlt->isChecked())
+                     SpFlt->click(); // released as by the operator
+             },
+             [this] {
+                 // The fresh file set stays as written: the
+                 // figures are read anew, no file regenerated.
+                 if (writer())
+                     writer()->invalidate();
+                 // The snapshot the emptying owed was written by
+                 // the new contest (a failure was reported there):
+                 // paid again, its entry goes.
+                 payOwedOutputs();
+                 recountBand(currentBandIndex());
+                 refreshGridWindows();
+             }});
     showWindow(FNew);
 }
 

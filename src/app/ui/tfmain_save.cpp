@@ -28,6 +28,7 @@
 #include "setup/logfileset.h"
 #include "setup/stationmodel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +129,10 @@ void TFMain::wireSave() {
                 session_->setMode(i);
         });
     connect(UpDown1, &QSpinBox::valueChanged, this, [this](int h) { session_->setHourOffset(h); });
+    connect(MEdi, &QAction::toggled, this, [this](bool on) {
+        if (writer_)
+            writer_->setEdiOutput(on);
+    });
 
     // A failed save puts the operator back into the box the save left. Only
     // the box's place in the row is kept: focus also moves while the window
@@ -146,21 +151,15 @@ void TFMain::connectSaveHooks() {
     saveHooked_ = ADOTable1;
     writer_ = std::make_unique<logcore::QsoWriter>(*db_, ADOTable1, ADOTable2);
     // A grid edit or a deleted record owes its outputs in its own commit;
-    // followLog() then pays them.
-    writer_->oweTableChanges(*session_, [this] { return MEdi->isChecked(); });
+    // followLog() then pays them. The "EDI" item's check goes down as a
+    // value, now and whenever it toggles.
+    writer_->setEdiOutput(MEdi->isChecked());
+    writer_->oweTableChanges(*session_);
     // Once the handler that changed the log has finished (a save has
     // cleared its row by then), the typed row is judged against the log anew.
-    writer_->setLogFollowed([this] {
-        if (std::exchange(judgementsDue_, true))
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                judgementsDue_ = false;
-                if (!destroyed_)
-                    platform::guarded(this, [this] { refreshJudgements(); });
-            },
-            Qt::QueuedConnection);
+    connect(writer_.get(), &logcore::QsoWriter::logFollowed, this, [this] {
+        if (!destroyed_)
+            platform::guarded(this, [this] { refreshJudgements(); });
     });
     connect(ADOTable1, &platform::DataSet::afterPost, this,
             [this] { platform::guarded(this, [this] { ADOTable1AfterPost(); }); });

@@ -13,7 +13,7 @@
 #include "common/qtext.h"
 #include "keyer/cwtiming.h"
 #include "logcore/bandlog.h"
-#include "logcore/owed.h"
+#include "logcore/logchanges.h"
 #include "logcore/session.h"
 #include "logcore/writer.h"
 #include "logging/fieldcheck.h"
@@ -133,17 +133,8 @@ void TFMain::askOverEmptyLog(bool *reload) {
 }
 
 bool TFMain::loadSnapshot(platform::Database &db, bool ediOutput, QString *error) {
-    QList<int> all;
-    for (int b = 0; b < int(quill::kBands.size()); ++b)
-        all << b;
-    try {
-        logcore::ensureOwedTable(db);
-    } catch (const std::exception &e) {
-        *error = QString::fromUtf8(e.what());
-        return false;
-    }
-    return logging::reloadSnapshot(db, logging::snapshotPath(app::mainUnit().StartDir), error,
-                                   nullptr, [&] { logcore::oweBands(db, all, ediOutput, true); });
+    return logcore::reloadSnapshot(db, logging::snapshotPath(app::mainUnit().StartDir), ediOutput,
+                                   error);
 }
 
 namespace {

@@ -82,7 +82,7 @@ QString TFDelRec::deletionText() const {
 void TFDelRec::Button1Click() {
     platform::DataSet *qso = targets_.contest;
     platform::DataSet *qra = targets_.wkdloc;
-    if (!targets_.db || !qso || !qra)
+    if (!targets_.deleteQsos || !qso || !qra)
         return;
     const QString mode = windowTitle();
     // The grid follows the tables again afterwards, also when a delete fails.
@@ -103,8 +103,7 @@ void TFDelRec::Button1Click() {
             // A record being typed into the grid is not one the log holds.
             if (qso->state() != platform::DataSetState::Browse)
                 qso->cancel();
-            const QList<int> bands =
-                setup::deleteQsos(*targets_.db, ids, targets_.readBand, targets_.oweBands);
+            const QList<int> bands = targets_.deleteQsos(ids);
             qso->refresh();
             if (targets_.logChanged)
                 targets_.logChanged(bands, mode == kClearQso);

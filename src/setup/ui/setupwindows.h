@@ -2,7 +2,6 @@
 // The station and contest set-up windows. They exist from start-up to exit;
 // the menu commands show them.
 
-#include "setup/qsodeletion.h"
 #include "setup/ui/tfimp.h"
 #include "setup/ui/tfnew.h"
 #include "setup/ui/tftitle.h"
@@ -11,10 +10,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 namespace platform {
-class Database;
 class DataSet;
 } // namespace platform
 
@@ -33,16 +33,18 @@ public:
     // The log tables and the main window's boxes the dialog acts on; the
     // main window sets them before each show.
     struct Targets {
-        platform::Database *db = nullptr;     // the log database
         platform::DataSet *contest = nullptr; // "CONTEST"
         platform::DataSet *wkdloc = nullptr;  // "WKDLOC"
         QWidget *nextSerial = nullptr;        // focused after one QSO is deleted: the call box
         QWidget *call = nullptr;              // focused after a table is cleared
-        setup::BandReader readBand;           // the log's reader of one band
+        // The log's deletion of the records `ids` of "CONTEST" (the dialog
+        // hands over the ids it names, nothing else): they go, and what the
+        // log then owes its files is recorded, in one transaction; throws
+        // when nothing changed. Returns the bands that lost QSOs.
+        std::function<QList<int>(const QList<qint64> &ids)> deleteQsos;
         // The files of `bands` regenerated from the table and the figures
         // shown; with `withSerial` NextSerial follows too.
         std::function<void(const QList<int> &bands, bool withSerial)> logChanged;
-        setup::OweBands oweBands; // in the deletion's transaction, before logChanged
     };
 
     explicit TFDelRec(QWidget *parent = nullptr);

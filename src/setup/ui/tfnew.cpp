@@ -3,7 +3,6 @@
 #include "platform/dataset.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
-#include "setup/newcontest.h"
 #include "setup/stationmodel.h"
 #include "setup/ui/setupwindows.h"
 
@@ -71,14 +70,13 @@ void TFNew::keyPressEvent(QKeyEvent *e) {
 }
 
 void TFNew::Button1Click() {
-    platform::Database *db = context_.db;
     platform::DataSet *contest = context_.contest;
     const setup::StationModel *station = setup::StationModel::instance();
-    if (!db || !contest || !station)
+    if (!context_.start || !contest || !station)
         return;
-    const setup::NewContestResult r = setup::startNewContest(
-        *db, station->startDir(), {station->ownCall(), station->callName(), station->ownLocator()},
-        QDate::currentDate(), context_.inTransaction);
+    const setup::NewContestResult r = context_.start(
+        station->startDir(), {station->ownCall(), station->callName(), station->ownLocator()},
+        QDate::currentDate());
     const QString caption = platform::applicationCaption();
     if (!r.started) {
         platform::MessageBoxes::error(

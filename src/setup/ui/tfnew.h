@@ -1,6 +1,6 @@
 #pragma once
 // The new-contest window " Новий контест": "Почати" empties the log and writes
-// the whole file set anew (setup::startNewContest), then opens the station
+// the whole file set anew (the log core's new contest), then opens the station
 // data window for the new contest's header; "Ні" and the close box only hide
 // it. It is shown without blocking the main window.
 //
@@ -9,6 +9,10 @@
 // it runs only on a click or on its own key, Alt+П (the same key as Alt+G
 // on a Latin layout), so no stray key empties the log.
 
+#include "setup/logfileset.h"
+#include "setup/newcontest.h"
+
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,7 +21,6 @@
 class QLabel;
 class QPushButton;
 namespace platform {
-class Database;
 class DataSet;
 } // namespace platform
 
@@ -26,13 +29,16 @@ class TFNew : public QWidget {
 public:
     // What the command acts on in the main window, set before each show.
     struct Context {
-        platform::Database *db = nullptr;     // the log database
+        // The new contest in the contest folder `startDir` for the own
+        // station, its file set dated `localToday`: the log emptied and
+        // the files written anew, or nothing changed (the reason).
+        std::function<setup::NewContestResult(const QString &startDir,
+                                              const setup::OwnStation &station, QDate localToday)>
+            start;
         platform::DataSet *contest = nullptr; // the log view of "CONTEST"
         QWidget *call = nullptr;              // the call box, focused afterwards
         std::function<void()> showWholeLog;   // the band filter released
         std::function<void()> logChanged;     // figures and grids follow the table
-        // Runs inside the transaction that empties the log.
-        std::function<void()> inTransaction;
     };
 
     explicit TFNew(QWidget *parent = nullptr);

@@ -10,6 +10,7 @@
 #include "common/bands.h"
 #include "common/qtext.h"
 #include "logcore/bandlog.h"
+#include "logcore/owed.h"
 #include "logcore/session.h"
 #include "logging/golden.h"
 #include "logging/reg1test.h"
@@ -23,14 +24,18 @@
 #include "platform/ui/messages.h"
 #include "setup/logfileset.h"
 #include "setup/stationmodel.h"
+#include "setup/ui/setupwindows.h"
 #include "setup/ui/tfinfo.h"
+#include "setup/ui/tfnew.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -694,8 +699,9 @@ private slots:
 
     // No window code runs inside a commit of the log: every signal the
     // window's handlers hang on is probed for an open transaction during a
-    // save and during a grid edit, and the grid then shows what the edit
-    // rescored.
+    // save, a grid edit (the grid then shows what the edit rescored), the
+    // deletion of one QSO and of all, the reload and the new contest, with
+    // the "EDI" item toggled between them.
     void noWindowCodeRunsInsideACommit() {
         auto w = start();
         at(QStringLiteral("00:03"));
@@ -761,6 +767,71 @@ private slots:
         QCOMPARE(stored(*w), before);
         QCOMPARE(notices().size(), 1);
         QCOMPARE(notices()[0].text, QStringLiteral("Невірний локатор! Поле QRA не змінено."));
+        MessageBoxes::clearShown();
+
+        // The "EDI" item goes down as a value between changes: an edit with
+        // it off leaves the EDI file, the next with it on writes the band.
+        const auto editCall = [&](const QString &from, const QString &to) {
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, 4).data().toString() == from)
+                    return model->setData(model->index(r, 4), to);
+            return false;
+        };
+        const auto ediCalls = [&] {
+            QStringList calls;
+            const auto f =
+                reg1test::read(platform::decodeLines(bytesOf(path("Log/144/UT5ZZ.144"))));
+            for (const QStringList &r : f.records)
+                calls << r.value(2);
+            return calls;
+        };
+        w->MEdi->trigger();
+        QVERIFY(!w->MEdi->isChecked());
+        const QByteArray ediOff = bytesOf(path("Log/144/UT5ZZ.144"));
+        QVERIFY(editCall(QStringLiteral("UT7QQ"), QStringLiteral("UT7QR")));
+        QCOMPARE(bytesOf(path("Log/144/UT5ZZ.144")), ediOff);
+        QVERIFY(bytesOf(path("Log/144/144.log")).contains("UT7QR"));
+        w->MEdi->trigger();
+        QVERIFY(editCall(QStringLiteral("UT7QR"), QStringLiteral("UT7QS")));
+        QCOMPARE(ediCalls(), (QStringList{"UR5ABD", "UT7QS", "UR5ABC"}));
+
+        // The deletion of one QSO and of all, the reload and the new
+        // contest: the window hands the log core values and follows after.
+        FDelRec = new TFDelRec(w.get());
+        FNew = new TFNew(w.get());
+        const auto answerDeletion = [] {
+            QTimer::singleShot(0, FDelRec, [] {
+                QTRY_VERIFY(FDelRec->isVisible());
+                FDelRec->Button1->click();
+            });
+        };
+        answerDeletion();
+        w->BtnDelRecClick();
+        QCOMPARE(stored(*w).size(), 2);
+        QCOMPARE(ediCalls().size(), 2);
+        // A record deleted in the table keeps the snapshot; Ctrl+F5 brings it back.
+        w->ADOTable1->deleteRecord();
+        QCOMPARE(stored(*w).size(), 1);
+        MessageBoxes::queueAnswer(MessageBoxes::IdYes);
+        w->MReBase->trigger();
+        QCOMPARE(stored(*w).size(), 2);
+        QCOMPARE(ediCalls().size(), 2);
+        w->MEdi->trigger();
+        answerDeletion();
+        w->MDelRecs->trigger();
+        QCOMPARE(stored(*w).size(), 0);
+        QCOMPARE(ediCalls().size(), 2); // EDI off: the file is left
+        w->MEdi->trigger();
+        type(*w, {"UR5ABC", "8", "KN39AB"});
+        w->BtnSaveClick();
+        QCOMPARE(stored(*w).size(), 1);
+        w->MNewClick();
+        FNew->Button1Click();
+        QCOMPARE(stored(*w).size(), 0);
+        QVERIFY(logcore::owedOutputs(db).isEmpty());
+        // Nothing failed on the way: the reload's question was all that was asked.
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QCOMPARE(MessageBoxes::shown()[0].icon, MessageBoxes::Icon::Question);
         QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QLatin1Char(' '))));
     }
 

@@ -1,0 +1,38 @@
+#pragma once
+// The changes of the whole log made outside a save and a grid edit: QSOs
+// deleted, the log replaced by its snapshot. Each commits, in one
+// transaction, the change and the outputs it owes (see owed.h), from values
+// the caller hands in before it starts; the caller then pays them
+// (QsoWriter::regenerateBands) and its views follow the table. A failure
+// changes nothing.
+//
+// Main thread only, like the Database.
+
+#include <QList>
+#include <QString>
+
+namespace platform {
+class Database;
+}
+
+namespace logcore {
+
+// Deletes the records `ids` of "CONTEST" and, in the same transaction,
+// judges again the records left on every band they were on
+// (setup::storedFixes: a dupe only of a deleted QSO scores again, the first
+// remaining QSO of a square gets it) and owes those bands' outputs: the EDI
+// files with `ediOutput`, the worked-square files, the text logs and the
+// snapshot, so that a kill after the commit leaves them owed for the next
+// start. Throws DataError when it fails: then nothing is deleted. Returns
+// the bands that changed, in band order.
+QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, bool ediOutput);
+
+// Replaces every record of "CONTEST" by those of the snapshot at `path`
+// (logging::reloadSnapshot) and owes every band's outputs (EDI files with
+// `ediOutput`) and the snapshot, in one transaction. False with the message
+// when nothing changed; `restored` receives the number of records brought
+// back.
+bool reloadSnapshot(platform::Database &db, const QString &path, bool ediOutput, QString *error,
+                    int *restored = nullptr);
+
+} // namespace logcore
