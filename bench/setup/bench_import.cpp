@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -89,6 +91,25 @@ int main(int argc, char **argv) {
         maxStallMs = std::max(maxStallMs, bench::elapsedMs(tick));
         tick.restart();
     });
+    // The worker has run once the window hides its progress bar: the gaps
+    // up to that moment are the stalls while it ran. The reload of the
+    // WKDLOC view that follows is timed on its own below; a tick caught
+    // after it would count it here only now and then.
+    struct HideWatch : QObject {
+        std::function<void()> hidden;
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Hide && hidden)
+                hidden();
+            return false;
+        }
+    } hideWatch;
+    hideWatch.hidden = [&] {
+        if (!ticker.isActive())
+            return;
+        maxStallMs = std::max(maxStallMs, bench::elapsedMs(tick));
+        ticker.stop();
+    };
+    w.ProgressBar1->installEventFilter(&hideWatch);
     QEventLoop loop;
     QObject::connect(&w, &TFImp::importFinished, &loop, &QEventLoop::quit);
 
