@@ -37,12 +37,14 @@ test: build
 
 # Every benchmark runs, also after one has missed its target (exit code not
 # 0, a crash included); the target fails at the end naming those that missed.
+# Their runtime folder is in the build folder, as the tests' are.
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@mkdir -p -m 700 $(BUILD)/bench/runtime
 	@missed=""; \
 	for b in $$(find $(BUILD)/bench -type f -name 'bench_*' -perm -u+x | sort); do \
 	  echo "== $$(basename $$b)"; \
-	  QT_QPA_PLATFORM=offscreen $$b || missed="$$missed $$(basename $$b)"; \
+	  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(BUILD)/bench/runtime $$b || missed="$$missed $$(basename $$b)"; \
 	done; \
 	if [ -n "$$missed" ]; then echo "Benchmarks that missed their target:$$missed"; exit 1; fi; \
 	echo "Every benchmark met its target."
