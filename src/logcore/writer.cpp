@@ -285,6 +285,18 @@ void QsoWriter::oweTableChanges(const Session &session) {
 }
 
 QsoWriter::BandCache &QsoWriter::band(int bandIndex) {
+    // Nothing written since the band was last checked: the held log stands
+    // (the call box judges every key against it).
+    const auto stamp = db_.changeStamp();
+    if (const auto held = cache_.find(bandIndex);
+        held != cache_.end() && held->second.stamp == stamp && stamp.second >= 0)
+        return held->second;
+    BandCache &checked = checkedBand(bandIndex);
+    checked.stamp = stamp;
+    return checked;
+}
+
+QsoWriter::BandCache &QsoWriter::checkedBand(int bandIndex) {
     // The held log is the table's while the band has as many records and the
     // same last one; every other change goes through invalidate().
     platform::Statement st(db_, "SELECT COUNT(*), MAX(rowid) FROM CONTEST WHERE BAND = ?");
@@ -401,8 +413,7 @@ logging::BandScore QsoWriter::figures(int bandIndex) {
     return band(bandIndex).score;
 }
 
-EntryJudgement QsoWriter::judge(int bandIndex, const QString &call,
-                                           const QString &square) {
+EntryJudgement QsoWriter::judge(int bandIndex, const QString &call, const QString &square) {
     EntryJudgement j;
     if (!validBand(bandIndex))
         return j;

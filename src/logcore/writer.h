@@ -200,6 +200,7 @@ private:
         bool derived = false;          // the three above are built (only when a file needs them)
         QStringList logLines;          // per record: its text-log line with its verdict
         bool lined = false;            // logLines is built (only when a text log is written whole)
+        std::pair<qint64, qint64> stamp{-1, -1}; // the database's change stamp when last checked
     };
     // The EDI lines and square rows of the band, built when a file first needs them.
     BandCache &derived(int bandIndex);
@@ -219,6 +220,7 @@ private:
     QHash<QString, FileLines> files_;
     QMutex filesLock_; // files_ is written by the writing threads
     BandCache &band(int bandIndex);
+    BandCache &checkedBand(int bandIndex); // band() after a change: checked against the table
     void rebuild(BandCache &c);
     void append(BandCache &c, qint64 id, const quill::QsoRecord &q);
     void step(const char *name) {

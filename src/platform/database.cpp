@@ -319,6 +319,16 @@ void Database::fail(const QString &what) const {
     throw DataError(msg(QStringLiteral("%1: %2").arg(what, asReason(databaseErrorText(db_)))));
 }
 
+std::pair<qint64, qint64> Database::changeStamp() const {
+    sqlite3_stmt *st = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return {sqlite3_total_changes64(db_), version};
+}
+
 bool Database::inTransaction() const {
     return sqlite3_get_autocommit(db_) == 0;
 }

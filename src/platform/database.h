@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -84,6 +85,12 @@ public:
     // outermost call decides the commit.
     void transaction(const std::function<void()> &fn);
     bool inTransaction() const;
+
+    // A stamp that moves whenever the database may have changed since it was
+    // last taken: a row written through this connection, or a commit by
+    // another. Two equal stamps: nothing changed in between, so what was read
+    // from the tables then still holds.
+    std::pair<qint64, qint64> changeStamp() const;
 
     // Runs SQL text without parameters (schema work, pragmas). Never put
     // typed text into `sql`: bind it through Statement.

@@ -226,6 +226,29 @@ private slots:
         QTEST(j.newSquare, "newSquare");
     }
 
+    // A judgement follows a record added other than through the writer: by
+    // a statement on the same connection, or committed by another one.
+    void aJudgementFollowsAnAddedRecord() {
+        contest::Core c(dir());
+        c.save("UR5CAB", "5", "KN18AB");
+        QVERIFY(!c.writer->judge(1, "DL1ABC", "KN18").dupe);
+        const char *add = "INSERT INTO CONTEST (BAND, CALL, QRA) VALUES ('144', ?, 'KN18AA')";
+        {
+            platform::Statement st(*c.db, add);
+            st.bind(1, QStringLiteral("DL1ABC"));
+            st.step();
+        }
+        QVERIFY(c.writer->judge(1, "DL1ABC", "KN18").dupe);
+        QVERIFY(!c.writer->judge(1, "SP1AAA", "KN18").dupe);
+        {
+            auto other = platform::Database::openFile(c.db->filePath());
+            platform::Statement st(*other, add);
+            st.bind(1, QStringLiteral("SP1AAA"));
+            st.step();
+        }
+        QVERIFY(c.writer->judge(1, "SP1AAA", "KN18").dupe);
+    }
+
     // A grid edit of the call, the locator, the band or the mode scores the
     // record as a save would, and the later records of the bands it touched
     // take the flags and points the log now gives them; the EDI files follow.
