@@ -4,6 +4,7 @@
 #include "common/numbers.h"
 #include "entry/locator.h"
 #include "logcore/bandlog.h"
+#include "logcore/owed.h"
 #include "logging/saveqso.h"
 #include "logging/scoring.h"
 #include "platform/database.h"
@@ -73,10 +74,7 @@ LogRescore rescoreLog(platform::Database &db, const QString &ownLocator) {
         update.reset();
         out.changed.append(id);
     }
-    QList<int> bands;
-    for (int b = 0; b < int(quill::kBands.size()); ++b)
-        bands << b;
-    rescoreBands(db, bands, 0, &out.changed);
+    rescoreBands(db, allBands(), 0, &out.changed);
     return out;
 }
 

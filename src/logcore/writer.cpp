@@ -269,13 +269,8 @@ void QsoWriter::oweTableChanges(const Session &session) {
                     rescored_ << rowId; // the view shows what was stored, not what was typed
                 rescoreEdit(db_, rowId, *before, checked, session.own().locator, &rescored_);
             }
-            QList<int> bands;
-            if (!before && !after) {
-                for (int b = 0; b < int(quill::kBands.size()); ++b)
-                    bands << b;
-            } else {
-                bands = bandsOf(before, after ? &checked : nullptr);
-            }
+            const QList<int> bands =
+                !before && !after ? allBands() : bandsOf(before, after ? &checked : nullptr);
             for (const int b : bands)
                 cache_.erase(b);
             // A deletion keeps the snapshot, so that the reload can bring a QSO
@@ -341,6 +336,14 @@ QsoWriter::BandCache &QsoWriter::checkedBand(int bandIndex) {
     return c;
 }
 
+QString QsoWriter::nextSquareRow(BandCache &c, const quill::QsoRecord &q) {
+    const QString square = q.qra.left(4);
+    if (square.size() < 4)
+        return {};
+    return logging::locatorSquareRow(square, ++c.perSquare[square], q.call, q.date, q.time, q.qra,
+                                     q.qrb);
+}
+
 void QsoWriter::rebuild(BandCache &c) {
     c.score = logging::scoreBand(c.log.qsos);
     c.derived = false;
@@ -371,11 +374,7 @@ QsoWriter::BandCache &QsoWriter::derived(int bandIndex) {
     for (qsizetype i = 0; i < c.log.qsos.size(); ++i) {
         const quill::QsoRecord &q = c.log.qsos[i];
         c.ediLines.append(logging::ediQsoRecord(q, c.score.verdicts[i]));
-        const QString square = q.qra.left(4);
-        c.squareRows.append(square.size() < 4
-                                ? QString()
-                                : logging::locatorSquareRow(square, ++c.perSquare[square], q.call,
-                                                            q.date, q.time, q.qra, q.qrb));
+        c.squareRows.append(nextSquareRow(c, q));
     }
     QStringList rows;
     for (const QString &r : c.squareRows)
@@ -395,11 +394,7 @@ void QsoWriter::append(BandCache &c, qint64 id, const quill::QsoRecord &q) {
     if (!c.derived)
         return;
     c.ediLines.append(logging::ediQsoRecord(q, c.score.verdicts.last()));
-    const QString square = q.qra.left(4);
-    c.squareRows.append(square.size() < 4
-                            ? QString()
-                            : logging::locatorSquareRow(square, ++c.perSquare[square], q.call,
-                                                        q.date, q.time, q.qra, q.qrb));
+    c.squareRows.append(nextSquareRow(c, q));
     if (const QString &row = c.squareRows.last(); !row.isEmpty()) {
         const auto at = std::lower_bound(c.history.begin(), c.history.end(), row, rowLess);
         if (at == c.history.end() || !rowSame(*at, row))
@@ -864,13 +859,10 @@ void QsoWriter::oweRescore() {
 }
 
 LogRescore QsoWriter::commitRescore(const Session &s, const OutputSettings &o) {
-    QList<int> all;
-    for (int b = 0; b < int(quill::kBands.size()); ++b)
-        all << b;
     LogRescore r;
     db_.transaction([&] {
         r = logcore::rescoreLog(db_, s.own().locator);
-        oweBands(db_, all, o.ediOutput, true);
+        oweBands(db_, allBands(), o.ediOutput, true);
         dropOwed(db_, Output::Rescore);
     });
     // Committed: the views follow now, outside the transaction.

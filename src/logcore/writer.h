@@ -204,6 +204,9 @@ private:
     };
     // The EDI lines and square rows of the band, built when a file first needs them.
     BandCache &derived(int bandIndex);
+    // The worked-square row of the band's next record in log order (counting
+    // its square's QSOs so far); "" without a square.
+    static QString nextSquareRow(BandCache &c, const quill::QsoRecord &q);
     // The band with its text-log lines, built when a text log first needs them.
     BandCache &lined(int bandIndex);
     // The lines of the files the writer last read or wrote, with the size

@@ -21,14 +21,14 @@ qsizetype indexOfText(const QStringList &lines, const QString &text) {
     return -1;
 }
 
-// Appends `s` padded with blanks to `width`: on the left (right-aligned) or
-// on the right. A longer value is written whole.
-void padRight(QString &out, const QString &s, int width) {
+// Appends `s` padded with blanks to `width`, right- or left-aligned. A
+// longer value is written whole.
+void appendRightAligned(QString &out, const QString &s, int width) {
     for (qsizetype i = s.size(); i < width; ++i)
         out += QLatin1Char(' ');
     out += s;
 }
-void padLeft(QString &out, const QString &s, int width) {
+void appendLeftAligned(QString &out, const QString &s, int width) {
     out += s;
     for (qsizetype i = s.size(); i < width; ++i)
         out += QLatin1Char(' ');
@@ -41,10 +41,10 @@ void serialField(QString &out, const QString &stored) {
         QString digits = QString::number(v < 0 ? -v : v).rightJustified(3, QLatin1Char('0'));
         if (v < 0)
             digits.prepend(QLatin1Char('-'));
-        padRight(out, digits, 4);
+        appendRightAligned(out, digits, 4);
         return;
     }
-    padRight(out, stored.trimmed(), 4);
+    appendRightAligned(out, stored.trimmed(), 4);
 }
 
 } // namespace
@@ -90,12 +90,12 @@ QString logLine(const quill::QsoRecord &q) {
         if (c.form == Form::Serial)
             serialField(out, v);
         else if (c.form == Form::Left)
-            padLeft(out, v, c.width);
+            appendLeftAligned(out, v, c.width);
         else
-            padRight(out, v, c.width);
+            appendRightAligned(out, v, c.width);
     }
     out += QLatin1String("  ");
-    padRight(out, q.isDupe() ? QStringLiteral("DUP") : q.notes, 3);
+    appendRightAligned(out, q.isDupe() ? QStringLiteral("DUP") : q.notes, 3);
     return out;
 }
 

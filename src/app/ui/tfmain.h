@@ -249,6 +249,8 @@ private:
     // The call box's colour is the log's dupe verdict on its text; a dupe
     // mark left in the serial box goes when the verdict does.
     void showCallMark(bool dupe);
+    // The dupe mark in the serial box (red) or the empty box (navy).
+    void showDupeMarker(bool on);
     // What the log core says of the entry row as the session holds it.
     logcore::EntryJudgement judgeEntry();
     // False while the own locator is no valid locator; the first time, a

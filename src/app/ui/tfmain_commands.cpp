@@ -522,10 +522,7 @@ void TFMain::ADOTable1AfterDelete() {
     // Every output follows the table: the band of the deleted QSO is gone
     // with it, so every band is brought along. The snapshot stays: the
     // reload can bring back a QSO deleted by mistake.
-    QList<int> all;
-    for (int b = 0; b < int(quill::kBands.size()); ++b)
-        all << b;
-    followLog(all, false);
+    followLog(logcore::allBands(), false);
     if (qsoCleared || newContestEmptied)
         Edit17->setText(QStringLiteral("001"));
 }

@@ -482,11 +482,7 @@ void TFMain::Edit5Enter() {
     if (!j.dupe)
         return;
     markCall(clRed);
-    // The mark is shown, never typed: the session's serial stays empty.
-    markingDupe_ = true;
-    Edit5->setText(qsv(quill::dupes::kDupeMarker));
-    markingDupe_ = false;
-    setFontColor(Edit5, clRed);
+    showDupeMarker(true);
     Panel11->setText(j.previousQso);
     setFontColor(Panel11, clRed);
 }
@@ -495,12 +491,18 @@ void TFMain::showCallMark(bool dupe) {
     markCall(dupe ? clRed : clNavy);
     if (dupe)
         return;
-    if (Edit5->text() == qsv(quill::dupes::kDupeMarker)) {
-        markingDupe_ = true;
-        Edit5->setText(QString());
-        markingDupe_ = false;
-    }
-    setFontColor(Edit5, clNavy);
+    if (Edit5->text() == qsv(quill::dupes::kDupeMarker))
+        showDupeMarker(false);
+    else
+        setFontColor(Edit5, clNavy);
+}
+
+void TFMain::showDupeMarker(bool on) {
+    // The mark is shown, never typed: the session's serial stays empty.
+    markingDupe_ = true;
+    Edit5->setText(on ? qsv(quill::dupes::kDupeMarker) : QString());
+    markingDupe_ = false;
+    setFontColor(Edit5, on ? clRed : clNavy);
 }
 
 void TFMain::refreshJudgements() {
