@@ -182,6 +182,9 @@ void TFMain::wireCommands() {
     events_->onClick(BtnDelRec, [this] { BtnDelRecClick(); });
     connect(DBGrid1, &QTableView::clicked, this,
             [this] { guarded(this, [this] { DBGrid1CellClick(); }); });
+    // What the operator types with a QSO picked in the grid is the next
+    // call: no letter is lost and none reaches the log.
+    events_->forwardTyping(DBGrid1, Edit3);
     // After a grid edit, committed or cancelled, the next keys are the next
     // call's: the focus goes back to the call box unless the operator has
     // just put it elsewhere.
@@ -362,11 +365,8 @@ void TFMain::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
                 k->stopKeyboard();
             break;
         case KeyCommand::FunctionKey:
-            // F2 in the log grid edits the cell: it keys no macro as well.
-            if (k == Qt::Key_F2 && QApplication::focusWidget() &&
-                (QApplication::focusWidget() == DBGrid1 ||
-                 DBGrid1->isAncestorOf(QApplication::focusWidget())))
-                break;
+            // Wherever the focus is, the log grid included: a logged QSO is
+            // edited only on a double-click.
             BtnF[m.functionKey - 1]->click();
             break;
         case KeyCommand::KeyboardCw: {
