@@ -295,9 +295,7 @@ void TFMain::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             BtnTU->click();
             break;
         case KeyCommand::ShowOwnPosition:
-            GroupBox2->show();
-            GroupBox3->hide();
-            focus(Edit1);
+            showOwnPosition();
             break;
         case KeyCommand::ShowCorrespondent:
             // Leaving the own call moves the focus on by itself: Edit3 is
@@ -647,15 +645,22 @@ void TFMain::MNewClick() {
 void TFMain::MPosClick() {
     // The item has toggled its check mark already.
     if (MPos->isChecked()) {
-        GroupBox2->show();
-        GroupBox3->hide();
-        focus(Edit1);
+        showOwnPosition();
     } else {
         focus(Edit3);
         GroupBox2->hide();
         GroupBox3->show();
         focus(Edit3);
     }
+}
+
+void TFMain::showOwnPosition() {
+    GroupBox2->show();
+    GroupBox3->hide();
+    focus(Edit1);
+    // The call shown is selected: the operator's call typed replaces it (the
+    // first run's "URCALL" would otherwise prefix it and name every file).
+    Edit1->selectAll();
 }
 
 void TFMain::MMacrosClick() {
