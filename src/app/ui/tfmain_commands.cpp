@@ -640,6 +640,10 @@ void TFMain::MNewClick() {
                  refreshGridWindows();
              }});
     showWindow(FNew);
+    // The question takes the keyboard at once, so that the keys that answer
+    // "Ні" (Esc among them) reach it and not the log behind it.
+    if (FNew)
+        FNew->activateWindow();
 }
 
 void TFMain::MPosClick() {
