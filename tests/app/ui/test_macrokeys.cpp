@@ -25,7 +25,11 @@ namespace {
 
 constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
 
-void setLocator(const std::array<QLineEdit *, 6> &boxes, const QString &loc) {
+// A QSO typed into the entry row: call, serial received, locator.
+void typeRow(TFMain &w, const QString &call, const QString &serial, const QString &loc) {
+    w.Edit3->setText(call);
+    w.Edit5->setText(serial);
+    const std::array<QLineEdit *, 6> boxes{w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11};
     for (int i = 0; i < 6; ++i)
         boxes[std::size_t(i)]->setText(loc.mid(i, 1));
 }
@@ -86,9 +90,7 @@ private slots:
     void saveMacroSavesAfterTheHandOver() {
         f.start();
         TFMain &w = *f.w;
-        w.Edit3->setText("DL1ABC");
-        w.Edit5->setText("012");
-        setLocator({w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11}, "JO62QM");
+        typeRow(w, "DL1ABC", "012", "JO62QM");
         const int before = w.ADOTable1->recordCount();
         // F6: "~[SAVE] R UR 5NN ~[MYNUM] ~[MYNUM]  ~[MYGRID] ~[MYGRID]".
         f.hold();
@@ -104,10 +106,8 @@ private slots:
         // "~[CALL]" carries the QSO being saved, not the cleared row: B4's
         // text is "~[CALL] QSO B4", sent from the row before a save.
         f.serial->clear();
-        w.Edit3->setText("OK1KHL");
         FMacros->textBox(5)->setText("~[CALL] ~[GRID]~[SAVE]");
-        w.Edit5->setText("005");
-        setLocator({w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11}, "JN79FX");
+        typeRow(w, "OK1KHL", "005", "JN79FX");
         sendsExactly([] { Fixture::key(Qt::Key_F6); }, "OK1KHL JN79FX");
         QCOMPARE(w.ADOTable1->recordCount(), before + 2);
     }
@@ -303,9 +303,7 @@ private slots:
     void gridLeavesTheLogToItsKeys() {
         f.start();
         TFMain &w = *f.w;
-        w.Edit3->setText("DL1ABC");
-        w.Edit5->setText("012");
-        setLocator({w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11}, "JO62QM");
+        typeRow(w, "DL1ABC", "012", "JO62QM");
         w.BtnSaveClick();
         QCOMPARE(w.ADOTable1->recordCount(), 1);
         QTableView *grid = w.DBGrid1;
