@@ -212,11 +212,12 @@ private slots:
     }
 
     // A QSO logged (here from the grid) after the call was typed is still
-    // found on entering the serial box. Every call change holds the grid.
+    // found on entering the serial box. The typed call holds the grid; the
+    // post ends the hold.
     void dupeLoggedAfterCallTyped() {
         TFMain &w = f_.start({qso("DL1ABC", "144", "JO31AA")});
         Fixture::type(QStringLiteral("UR5CAB"));
-        QVERIFY(w.ADOTable1->disableCount() >= 6);
+        QVERIFY(w.ADOTable1->controlsHeld());
         platform::DataSet &log = *w.ADOTable1;
         log.append();
         const auto q = qso("UR5CAB", "144", "KN18AB", "10:30", "002");
@@ -225,6 +226,7 @@ private slots:
         for (int i = 0; i < 13; ++i)
             log.setFieldText(i, fields[i]);
         log.post();
+        QVERIFY(!w.ADOTable1->controlsHeld());
         w.Edit3->setFocus();
         Fixture::key(Qt::Key_Return);
         QCOMPARE(w.Edit5->text(), QStringLiteral("dupe"));
