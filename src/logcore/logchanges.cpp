@@ -44,7 +44,7 @@ QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, bool edi
                 fix.reset();
             }
         }
-        oweBands(db, changed, ediOutput, true);
+        oweBands(db, changed, ediOutput, false);
     });
     return changed;
 }

@@ -21,10 +21,12 @@ namespace logcore {
 // judges again the records left on every band they were on
 // (setup::storedFixes: a dupe only of a deleted QSO scores again, the first
 // remaining QSO of a square gets it) and owes those bands' outputs: the EDI
-// files with `ediOutput`, the worked-square files, the text logs and the
-// snapshot, so that a kill after the commit leaves them owed for the next
-// start. Throws DataError when it fails: then nothing is deleted. Returns
-// the bands that changed, in band order.
+// files with `ediOutput`, the worked-square files and the text logs, so that
+// a kill after the commit leaves them owed for the next start. The snapshot
+// is not owed: it keeps the deleted QSOs, so that the reload brings back what
+// was deleted by mistake. This is the one road by which QSOs leave the log.
+// Throws DataError when it fails: then nothing is deleted. Returns the bands
+// that changed, in band order.
 QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, bool ediOutput);
 
 // Replaces every record of "CONTEST" by those of the snapshot at `path`

@@ -262,20 +262,21 @@ void QsoWriter::oweTableChanges(const Session &session) {
     hooked_ = contest_;
     contest_->setWriteHook(
         [this, &session](qint64 rowId, const QStringList *before, const QStringList *after) {
+            // A QSO joins the log by a save and leaves it by deleteQsos(),
+            // each through the log core's own statements with what it owes:
+            // the table itself only edits a logged QSO.
+            if (!before || !after)
+                throw platform::DataError("QSO додається до журналу лише збереженням, а "
+                                          "вилучається лише командою вилучення.");
             rescored_.clear();
-            QStringList checked = after ? *after : QStringList();
-            if (before && after) {
-                if (checkEdit(db_, rowId, *before, &checked))
-                    rescored_ << rowId; // the view shows what was stored, not what was typed
-                rescoreEdit(db_, rowId, *before, checked, session.own().locator, &rescored_);
-            }
-            const QList<int> bands =
-                !before && !after ? allBands() : bandsOf(before, after ? &checked : nullptr);
+            QStringList checked = *after;
+            if (checkEdit(db_, rowId, *before, &checked))
+                rescored_ << rowId; // the view shows what was stored, not what was typed
+            rescoreEdit(db_, rowId, *before, checked, session.own().locator, &rescored_);
+            const QList<int> bands = bandsOf(before, &checked);
             for (const int b : bands)
                 cache_.erase(b);
-            // A deletion keeps the snapshot, so that the reload can bring a QSO
-            // deleted by mistake back.
-            oweBands(db_, bands, ediOutput_, after != nullptr);
+            oweBands(db_, bands, ediOutput_, true);
         });
 }
 

@@ -29,9 +29,11 @@ QString entry(Output k, int band = -1) {
 }
 
 // What a change of `bands` owes: each band's EDI file (with `ediOutput`),
-// square files and text log, sum.log and the snapshot.
-QSet<QString> owedFor(const QList<int> &bands, bool ediOutput) {
-    QSet<QString> out{entry(Output::SumLog), entry(Output::Snapshot)};
+// square files and text log, sum.log, and with `snapshot` the snapshot.
+QSet<QString> owedFor(const QList<int> &bands, bool ediOutput, bool snapshot) {
+    QSet<QString> out{entry(Output::SumLog)};
+    if (snapshot)
+        out << entry(Output::Snapshot);
     for (const int b : bands) {
         if (ediOutput)
             out << entry(Output::Edi, b);
@@ -100,10 +102,11 @@ private slots:
     void aDeletionJudgesAndOwesInItsCommit() {
         QFETCH(bool, ediOutput);
         // The 432 MHz QSO and the first UR1AAA go: its dupe scores again,
-        // with the square it is now the first of.
+        // with the square it is now the first of. The snapshot is not owed:
+        // it keeps them for the reload.
         QCOMPARE(logcore::deleteQsos(*db_, {ids_[2], ids_[0]}, ediOutput), (QList<int>{1, 2}));
         QCOMPARE(dump(), (QStringList{"144|UR1AAA|130|KO51", "144|UT7QQ|200|KN88"}));
-        QCOMPARE(owedSet(*db_), owedFor({1, 2}, ediOutput));
+        QCOMPARE(owedSet(*db_), owedFor({1, 2}, ediOutput, false));
     }
 
     void aReloadOwesEveryBandInItsCommit_data() { ediSwitch(); }
@@ -118,7 +121,7 @@ private slots:
                  qPrintable(error));
         QCOMPARE(restored, 4);
         QCOMPARE(dump(), before);
-        QCOMPARE(owedSet(*db_), owedFor(logcore::allBands(), ediOutput));
+        QCOMPARE(owedSet(*db_), owedFor(logcore::allBands(), ediOutput, true));
     }
 
     // What a change owes is recorded in its own transaction: when that

@@ -293,7 +293,9 @@ public:
     void MHistoryClick();
     void MAboutClick();
     void Panel10Click(); // full recount
-    void ADOTable1AfterDelete();
+    // QSOs leave the log only by the deletion dialog (logcore::deleteQsos),
+    // which brings the files along itself: the QSO table has no after-delete
+    // hook of its own.
     void ADOTable2AfterDelete();
     // ---- commands section: helpers and state ----
     // The log view of the band filter keys: Alt+F shows the checked band,
@@ -321,11 +323,10 @@ public:
     std::function<QString()> chooseLogFile;
 
 private:
-    // The after-delete hooks are tied to the tables once they exist.
+    // The after-delete hook is tied to the worked-locator table once it exists.
     void wireTableHooks();
     void stepSpeed(int step);
     void openFileReported(const QString &path);
-    const QObject *hookedContest_ = nullptr;
     const QObject *hookedWkdloc_ = nullptr;
     QObject *keyCodes_ = nullptr; // reads the physical key of each key stroke
 
