@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 class Database;
 }
@@ -36,5 +38,19 @@ QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, bool edi
 // back.
 bool reloadSnapshot(platform::Database &db, const QString &path, bool ediOutput, QString *error,
                     int *restored = nullptr);
+
+// The start-up restore of a lost log: the database at `dbPath` is missing
+// or a file of 0 bytes, and no connection has it open. The log is built from
+// the snapshot at `snapshotPath` in a temporary file beside `dbPath`
+// (reloadSnapshot: every band's outputs owed, EDI files with `ediOutput`),
+// made to stand alone in that one file, and only then renamed to `dbPath`.
+// A kill at any moment leaves either the restored log or no database at
+// `dbPath` (the next start asks again); a temporary file an earlier kill left
+// is removed first. The caller opens `dbPath` afterwards. False with the
+// message when no log was put in place; `restored` receives the number of
+// records brought back. `stepDone` (tests) is called as each step completes.
+bool restoreDatabase(const QString &dbPath, const QString &snapshotPath, bool ediOutput,
+                     QString *error, int *restored = nullptr,
+                     const std::function<void(const char *)> &stepDone = {});
 
 } // namespace logcore

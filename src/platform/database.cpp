@@ -49,6 +49,11 @@ bool openHere(const QString &path) {
 
 } // namespace
 
+QStringList sideFiles(const QString &dbPath) {
+    return {dbPath + QStringLiteral("-wal"), dbPath + QStringLiteral("-shm"),
+            dbPath + QStringLiteral("-journal")};
+}
+
 const TableSchema &contestSchema() {
     static const TableSchema s{"CONTEST",
                                {"DATE", "TIME", "BAND", "MODE", "CALL", "RSTS", "NR_S", "RSTR",

@@ -56,19 +56,32 @@ bool TFMain::openTables() {
     bool reload = false;
     if (!askBeforeNewLog(udl, &made, &reload))
         return false;
+    const auto notRestored = [](const QString &error) {
+        // No log to go on with: the program ends, and the next start asks again.
+        return std::runtime_error(
+            (QStringLiteral("Журнал не відновлено з копії, програму завершено.\n") + error)
+                .toStdString());
+    };
+    const auto ediOutput = [] {
+        return app::readMainSettings(*app::mainUnit().SettingsRegistry).edi;
+    };
+    QString error;
+    if (made && reload) {
+        // The lost log comes back whole or not at all: it is built beside
+        // and renamed into place, so a kill leaves no empty log behind that
+        // the next start would take for an existing one.
+        if (!logcore::restoreDatabase(platform::Database::dataLinkTarget(udl),
+                                      logging::snapshotPath(app::mainUnit().StartDir), ediOutput(),
+                                      &error))
+            throw notRestored(error);
+        reload = false;
+    }
     db_ = platform::Database::openDataLink(udl);
     if (!made)
         askOverEmptyLog(&reload);
-    if (reload) {
-        QString error;
-        const bool ediOutput = app::readMainSettings(*app::mainUnit().SettingsRegistry).edi;
-        if (!loadSnapshot(*db_, ediOutput, &error)) {
-            // No log to go on with: the program ends, and the next start asks again.
-            db_.reset();
-            throw std::runtime_error(
-                (QStringLiteral("Журнал не відновлено з копії, програму завершено.\n") + error)
-                    .toStdString());
-        }
+    if (reload && !loadSnapshot(*db_, ediOutput(), &error)) {
+        db_.reset();
+        throw notRestored(error);
     }
     ADOTable1 = new platform::DataSet(*db_, quill::qs(quill::kQsoTable), this);
     ADOTable2 = new platform::DataSet(*db_, quill::qs(quill::kWkdlocTable), this);
