@@ -859,6 +859,14 @@ void QsoWriter::oweRescore() {
     db_.transaction([&] { owe(db_, Output::Rescore); });
 }
 
+void QsoWriter::unoweRescore() {
+    try {
+        db_.transaction([&] { dropOwed(db_, Output::Rescore); });
+    } catch (const platform::DataError &) {
+        // Still owed: paid as a rescoring that changes nothing.
+    }
+}
+
 LogRescore QsoWriter::commitRescore(const Session &s, const OutputSettings &o) {
     LogRescore r;
     db_.transaction([&] {

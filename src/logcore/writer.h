@@ -157,6 +157,10 @@ public:
     // rescoring, so that a kill before rescoreLog() leaves it to the next
     // start, which rescores from the locator then committed.
     void oweRescore();
+    // The new own locator was not committed after all: the rescoring is
+    // owed no more. A failure to record that only costs a rescoring from the
+    // same locator later.
+    void unoweRescore();
     // The own locator is the whole log's: every logged QSO is scored again
     // from the session's own locator as a save scores it (QRB, PTS, NOTES),
     // in one transaction with every output owed (each band's EDI file with

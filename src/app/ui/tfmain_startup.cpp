@@ -448,7 +448,18 @@ void TFMain::Edit1Exit() {
     setup::callNameFromCall(call, &name);
     if (Edit1->text() != call)
         Edit1->setText(call);
-    station_->commitOwnCall(call, name);
+    try {
+        station_->commitOwnCall(call, name);
+    } catch (const std::exception &e) {
+        // Not stored: the box shows the call in use again, and the operator
+        // goes on as after any exit (the call typed once more is committed
+        // by the next one).
+        Edit1->setText(station_->ownCall());
+        Edit2->setFocus(Qt::OtherFocusReason);
+        throw std::runtime_error(
+            (QStringLiteral("Власний позивний не змінено.\n") + QString::fromUtf8(e.what()))
+                .toStdString());
+    }
     u.OwnCallText = call;
     u.OwnCallName = name;
     Edit2->setFocus(Qt::OtherFocusReason);
@@ -477,9 +488,29 @@ void TFMain::Edit16Exit() {
     // The locator of the whole log: a new one owes the log's rescoring before
     // it is committed, so a kill in between leaves it to the next start.
     const bool moved = locator != station_->ownLocator();
-    if (moved && writer())
-        writer()->oweRescore();
-    station_->commitOwnLocator(locator);
+    const auto notCommitted = [&](const std::exception &e) {
+        // Not stored: the log stays scored from the locator in use, which
+        // the boxes show again, ready to be typed once more.
+        for (int i = 0; i < 6; ++i)
+            own[i]->setText(station_->ownLocator().mid(i, 1));
+        Edit2->setFocus(Qt::OtherFocusReason);
+        return std::runtime_error(
+            (QStringLiteral("Власний локатор не змінено.\n") + QString::fromUtf8(e.what()))
+                .toStdString());
+    };
+    try {
+        if (moved && writer())
+            writer()->oweRescore();
+    } catch (const std::exception &e) {
+        throw notCommitted(e);
+    }
+    try {
+        station_->commitOwnLocator(locator);
+    } catch (const std::exception &e) {
+        if (moved && writer())
+            writer()->unoweRescore();
+        throw notCommitted(e);
+    }
     u.OwnLocator = locator;
     session().setOwnLocator(locator);
 
