@@ -94,7 +94,7 @@ struct CodeWords {
     const char16_t *words;
 };
 constexpr CodeWords kCodeWords[] = {
-    {SQLITE_FULL, u"Недостатньо місця на диску: базу журналу не вдалося записати"},
+    {SQLITE_FULL, u"Недостатньо місця на диску"},
     {SQLITE_IOERR, u"Помилка читання або запису диска"},
     {SQLITE_CORRUPT, u"База даних пошкоджена"},
     {SQLITE_NOTADB, u"Це не база даних SQLite"},

@@ -354,8 +354,11 @@ public:
     // in line with the table after it changed outside a save: a grid edit,
     // a deletion, a reload. The figures follow; failures are reported.
     void followLog(const QList<int> &bands, bool snapshot = true);
-    // Start-up: what a kill or a full disk left owed is written first.
-    void payOwedOutputs();
+    // What a kill, a full disk or a failed write left owed is written now
+    // (start-up, the new contest). Returns what could not be written, a
+    // payment the database refused included: all of it stays owed for the
+    // next save. `notices` receives what the operator is told once.
+    QStringList payOwedOutputs(QStringList *notices);
     // A new own locator committed: every logged QSO scored from it and every
     // file of the log brought along (a progress window while it takes
     // longer than half a second); the operator is told how many QSOs were

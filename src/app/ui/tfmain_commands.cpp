@@ -617,8 +617,9 @@ void TFMain::MNewClick() {
                      writer()->invalidate();
                  // The snapshot the emptying owed was written by
                  // the new contest (a failure was reported there):
-                 // paid again, its entry goes.
-                 payOwedOutputs();
+                 // paid again, its entry goes; what still fails
+                 // stays owed for the next save.
+                 payOwedOutputs(nullptr);
                  recountBand(currentBandIndex());
                  refreshGridWindows();
              }});

@@ -227,8 +227,6 @@ void TFMain::FormCreate() {
                               &error))
         errors << error;
 
-    // What a kill or a full disk left owed is written before anything else.
-    payOwedOutputs();
     startupView();
     // The grid's model is made once the view is filtered to the start band,
     // so a large log is read once, not first whole.
@@ -246,6 +244,20 @@ void TFMain::FormCreate() {
                 platform::MessageBoxes::notify(this, platform::applicationCaption(), why);
             });
     linkLogGrid();
+
+    // What a kill or a full disk left owed is written before the files are
+    // looked at again. The window works with the log whatever fails here:
+    // it is told once the window shows, and stays owed for the next save.
+    QStringList notices;
+    const QStringList unpaid = payOwedOutputs(&notices);
+    startupWarnings_ << notices;
+    if (!unpaid.isEmpty())
+        startupWarnings_ << QStringLiteral("Не всі файли журналу вдалося оновити; їх буде "
+                                           "записано перед наступним збереженням:")
+                         << unpaid;
+    // A rescoring the payment finished changed the figures.
+    showBandFigures(true);
+
     if (ediFileMissing(own.callName) &&
         !setup::makeEdiFiles(app::mainUnit().StartDir, own, bandPointsTexts(), QDate::currentDate(),
                              setup::FileSetMode::CreateIfMissing, &error))
@@ -373,7 +385,6 @@ void TFMain::startupView() {
     ADOTable1->setFiltered(true);
     StatusBar1->setPanel(2, value);
     resetStationMarks();
-    showBandFigures(true);
 }
 
 bool TFMain::event(QEvent *e) {
