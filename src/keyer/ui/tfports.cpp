@@ -3,7 +3,6 @@
 #include "keyer/keyer.h"
 #include "keyer/priority.h"
 #include "keyer/station.h"
-#include "keyer/ui/lptnotice.h"
 #include "platform/settings.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
@@ -219,6 +218,7 @@ void TFPorts::loadValues(const keyer::PortsValues &v) {
 
 void TFPorts::probeLpt() {
     PortsLptPort = env_.openLptPort ? env_.openLptPort() : nullptr;
+    lptProbed_ = true;
     if (PortsLptPort && PortsLptPort->Ready()) {
         lptProblem_.clear();
         ComboBox1->clear();
@@ -240,37 +240,39 @@ void TFPorts::probeLpt() {
 }
 
 void TFPorts::CheckBox2Click() {
-    // A port that another program held when the dialog looked is looked
-    // for again: it may be free now.
-    if (CheckBox2->isChecked() && PortsLptPort && PortsLptPort->heldElsewhere())
+    // With no usable port when the dialog looked (none there, no permission,
+    // another program holding it), the ports are looked for again: the
+    // module may be loaded, the permission given or the port let go now.
+    if (CheckBox2->isChecked() && PortsLptPort && !PortsLptPort->Ready())
         probeLpt();
     updateKeyingSettings();
 }
 
 void TFPorts::checkLpt() {
-    if (!CheckBox2->isChecked())
+    if (!CheckBox2->isChecked() || !lptProbed_)
         return;
-    // A port that cannot be taken (another program holds it, or the chosen
-    // device fails now) keys nothing: the box goes off, and the operator is
-    // told once for each attempt which port and why.
-    const auto chosen = env_.lines ? env_.lines->lptPort() : nullptr;
-    const platform::TLptPortConnection *failed = nullptr;
-    if (PortsLptPort && PortsLptPort->heldElsewhere())
-        failed = PortsLptPort.get();
-    else if (chosen && !chosen->Ready() && !chosen->failedPath().isEmpty())
-        failed = chosen.get();
-    if (failed) {
-        const QString text =
-            QStringLiteral("Паралельний порт %1 недоступний, ключування через LPT вимкнено.\n")
-                .arg(lptName(failed->failedPath())) +
-            platform::lptProblem(*failed);
-        CheckBox2->setChecked(false); // runs CheckBox2Click: LPT keying off
-        platform::MessageBoxes::notify(this, QStringLiteral("LPT"), text);
-        return;
+    // A port that cannot be taken keys nothing: none there, no permission,
+    // another program holds it, or the chosen device fails now. The box
+    // goes off, and the operator is told once for each attempt which port
+    // and why.
+    QString failedPath;
+    QString why = lptProblem_;
+    if (why.isEmpty()) {
+        const auto chosen = env_.lines ? env_.lines->lptPort() : nullptr;
+        if (!chosen || chosen->Ready() || chosen->failedPath().isEmpty())
+            return;
+        failedPath = chosen->failedPath();
+        why = platform::lptProblem(*chosen);
+    } else if (PortsLptPort) {
+        failedPath = PortsLptPort->failedPath();
     }
-    // Without any port the box stays as chosen, and why is said once.
-    if (!lptProblem_.isEmpty())
-        keyerui::noteLptUnusable(this, lptProblem_);
+    const QString port = failedPath.isEmpty()
+                             ? QStringLiteral("Паралельний порт")
+                             : QStringLiteral("Паралельний порт %1").arg(lptName(failedPath));
+    CheckBox2->setChecked(false); // runs CheckBox2Click: LPT keying off
+    platform::MessageBoxes::notify(
+        this, QStringLiteral("LPT"),
+        port + QStringLiteral(" недоступний, ключування через LPT вимкнено.\n") + why);
 }
 
 QString TFPorts::lptName(const QString &devicePath) const {
