@@ -54,24 +54,32 @@ public:
             return false;
         }
         if (rc != 0)
-            return false;
+            return err_ = errno, false;
         *value = v;
         return true;
     }
     bool write(quint8 reg, quint8 value) override {
         unsigned char v = value;
+        int rc = -1;
         switch (reg) {
         case LPT_DATA_REG:
-            return ::ioctl(fd_, PPWDATA, &v) == 0;
+            rc = ::ioctl(fd_, PPWDATA, &v);
+            break;
         case LPT_CONTROL_REG:
-            return ::ioctl(fd_, PPWCONTROL, &v) == 0;
+            rc = ::ioctl(fd_, PPWCONTROL, &v);
+            break;
         default:
             return false; // the status register is read-only
         }
+        if (rc != 0)
+            return err_ = errno, false;
+        return true;
     }
+    int lastError() const override { return err_; }
 
 private:
     int fd_;
+    int err_ = 0; // used under the device's lock
 };
 
 // PPCLAIM sleeps for as long as another driver or program holds the port.
@@ -372,7 +380,9 @@ bool TLptPortConnection::WritePort(quint8 reg, quint8 value) {
     return true;
 }
 
-bool TLptPortConnection::updateBits(quint8 reg, quint8 mask, quint8 bits) {
+bool TLptPortConnection::updateBits(quint8 reg, quint8 mask, quint8 bits, int *errorCode) {
+    if (errorCode)
+        *errorCode = 0;
     if (linerelease::frozen())
         return false; // the lines were released for the end of the process
     if (!device_ || (reg != LPT_DATA_REG && reg != LPT_CONTROL_REG))
@@ -382,8 +392,11 @@ bool TLptPortConnection::updateBits(quint8 reg, quint8 mask, quint8 bits) {
     const quint8 next = quint8((shadow & ~mask) | (bits & mask));
     if (next == shadow)
         return true;
-    if (!device_->io->write(reg, next))
+    if (!device_->io->write(reg, next)) {
+        if (errorCode)
+            *errorCode = device_->io->lastError();
         return false;
+    }
     shadow = next;
     return true;
 }

@@ -54,6 +54,8 @@ public:
     virtual ~LptIo() = default;
     virtual bool read(quint8 reg, quint8 *value) = 0;
     virtual bool write(quint8 reg, quint8 value) = 0;
+    // The errno of the last access that failed; 0 when it gave none.
+    virtual int lastError() const { return 0; }
 };
 
 struct LptOpenResult {
@@ -114,8 +116,9 @@ public:
     // Writes one register; false when not ready or the write fails.
     bool WritePort(quint8 reg, quint8 value);
     // Read-modify-write under the lock: the bits of mask take the values of
-    // bits, all others keep theirs. Writes nothing when no bit changes.
-    bool updateBits(quint8 reg, quint8 mask, quint8 bits);
+    // bits, all others keep theirs. Writes nothing when no bit changes. On a
+    // failed write, errorCode (when given) gets the system's errno, or 0.
+    bool updateBits(quint8 reg, quint8 mask, quint8 bits, int *errorCode = nullptr);
     // Read-modify-write under the lock: the bits of mask flip.
     bool toggleBits(quint8 reg, quint8 mask);
 

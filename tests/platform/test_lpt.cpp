@@ -413,6 +413,22 @@ private slots:
         QVERIFY(c.lastErrorCode() != 0);
     }
 
+    void failedWriteGivesTheSystemsReason() {
+        // A descriptor that takes no port requests (a plain file claimed by
+        // a stand-in): the write fails, and the system's errno comes back.
+        QTemporaryDir dir;
+        const QString plain = dir.filePath("parport0");
+        QVERIFY(makeEmptyFile(plain));
+        TLptPortConnection c({plain}, [](const QString &p) {
+            return openAndClaim(
+                p, [](int) { return 0; }, 5000);
+        });
+        QVERIFY(c.Ready());
+        int err = -1;
+        QVERIFY(!c.updateBits(LPT_DATA_REG, 0x10, 0x10, &err));
+        QCOMPARE(err, ENOTTY);
+    }
+
     void devicePathsAndLabels() {
         QTemporaryDir dev;
         for (const char *n : {"parport10", "parport2", "parport0", "parportx", "lp0"})
