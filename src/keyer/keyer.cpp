@@ -195,7 +195,14 @@ void Keyer::probeScheduling() {
         probe_ = std::thread([this] {
             for (;;) {
                 const int index = probeIndex_.load();
-                applyScheduling(index);
+                // Each choice is tried on a fresh thread, as each keyer thread
+                // starts anew: a thread that lowered its own priority may not
+                // be let back up, and would report less than a keyer gets.
+                try {
+                    std::thread([this, index] { applyScheduling(index); }).join();
+                } catch (const std::system_error &) {
+                    applyScheduling(index);
+                }
                 probeBusy_ = false;
                 if (probeIndex_.load() == index || probeBusy_.exchange(true))
                     return;
