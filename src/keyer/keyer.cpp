@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <system_error>
 #include <thread>
@@ -279,7 +280,8 @@ Keyer::Run *Keyer::start(KeyerKind kind) {
     try {
         r->thread = std::thread(&Keyer::body, this, r);
     } catch (const std::system_error &e) {
-        finish(r, QStringLiteral("Cannot start the keyer: ") + QString::fromLocal8Bit(e.what()));
+        finish(r, QStringLiteral("Не вдалося запустити потік Морзе: ") +
+                      QString::fromLocal8Bit(std::strerror(e.code().value())));
     }
     runs_.push_back(std::move(run));
     return r;
