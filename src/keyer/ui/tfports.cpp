@@ -439,18 +439,18 @@ constexpr Choice kDataBits[] = {{"5", QSerialPort::Data5},
                                 {"6", QSerialPort::Data6},
                                 {"7", QSerialPort::Data7},
                                 {"8", QSerialPort::Data8}};
-constexpr Choice kParity[] = {{"None", QSerialPort::NoParity},
-                              {"Even", QSerialPort::EvenParity},
-                              {"Odd", QSerialPort::OddParity},
-                              {"Space", QSerialPort::SpaceParity},
-                              {"Mark", QSerialPort::MarkParity}};
+constexpr Choice kParity[] = {{"Немає", QSerialPort::NoParity},
+                              {"Парна", QSerialPort::EvenParity},
+                              {"Непарна", QSerialPort::OddParity},
+                              {"Завжди 0", QSerialPort::SpaceParity},
+                              {"Завжди 1", QSerialPort::MarkParity}};
 constexpr Choice kStopBits[] = {
     {"1", QSerialPort::OneStop}, {"1.5", QSerialPort::OneAndHalfStop}, {"2", QSerialPort::TwoStop}};
 constexpr int kSpeeds[] = {110, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 template <size_t N> void fill(QComboBox *box, const Choice (&choices)[N], int current) {
     for (const Choice &c : choices) {
-        box->addItem(QString::fromLatin1(c.text), c.value);
+        box->addItem(QString::fromUtf8(c.text), c.value);
         if (c.value == current)
             box->setCurrentIndex(box->count() - 1);
     }
@@ -476,12 +476,13 @@ SerialSetupDialog::SerialSetupDialog(const platform::SerialSetup &setup, const Q
     fill(StopBitsBox, kStopBits, setup.stopBits);
 
     auto *form = new QFormLayout(this);
-    form->addRow(QStringLiteral("Port"), PortBox);
-    form->addRow(QStringLiteral("Baud"), SpeedBox);
-    form->addRow(QStringLiteral("Data bits"), DataBitsBox);
-    form->addRow(QStringLiteral("Parity"), ParityBox);
-    form->addRow(QStringLiteral("Stop bits"), StopBitsBox);
+    form->addRow(QStringLiteral("Порт"), PortBox);
+    form->addRow(QStringLiteral("Швидкість, бод"), SpeedBox);
+    form->addRow(QStringLiteral("Біти даних"), DataBitsBox);
+    form->addRow(QStringLiteral("Парність"), ParityBox);
+    form->addRow(QStringLiteral("Стопові біти"), StopBitsBox);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Скасувати"));
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

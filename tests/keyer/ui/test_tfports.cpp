@@ -11,8 +11,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <condition_variable>
@@ -293,7 +295,7 @@ private slots:
                 QVERIFY(setup);
                 setup->PortBox->setEditText(pty.slave);
                 setup->SpeedBox->setEditText("4800");
-                setup->ParityBox->setCurrentIndex(1); // "Even"
+                setup->ParityBox->setCurrentIndex(1); // "Парна"
                 setup->accept();
             });
             d.SpeedButton1Click();
@@ -562,6 +564,16 @@ private slots:
     void serialSetupOffersPortSpeedFraming() {
         platform::SerialSetup s;
         SerialSetupDialog dlg(s, {"/dev/ttyS0", "/dev/ttyUSB0"});
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Установки для COM"));
+        QStringList labels;
+        for (const QLabel *l : dlg.findChildren<QLabel *>())
+            labels << l->text();
+        QCOMPARE(labels,
+                 QStringList({"Порт", "Швидкість, бод", "Біти даних", "Парність", "Стопові біти"}));
+        QCOMPARE(dlg.ParityBox->itemText(0), QStringLiteral("Немає"));
+        QCOMPARE(dlg.ParityBox->currentText(), QStringLiteral("Немає"));
+        QCOMPARE(dlg.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->text(),
+                 QStringLiteral("Скасувати"));
         QCOMPARE(dlg.PortBox->currentText(), QStringLiteral("/dev/ttyS0"));
         QCOMPARE(dlg.SpeedBox->currentText(), QStringLiteral("9600"));
         dlg.PortBox->setEditText("/dev/ttyUSB0");
