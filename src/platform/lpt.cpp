@@ -148,11 +148,17 @@ LptOpenResult openAndClaim(const QString &devicePath, const LptClaim &claim, int
         std::lock_guard lock(pendingMutex());
         std::shared_ptr<PendingClaim> &slot = pendingClaims()[devicePath];
         if (slot) {
+            // Still waiting, it is waited on again; it is done only under
+            // this lock, so it sees this opener when it returns.
             std::lock_guard claimLock(slot->m);
-            if (slot->done)
+            if (slot->done) {
                 slot.reset();
+            } else {
+                ++slot->waiters;
+                p = slot;
+            }
         }
-        if (!slot) {
+        if (!p) {
             const int fd = ::open(QFile::encodeName(devicePath).constData(), O_RDWR | O_CLOEXEC);
             if (fd < 0) {
                 const int code = errno;
@@ -161,6 +167,7 @@ LptOpenResult openAndClaim(const QString &devicePath, const LptClaim &claim, int
             }
             auto fresh = std::make_shared<PendingClaim>();
             fresh->fd = fd;
+            fresh->waiters = 1; // this opener, before the claim can return
             try {
                 std::thread(runClaim, fresh, claim).detach();
             } catch (const std::system_error &e) {
@@ -168,11 +175,9 @@ LptOpenResult openAndClaim(const QString &devicePath, const LptClaim &claim, int
                 pendingClaims().erase(devicePath);
                 return fail(e.code().value());
             }
+            p = fresh;
             slot = std::move(fresh);
         }
-        p = slot;
-        std::lock_guard claimLock(p->m);
-        ++p->waiters; // before the claim can see no one waiting
     }
     std::unique_lock lock(p->m);
     const bool done =

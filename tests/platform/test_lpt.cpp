@@ -413,6 +413,20 @@ private slots:
         QVERIFY(c.lastErrorCode() != 0);
     }
 
+    void aFreePortIsAlwaysClaimed() {
+        // A claim that returns at once, however soon after it starts, is
+        // handed to the opener that started it, never let go unseen.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("parport0");
+        QVERIFY(makeEmptyFile(path));
+        for (int i = 0; i < 300; ++i) {
+            LptOpenResult r = openAndClaim(
+                path, [](int) { return 0; }, 5000);
+            QVERIFY2(r.io, qPrintable(r.error));
+        }
+        QCOMPARE(descriptorsOn(path), 0);
+    }
+
     void failedWriteGivesTheSystemsReason() {
         // A descriptor that takes no port requests (a plain file claimed by
         // a stand-in): the write fails, and the system's errno comes back.
