@@ -184,6 +184,7 @@ void TelnetClient::resetTelnet() {
     negotiation_.reset();
     brokenTold_ = false;
     droppedTold_ = false;
+    tellDropped_ = false;
 }
 
 void TelnetClient::connectToHost(const QString &host, quint16 port) {
@@ -219,7 +220,12 @@ bool TelnetClient::queue(const QByteArray &bytes, Origin origin) {
     if (origin == Origin::Reply) {
         if (!droppedTold_) {
             droppedTold_ = true;
-            emit repliesDropped();
+            // Inside a read it is told after the read's text, which came
+            // before it.
+            if (parsing_)
+                tellDropped_ = true;
+            else
+                emit repliesDropped();
         }
         return false;
     }
@@ -283,9 +289,13 @@ void TelnetClient::receive(QByteArrayView bytes) {
 bool TelnetClient::parse(QByteArrayView bytes) {
     data_.clear();
     protocolError_.clear();
+    parsing_ = true;
     telnet_recv(telnet_, bytes.data(), size_t(bytes.size()));
+    parsing_ = false;
     if (!data_.isEmpty())
         emit dataReceived(data_);
+    if (std::exchange(tellDropped_, false))
+        emit repliesDropped();
     if (protocolError_.isEmpty())
         return true;
     emit failed(protocolError_);

@@ -141,7 +141,7 @@ signals:
     // before the block and the data after it.
     void negotiationBroken();
     // The node does not take what is sent: a reply was dropped. Once per
-    // connection.
+    // connection, after the data of the read that provoked it.
     void repliesDropped();
 
 private:
@@ -168,6 +168,8 @@ private:
     bool peerClosed_ = false;
     bool brokenTold_ = false;  // negotiationBroken() was emitted on this connection
     bool droppedTold_ = false; // repliesDropped() was emitted on this connection
+    bool tellDropped_ = false; // repliesDropped() is due once the read's text is out
+    bool parsing_ = false;     // inside telnet_recv()
     bool gathering_ = false;   // libtelnet's sends go to gathered_, not the socket
     QByteArray gathered_;
     QByteArray data_;       // data of the read under way

@@ -286,18 +286,21 @@ private slots:
     }
 
     // Requests in one read, more than the bound has room to answer: the
-    // answers up to the bound go, each whole, the rest are dropped, and the
-    // operator's command after them goes too.
+    // answers up to the bound go, each whole, the rest are dropped, told
+    // after the read's text; the operator's command after them goes too.
     void answersPastTheBoundAreDroppedWhole() {
         Link l;
-        QSignalSpy dropped(&l.session, &ClusterSession::repliesDropped);
+        QString seen; // the text and the notice, in order
+        QObject::connect(&l.session, &ClusterSession::received,
+                         [&](const QString &text) { seen += text; });
+        QObject::connect(&l.session, &ClusterSession::repliesDropped, [&] { seen += "<dropped>"; });
         QVERIFY(l.open());
         QVERIFY(l.node.expect("N0CALL\r\n"));
         l.node.write(bytes({IAC, DO, TTYPE}));
         QVERIFY(l.node.expect(bytes({IAC, WILL, TTYPE})));
         QCOMPARE(l.session.client().bytesToWrite(), 0);
-        l.session.client().receive(ttypeRequest().repeated(10000));
-        QCOMPARE(dropped.size(), 1);
+        l.session.client().receive("before\r\n" + ttypeRequest().repeated(10000) + "after\r\n");
+        QCOMPARE(seen, QString("before\nafter\n<dropped>"));
         QVERIFY(l.session.send("sh/u"));
         const int kept = int(kMaxPendingReplies / ttypeAnswer().size());
         QVERIFY(l.node.expect(ttypeAnswer().repeated(kept) + "sh/u\r\n"));
