@@ -60,6 +60,15 @@ inline bool isFull(int fd) {
 template <typename F> F real(const char *name) {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
+
+// The C library's write `next`, or ENOSPC for a file on a full disk.
+template <typename F, typename... A> ssize_t written(F next, int fd, A... args) {
+    if (isFull(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return next(fd, args...);
+}
 } // namespace detail
 
 // Every file whose path starts with `path` (a folder with its "/", or a file
@@ -89,32 +98,20 @@ extern "C" {
 __attribute__((visibility("default"))) ssize_t write(int fd, const void *buf, size_t n) {
     static const auto next =
         fulldisk::detail::real<ssize_t (*)(int, const void *, size_t)>("write");
-    if (fulldisk::detail::isFull(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return next(fd, buf, n);
+    return fulldisk::detail::written(next, fd, buf, n);
 }
 
 __attribute__((visibility("default"))) ssize_t pwrite(int fd, const void *buf, size_t n, off_t at) {
     static const auto next =
         fulldisk::detail::real<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite");
-    if (fulldisk::detail::isFull(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return next(fd, buf, n, at);
+    return fulldisk::detail::written(next, fd, buf, n, at);
 }
 
 __attribute__((visibility("default"))) ssize_t pwrite64(int fd, const void *buf, size_t n,
                                                         off64_t at) {
     static const auto next =
         fulldisk::detail::real<ssize_t (*)(int, const void *, size_t, off64_t)>("pwrite64");
-    if (fulldisk::detail::isFull(fd)) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return next(fd, buf, n, at);
+    return fulldisk::detail::written(next, fd, buf, n, at);
 }
 
 } // extern "C"
