@@ -43,6 +43,14 @@ QString callNameFailure(const QString &what, const setup::OwnStation &own) {
         .arg(what, own.callText);
 }
 
+// A write of the list of owed files that failed after the change of the log
+// was committed: the change stands, the files are written (again) later.
+QString unclearedOwed(const platform::DataError &e) {
+    return QStringLiteral("Список файлів, які ще треба записати, у базі журналу не оновлено: %1. "
+                          "Зміну журналу збережено; ці файли буде записано ще раз.")
+        .arg(QString::fromUtf8(e.what()));
+}
+
 quill::QsoRecord recordOf(platform::Statement &st, int first) {
     quill::QsoRecord q;
     const auto f = q.fields();
@@ -262,20 +270,21 @@ void QsoWriter::oweTableChanges(const Session &session) {
     hooked_ = contest_;
     contest_->setWriteHook(
         [this, &session](qint64 rowId, const QStringList *before, const QStringList *after) {
+            // A QSO joins the log by a save and leaves it by deleteQsos(),
+            // each through the log core's own statements with what it owes:
+            // the table itself only edits a logged QSO.
+            if (!before || !after)
+                throw platform::DataError("QSO додається до журналу лише збереженням, а "
+                                          "вилучається лише командою вилучення.");
             rescored_.clear();
-            QStringList checked = after ? *after : QStringList();
-            if (before && after) {
-                if (checkEdit(db_, rowId, *before, &checked))
-                    rescored_ << rowId; // the view shows what was stored, not what was typed
-                rescoreEdit(db_, rowId, *before, checked, session.own().locator, &rescored_);
-            }
-            const QList<int> bands =
-                !before && !after ? allBands() : bandsOf(before, after ? &checked : nullptr);
+            QStringList checked = *after;
+            if (checkEdit(db_, rowId, *before, &checked))
+                rescored_ << rowId; // the view shows what was stored, not what was typed
+            rescoreEdit(db_, rowId, *before, checked, session.own().locator, &rescored_);
+            const QList<int> bands = bandsOf(before, &checked);
             for (const int b : bands)
                 cache_.erase(b);
-            // A deletion keeps the snapshot, so that the reload can bring a QSO
-            // deleted by mistake back.
-            oweBands(db_, bands, ediOutput_, after != nullptr);
+            oweBands(db_, bands, ediOutput_, true);
         });
 }
 
@@ -586,7 +595,13 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
     for (const auto &[id, ok] : entries)
         if (*ok)
             paid << id;
-    clearOwed(db_, paid);
+    try {
+        clearOwed(db_, paid);
+    } catch (const platform::DataError &e) {
+        // The files are written and the log's change stands; only its list
+        // of owed files still names them, so they are written once more.
+        failures << unclearedOwed(e);
+    }
     step("cleared");
     if (!std::exchange(followDue_, true))
         QMetaObject::invokeMethod(
@@ -858,6 +873,14 @@ void QsoWriter::oweRescore() {
     db_.transaction([&] { owe(db_, Output::Rescore); });
 }
 
+void QsoWriter::unoweRescore() {
+    try {
+        db_.transaction([&] { dropOwed(db_, Output::Rescore); });
+    } catch (const platform::DataError &) {
+        // Still owed: paid as a rescoring that changes nothing.
+    }
+}
+
 LogRescore QsoWriter::commitRescore(const Session &s, const OutputSettings &o) {
     LogRescore r;
     db_.transaction([&] {
@@ -894,8 +917,15 @@ QStringList QsoWriter::regenerateBands(const QList<int> &bands, const Session &s
                                        bool snapshot) {
     for (const int b : bands)
         cache_.erase(b);
-    db_.transaction([&] { oweBands(db_, bands, o.ediOutput, snapshot); });
-    return payOwed(s, o, notices);
+    QStringList failures;
+    try {
+        db_.transaction([&] { oweBands(db_, bands, o.ediOutput, snapshot); });
+    } catch (const platform::DataError &e) {
+        // The change was committed with what it owes; only this second
+        // record of it failed: what is owed is paid all the same.
+        failures << unclearedOwed(e);
+    }
+    return failures + payOwed(s, o, notices);
 }
 
 } // namespace logcore

@@ -96,23 +96,22 @@ public:
     QsoWriter(platform::Database &db, platform::DataSet *contest, platform::DataSet *wkdloc);
     ~QsoWriter() override;
 
-    // Makes every write of the "CONTEST" DataSet (a grid edit or insert, a
-    // deleted record, a cleared table; a save writes through its own
-    // statements) owe, in its own transaction, what regenerateBands() then
-    // writes. Each field a grid edit changes is first checked as the entry
-    // row checks what it saves (logging::checkField): a refused value, or
-    // any change of QRB, PTS or NOTES, throws DataError with the notice and
-    // the edit rolls back; an accepted one is stored in the form a save
-    // stores it. A grid edit of CALL, QRA, BAND or MODE is then scored as a
-    // save scores a QSO, against the session's own locator: the record's QRB
-    // (a locator that is none refuses the edit), and PTS and NOTES of it and
-    // of the later records of the bands it touched. Then: for the band the
-    // record had and the band it has (every band for a cleared table) the
-    // EDI file (while setEdiOutput() says so), the worked-square files and the
-    // band's text log, sum.log, and for an edit or insert the snapshot. A kill
-    // after the commit leaves them owed for the next start. The hook goes
-    // with the writer.
-    // The session outlives the writer.
+    // Makes every grid edit of the "CONTEST" DataSet owe, in its own
+    // transaction, what regenerateBands() then writes; a record the DataSet
+    // would insert or delete is refused (DataError): a save and deleteQsos()
+    // are the only roads in and out of the log. Each field a grid edit
+    // changes is first checked as the entry row checks what it saves
+    // (logging::checkField): a refused value, or any change of QRB, PTS or
+    // NOTES, throws DataError with the notice and the edit rolls back; an
+    // accepted one is stored in the form a save stores it. A grid edit of
+    // CALL, QRA, BAND or MODE is then scored as a save scores a QSO, against
+    // the session's own locator: the record's QRB (a locator that is none
+    // refuses the edit), and PTS and NOTES of it and of the later records of
+    // the bands it touched. Then: for the band the record had and the band
+    // it has the EDI file (while setEdiOutput() says so), the worked-square
+    // files and the band's text log, sum.log and the snapshot. A kill after
+    // the commit leaves them owed for the next start. The hook goes with the
+    // writer. The session outlives the writer.
     void oweTableChanges(const Session &session);
     // Whether the EDI files follow the log (menu "EDI"), as the table's
     // changes owe them: a value set before the change, read inside its
@@ -158,6 +157,10 @@ public:
     // rescoring, so that a kill before rescoreLog() leaves it to the next
     // start, which rescores from the locator then committed.
     void oweRescore();
+    // The new own locator was not committed after all: the rescoring is
+    // owed no more. A failure to record that only costs a rescoring from the
+    // same locator later.
+    void unoweRescore();
     // The own locator is the whole log's: every logged QSO is scored again
     // from the session's own locator as a save scores it (QRB, PTS, NOTES),
     // in one transaction with every output owed (each band's EDI file with

@@ -49,6 +49,11 @@ bool openHere(const QString &path) {
 
 } // namespace
 
+QStringList sideFiles(const QString &dbPath) {
+    return {dbPath + QStringLiteral("-wal"), dbPath + QStringLiteral("-shm"),
+            dbPath + QStringLiteral("-journal")};
+}
+
 const TableSchema &contestSchema() {
     static const TableSchema s{"CONTEST",
                                {"DATE", "TIME", "BAND", "MODE", "CALL", "RSTS", "NR_S", "RSTR",
@@ -89,7 +94,7 @@ struct CodeWords {
     const char16_t *words;
 };
 constexpr CodeWords kCodeWords[] = {
-    {SQLITE_FULL, u"Недостатньо місця на диску: базу журналу не вдалося записати"},
+    {SQLITE_FULL, u"Недостатньо місця на диску"},
     {SQLITE_IOERR, u"Помилка читання або запису диска"},
     {SQLITE_CORRUPT, u"База даних пошкоджена"},
     {SQLITE_NOTADB, u"Це не база даних SQLite"},

@@ -35,6 +35,12 @@ QString databaseErrorText(int resultCode, const QString &sqliteMessage, int syst
 // The same for the last failed call on `db`.
 QString databaseErrorText(sqlite3 *db);
 
+// The files SQLite keeps beside the database file at `dbPath` while it is
+// in use or after a kill: the write-ahead log, its shared-memory index and
+// the rollback journal. Any of them is read as that file's when it is next
+// opened.
+QStringList sideFiles(const QString &dbPath);
+
 // The schema: table names, their columns in order and the field lengths of
 // the QSO record (texts are stored whole; the lengths are for display and
 // checks).

@@ -8,6 +8,7 @@
 
 #include "common/qsofields.h"
 #include "entry/locator.h"
+#include "logcore/logchanges.h"
 #include "logcore/owed.h"
 #include "logging/snapshot.h"
 #include "platform/logmodel.h"
@@ -136,17 +137,16 @@ private slots:
     }
 
     // Deleting the first QSO of a square (and of a call) makes the next one
-    // new (and valid) in the next file; the worked-square files follow.
+    // new (and valid) in the next file; the worked-square files follow, the
+    // snapshot does not.
     void aDeletionRegeneratesTheBand() {
         contest::Core c(dir());
         c.save("UR5ABC", "5", "KN39AB");
         c.save("UT7QQ", "6", "KN39CD");
         c.save("UR5ABC", "7", "KO50AA"); // a dupe
         QCOMPARE(ediFlags(ediOf(dir(), 1)), QStringLiteral("N-D"));
-        c.contest->setFiltered(false);
-        c.contest->first();
-        c.contest->deleteRecord();
-        QVERIFY(c.writer->regenerateBand(1, c.session, c.out).isEmpty());
+        QCOMPARE(logcore::deleteQsos(*c.db, {contest::logged(*c.db)[0].id}, true), QList<int>{1});
+        QVERIFY(c.writer->regenerateBand(1, c.session, c.out, nullptr, false).isEmpty());
         const auto edi = ediOf(dir(), 1);
         QCOMPARE(ediFlags(edi), QStringLiteral("NN"));
         QCOMPARE(edi.header.value("CWWLs"), QStringLiteral("2;0;1"));
@@ -156,6 +156,12 @@ private slots:
         // The text logs follow the log: the deleted QSO's line is gone.
         QVERIFY(!bytesOf(path("Log/sum.log")).contains("KN39AB"));
         QVERIFY(!bytesOf(path("Log/144/144.log")).contains("KN39AB"));
+        // The snapshot keeps it for the reload.
+        QList<qint64> kept;
+        QString error;
+        QVERIFY2(logging::snapshotRowIds(logging::snapshotPath(dir()), &kept, &error),
+                 qPrintable(error));
+        QCOMPARE(kept.size(), 3);
     }
 
     // A grid edit moves a QSO out of its square: the list, the summary, the
@@ -434,10 +440,11 @@ private slots:
         QCOMPARE(file.records.last().value(ediField), edi);
     }
 
-    // A grid edit and a deleted record owe their outputs in their own commit
-    // (no follow-up runs here: the DataSet alone, as a kill right after the
-    // commit leaves it), the band a QSO left included; the next start pays
-    // them. A save's own post owes nothing more than the save does.
+    // A grid edit and a deletion owe their outputs in their own commit (no
+    // follow-up runs here, as a kill right after the commit leaves it), the
+    // band a QSO left included; the next start pays them. A save's own post
+    // owes nothing more than the save does. The table itself adds and
+    // removes no QSO: a save and the deletion are the only roads.
     void aTableChangeOwesItsOutputsInItsCommit() {
         using logcore::Output;
         auto owedSet = [](platform::Database &db) {
@@ -502,7 +509,9 @@ private slots:
             // reload can still bring it back. Killed right after the commit.
             c.contest->setFiltered(false);
             QVERIFY(c.contest->locate(QStringLiteral("CALL"), QStringLiteral("UR3XX")));
-            c.contest->deleteRecord();
+            QVERIFY_THROWS_EXCEPTION(platform::DataError, c.contest->deleteRecord());
+            QVERIFY(owedSet(*c.db).isEmpty());
+            logcore::deleteQsos(*c.db, {c.contest->currentRowId()}, true);
             QCOMPARE(owedSet(*c.db),
                      (QSet<QString>{entry(Output::Edi, 1), entry(Output::Squares, 1),
                                     entry(Output::BandLog, 1), entry(Output::SumLog)}));
@@ -517,28 +526,19 @@ private slots:
                  qPrintable(error));
         QCOMPARE(kept.size(), 3);
 
-        // A cleared table owes every band; a save's own post owes nothing
-        // beyond what the save pays.
+        // A save's own post owes nothing beyond what the save pays; the
+        // table neither clears nor adds a QSO past the log core.
         c.writer->oweTableChanges(c.session);
         c.save("UR5ZZ", "8", "KN39AB");
         QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
-        c.contest->deleteAll();
-        QCOMPARE(owedSet(*c.db).size(), 3 * int(quill::kBands.size()) + 1);
-
-        // The "EDI" switch is the value set before the change: off, a
-        // change owes no EDI file; on again, it does.
-        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
-        c.save("UR5ZZ", "9", "KN39AB");
-        c.save("UT7QQ", "10", "KO50CD");
-        c.writer->setEdiOutput(false);
-        c.contest->first();
-        c.contest->deleteRecord();
-        QCOMPARE(owedSet(*c.db), (QSet<QString>{entry(Output::Squares, 1),
-                                                entry(Output::BandLog, 1), entry(Output::SumLog)}));
-        c.writer->setEdiOutput(true);
-        c.contest->first();
-        c.contest->deleteRecord();
-        QVERIFY(owedSet(*c.db).contains(entry(Output::Edi, 1)));
+        const auto before = contest::logged(*c.db).size();
+        QVERIFY_THROWS_EXCEPTION(platform::DataError, c.contest->deleteAll());
+        c.contest->append();
+        c.contest->setFieldText(QStringLiteral("CALL"), QStringLiteral("UR1AA"));
+        QVERIFY_THROWS_EXCEPTION(platform::DataError, c.contest->post());
+        c.contest->cancel();
+        QCOMPARE(contest::logged(*c.db).size(), before);
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
     }
 
     // Whatever is judged from the log hears that it changed once the
@@ -589,11 +589,14 @@ private slots:
 
             c.contest->setFiltered(false);
             if (record < 0) {
-                c.contest->deleteAll();
+                QList<qint64> all;
+                for (const contest::Logged &l : contest::logged(*c.db))
+                    all << l.id;
+                logcore::deleteQsos(*c.db, all, true);
             } else {
                 QVERIFY(c.contest->gotoRowId(contest::logged(*c.db)[record].id));
                 if (value.isEmpty()) {
-                    c.contest->deleteRecord();
+                    logcore::deleteQsos(*c.db, {contest::logged(*c.db)[record].id}, true);
                 } else {
                     c.contest->edit();
                     c.contest->setFieldText(field, value);

@@ -226,14 +226,17 @@ void TFMain::reportFailures(const QString &heading, const QStringList &failures)
                          heading + QLatin1Char('\n') + unique.join(QLatin1Char('\n')));
 }
 
-void TFMain::payOwedOutputs() {
+QStringList TFMain::payOwedOutputs(QStringList *notices) {
     connectSaveHooks();
     if (!writer_)
-        return;
+        return {};
     syncSession();
-    QStringList notices;
-    const QStringList failures = writer_->payOwed(*session_, outputSettings(), &notices);
-    startupWarnings_ << notices << failures;
+    try {
+        return writer_->payOwed(*session_, outputSettings(), notices);
+    } catch (const std::exception &e) {
+        // Nothing was paid, and nothing is lost: the outputs stay owed.
+        return {QStringLiteral("Файли журналу не записано: %1").arg(QString::fromUtf8(e.what()))};
+    }
 }
 
 void TFMain::rescoreFromOwnLocator() {
@@ -333,7 +336,8 @@ void TFMain::BtnSaveClick() {
         // Nothing was stored ("database or disk is full"): the row stays as
         // typed and the operator goes on where the save was asked for.
         saving_ = false;
-        MessageBoxes::error(this, platform::applicationCaption(), QString::fromUtf8(e.what()));
+        MessageBoxes::error(this, platform::applicationCaption(),
+                            QStringLiteral("QSO не збережено.\n") + QString::fromUtf8(e.what()));
         if (from >= 0)
             entryBoxes(*this)[std::size_t(from)]->setFocus(Qt::OtherFocusReason);
         return;

@@ -211,19 +211,19 @@ private slots:
         QCOMPARE(Fixture::focused(), w.Edit5);
     }
 
-    // A QSO logged (here from the grid) after the call was typed is still
-    // found on entering the serial box. Every call change holds the grid.
+    // A QSO of the call (here a call corrected in the grid) logged after the
+    // call was typed is still found on entering the serial box. Every call
+    // change holds the grid.
     void dupeLoggedAfterCallTyped() {
-        TFMain &w = f_.start({qso("DL1ABC", "144", "JO31AA")});
+        TFMain &w = f_.start(
+            {qso("DL1ABC", "144", "JO31AA"), qso("UR5CAX", "144", "KN18AB", "10:30", "002")});
         Fixture::type(QStringLiteral("UR5CAB"));
         QVERIFY(w.ADOTable1->disableCount() >= 6);
+        // The call of a logged QSO corrected in the grid to the one typed.
         platform::DataSet &log = *w.ADOTable1;
-        log.append();
-        const auto q = qso("UR5CAB", "144", "KN18AB", "10:30", "002");
-        const QString fields[13] = {q.date, q.time, q.band, q.mode, q.call, q.rsts, q.nrS,
-                                    q.rstr, q.nrR,  q.qra,  q.qrb,  q.pts,  q.notes};
-        for (int i = 0; i < 13; ++i)
-            log.setFieldText(i, fields[i]);
+        QVERIFY(log.locate(QStringLiteral("CALL"), QStringLiteral("UR5CAX")));
+        log.edit();
+        log.setFieldText(QStringLiteral("CALL"), QStringLiteral("UR5CAB"));
         log.post();
         w.Edit3->setFocus();
         Fixture::key(Qt::Key_Return);

@@ -10,6 +10,7 @@
 #include "common/bands.h"
 #include "common/qtext.h"
 #include "logcore/bandlog.h"
+#include "logcore/logchanges.h"
 #include "logcore/owed.h"
 #include "logcore/session.h"
 #include "logging/golden.h"
@@ -379,7 +380,13 @@ private slots:
 
         // The snapshot brings back every QSO of every band.
         const auto before = stored(*w);
-        w->ADOTable1->deleteAll();
+        QList<qint64> all;
+        {
+            platform::Statement st(*w->database(), "SELECT rowid FROM CONTEST");
+            while (st.step())
+                all << st.int64(0);
+        }
+        logcore::deleteQsos(*w->database(), all, true);
         QCOMPARE(stored(*w).size(), 0);
         QString error;
         int restored = 0;
@@ -428,8 +435,14 @@ private slots:
         QTest::mouseClick(w->Panel10, Qt::LeftButton);
         check("recount");
         // The first QSO deleted: the dupe is the first of its call now.
+        FDelRec = new TFDelRec(w.get());
+        FDelRec->setWindowTitle(TFDelRec::kDeleteRecord);
         w->ADOTable1->first();
-        w->ADOTable1->deleteRecord();
+        QTimer::singleShot(0, FDelRec, [] {
+            QTRY_VERIFY(FDelRec->isVisible());
+            FDelRec->Button1->click();
+        });
+        w->BtnDelRecClick();
         check("deletion");
         QCOMPARE(w->PanelDUP->text(), QStringLiteral("0"));
         QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("1"));
@@ -809,18 +822,16 @@ private slots:
         w->BtnDelRecClick();
         QCOMPARE(stored(*w).size(), 2);
         QCOMPARE(ediCalls().size(), 2);
-        // A record deleted in the table keeps the snapshot; Ctrl+F5 brings it back.
-        w->ADOTable1->deleteRecord();
-        QCOMPARE(stored(*w).size(), 1);
+        // The deletion keeps the snapshot: Ctrl+F5 brings the QSO back.
         MessageBoxes::queueAnswer(MessageBoxes::IdYes);
         w->MReBase->trigger();
-        QCOMPARE(stored(*w).size(), 2);
-        QCOMPARE(ediCalls().size(), 2);
+        QCOMPARE(stored(*w).size(), 3);
+        QCOMPARE(ediCalls().size(), 3);
         w->MEdi->trigger();
         answerDeletion();
         w->MDelRecs->trigger();
         QCOMPARE(stored(*w).size(), 0);
-        QCOMPARE(ediCalls().size(), 2); // EDI off: the file is left
+        QCOMPARE(ediCalls().size(), 3); // EDI off: the file is left
         w->MEdi->trigger();
         type(*w, {"UR5ABC", "8", "KN39AB"});
         w->BtnSaveClick();
