@@ -374,6 +374,7 @@ private slots:
             {"no call", "CALL", "UT7-QQ", "", 1, 2, ""},
             {"report of one digit", "RSTS", "7", "", 1, 4, ""},
             {"serial with a letter", "NR_S", "7a", "", 1, 5, ""},
+            {"serial sent of five digits", "NR_S", "12345", "", 1, 5, ""},
             {"empty report", "RSTR", "", "", 1, 6, ""},
             {"serial of five digits", "NR_R", "12345", "", 1, 7, ""},
             {"no locator", "QRA", "ZZ99ZZ", "", 1, 9, ""},

@@ -56,6 +56,8 @@ private slots:
             {"report of four digits", Rsts, "5999", "-"},
             {"serial sent padded", NrS, "7", "007"},
             {"serial sent past 999", NrS, "1000", "1000"},
+            {"serial sent of four digits", NrS, "9999", "9999"},
+            {"serial sent of five digits", NrS, "12345", "-"},
             {"serial sent with a letter", NrS, "7a", "-"},
             {"serial sent empty", NrS, "", "-"},
             {"serial received padded", NrR, "12", "012"},

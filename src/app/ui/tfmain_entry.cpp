@@ -268,9 +268,13 @@ void TFMain::wireEntry() {
     for (const auto &row : {stationBoxes(*this), ownBoxes(*this)})
         for (QLineEdit *box : row)
             box->setValidator(new OneCharacter(box));
-    // The serial to send is a number.
+    // The serial to send is a number of as many digits as NR_S holds. A
+    // validator, not a maximum length: a serial the program writes is shown
+    // whole (never cut into another number), and the save refuses it when it
+    // does not fit.
     Edit17->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]*")), Edit17));
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(quill::kQsoFieldSizes[quill::NrS])),
+        Edit17));
     ev->onChange(Edit3, [this] { Edit3Change(); });
     ev->onChange(Edit5, [this] { Edit5Change(); });
     ev->onChange(Edit6, [this] { NewSquareNotice(); });
