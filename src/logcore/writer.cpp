@@ -808,7 +808,8 @@ QsoWriter::Done QsoWriter::writeSumLog(const Session &s, const OutputSettings &o
     QStringList header = logging::textLogHeader(existing);
     if (header.isEmpty())
         header = logging::textLogHeader(setup::sumLogTemplate(s.own()));
-    header = logging::withOwnLocator(header, QStringLiteral(" "), s.own().locator);
+    header =
+        logging::withOwnStation(header, QStringLiteral(" "), s.own().callText, s.own().locator);
 
     // Every QSO in log order, each band's with the verdict its band gives it.
     QList<std::pair<qint64, QString>> lines;
@@ -846,8 +847,8 @@ QsoWriter::Done QsoWriter::writeBandLog(int b, const Session &s, const OutputSet
     QStringList header = logging::textLogHeader(existing);
     if (header.isEmpty())
         header = logging::textLogHeader(setup::bandLogTemplate(b, s.own()));
-    header = logging::withOwnLocator(header, quill::qs(quill::kBands[std::size_t(b)].logLabel),
-                                     s.own().locator);
+    header = logging::withOwnStation(header, quill::qs(quill::kBands[std::size_t(b)].logLabel),
+                                     s.own().callText, s.own().locator);
     const BandCache &c = lined(b);
     const QStringList next =
         logging::bandLogLines(header, c.logLines, logging::bandSummaryLine(c.score));
