@@ -859,6 +859,10 @@ void QsoWriter::oweRescore() {
     db_.transaction([&] { owe(db_, Output::Rescore); });
 }
 
+void QsoWriter::oweOwnStation() {
+    db_.transaction([&] { oweBands(db_, allBands(), ediOutput_, false); });
+}
+
 LogRescore QsoWriter::commitRescore(const Session &s, const OutputSettings &o) {
     LogRescore r;
     db_.transaction([&] {

@@ -158,6 +158,13 @@ public:
     // rescoring, so that a kill before rescoreLog() leaves it to the next
     // start, which rescores from the locator then committed.
     void oweRescore();
+    // A new own call was committed: every file that shows it or is named by
+    // it is owed (sum.log and each band's text log for their own-station
+    // line, each band's worked-square summary and, with EDI output on, EDI
+    // file), to be written at the next payment, once the file set of the new
+    // call stands (the own-locator commit makes it).
+    void oweOwnStation();
+
     // The own locator is the whole log's: every logged QSO is scored again
     // from the session's own locator as a save scores it (QRB, PTS, NOTES),
     // in one transaction with every output owed (each band's EDI file with

@@ -682,6 +682,47 @@ private slots:
         }
     }
 
+    // A new own call (UT5ZZ -> UR5ZZ), with or without a new locator, owes
+    // every file that shows it or is named by it: the own-station line of
+    // sum.log and of every band log, each band's summary and EDI file under
+    // the new name, all written from the log. Owed in the call's commit, so
+    // a kill before the payment leaves them to the next start.
+    void aNewOwnCallIsInEveryFile_data() {
+        QTest::addColumn<QString>("locator");
+        QTest::newRow("call") << contest::kOwn.locator;
+        QTest::newRow("call and locator") << "KO50HK";
+    }
+    void aNewOwnCallIsInEveryFile() {
+        QFETCH(QString, locator);
+        const setup::OwnStation renamed{QStringLiteral("UR5ZZ"), QStringLiteral("UR5ZZ"), locator};
+        {
+            contest::Core c(dir());
+            saveTwoBands(c);
+            c.writer->oweOwnStation();
+            if (locator != contest::kOwn.locator)
+                c.writer->oweRescore();
+        }
+        contest::Core c(dir());
+        c.session.setOwnStation(renamed);
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        QVERIFY2(contest::textLogsDiffer(*c.db, dir(), renamed).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c.db, dir(), renamed)));
+        QCOMPARE(contest::linesOf(setup::sumLogPath(dir())).value(1),
+                 QStringLiteral(" UR5ZZ    ") + locator);
+        for (const int band : {1, 2}) {
+            const auto paths = setup::bandPaths(dir(), band, renamed.callName);
+            QVERIFY(contest::linesOf(paths.summary).value(1).contains(QStringLiteral("UR5ZZ")));
+            const reg1test::File f = reg1test::read(contest::linesOf(paths.edi));
+            QCOMPARE(f.error, QString());
+            QCOMPARE(f.header.value("PCall"), renamed.callText);
+            QCOMPARE(f.header.value("PWWLo"), locator);
+            QCOMPARE(
+                f.records.size(),
+                contest::logged(*c.db, quill::qs(quill::kBands[std::size_t(band)].value)).size());
+        }
+    }
+
     // A file that cannot be written stays owed, is reported, and is written
     // before the next save; the QSO is stored all the same.
     void aFailedOutputStaysOwed() {

@@ -355,6 +355,9 @@ public:
     void followLog(const QList<int> &bands, bool snapshot = true);
     // Start-up: what a kill or a full disk left owed is written first.
     void payOwedOutputs();
+    // What the log owes its files written now (an own-station commit, the
+    // EDI switch, a text log found missing); notices and failures told once.
+    void payOwedNow();
     // A new own locator committed: every logged QSO scored from it and every
     // file of the log brought along (a progress window while it takes
     // longer than half a second); the operator is told how many QSOs were

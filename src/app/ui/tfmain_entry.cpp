@@ -34,8 +34,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 #include <QValidator>
 
 #include <algorithm>

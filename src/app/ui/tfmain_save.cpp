@@ -133,7 +133,6 @@ void TFMain::wireSave() {
         if (writer_)
             writer_->setEdiOutput(on);
     });
-
     // A failed save puts the operator back into the box the save left. Only
     // the box's place in the row is kept: focus also moves while the window
     // is being destroyed, when no box may be touched.
@@ -234,6 +233,17 @@ void TFMain::payOwedOutputs() {
     QStringList notices;
     const QStringList failures = writer_->payOwed(*session_, outputSettings(), &notices);
     startupWarnings_ << notices << failures;
+}
+
+void TFMain::payOwedNow() {
+    connectSaveHooks();
+    if (!writer_)
+        return;
+    syncSession();
+    QStringList notices;
+    const QStringList failures = writer_->payOwed(*session_, outputSettings(), &notices);
+    reportOnce(notices);
+    reportOnce(failures, QStringLiteral("Не вдалося оновити файли журналу:"));
 }
 
 void TFMain::rescoreFromOwnLocator() {

@@ -435,6 +435,12 @@ void TFMain::Edit1Exit() {
     setup::callNameFromCall(call, &name);
     if (Edit1->text() != call)
         Edit1->setText(call);
+    // Every file that shows the call or is named by it owes the new one,
+    // before it is committed (a kill in between leaves them owed); they are
+    // written once the own-locator commit has made the new call's file set,
+    // or at the next save.
+    if (call != station_->ownCall() && writer())
+        writer()->oweOwnStation();
     station_->commitOwnCall(call, name);
     u.OwnCallText = call;
     u.OwnCallName = name;
@@ -486,8 +492,11 @@ void TFMain::Edit16Exit() {
     if (!notices.isEmpty())
         platform::MessageBoxes::warning(this, QStringLiteral("Файли логів"),
                                         notices.join(QLatin1Char('\n')));
-    if (moved)
+    if (moved) {
         rescoreFromOwnLocator();
+    } else {
+        payOwedNow(); // a new own call's files
+    }
     if (!made)
         throw std::runtime_error(error.toStdString());
 }

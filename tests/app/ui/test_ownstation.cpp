@@ -8,8 +8,9 @@
 #include "common/bands.h"
 #include "common/qsofields.h"
 #include "entry/locator.h"
-#include "platform/database.h"
 #include "logging/golden.h"
+#include "logging/reg1test.h"
+#include "platform/database.h"
 #include "platform/settings.h"
 #include "platform/textfile.h"
 #include "setup/logfileset.h"
@@ -54,6 +55,24 @@ class TestOwnStation : public QObject {
         QStringList lines;
         platform::readLines(path, &lines, nullptr);
         return lines.value(1);
+    }
+
+    // The entry row filled and saved on the band shown.
+    void saveQso(const QString &call, const QString &serial, const QString &locator) {
+        TFMain *w = f.w;
+        w->Edit3->setFocus(Qt::MouseFocusReason);
+        w->Edit3->setText(call);
+        for (int k = 0; k < 6; ++k)
+            w->findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(6 + k))
+                ->setText(locator.mid(k, 1));
+        w->Edit5->setText(serial);
+        w->BtnSaveClick();
+    }
+
+    static reg1test::File edi(const QString &path) {
+        QStringList lines;
+        platform::readLines(path, &lines, nullptr);
+        return reg1test::read(lines);
     }
 
 private slots:
@@ -282,6 +301,33 @@ private slots:
         QVERIFY(platform::readLines(f.dir() + "/Log/144/UR5ABC.144", &edi144, nullptr));
         QCOMPARE(edi144.filter(QStringLiteral(";UT7QQ;")).value(0).section(';', 10, 10),
                  now[0].section(' ', 1));
+    }
+
+    // A new own call committed with a new locator, then alone: the
+    // own-station line of every text log shows the committed call and
+    // locator, and the files named by the call hold the log.
+    void ownCallCorrectedInEveryFile() {
+        f.start();
+        enterOwnStation("ur5abc", "kn98tk");
+        saveQso("UT7QQ", "5", "KO50CD");
+        for (const auto &[call, locator] :
+             {std::pair{"UR5ABD", "KO50HK"}, std::pair{"UR5ABE", "KO50HK"}}) {
+            enterOwnStation(QString::fromLatin1(call), QString::fromLatin1(locator));
+            QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+            const QString station = QStringLiteral("%1    %2").arg(call, locator);
+            QCOMPARE(line2(f.dir() + "/Log/sum.log"), QLatin1Char(' ') + station);
+            for (int i = 0; i < int(quill::kBands.size()); ++i) {
+                const auto paths = setup::bandPaths(f.dir(), i, QString::fromLatin1(call));
+                QVERIFY2(line2(paths.bandLog).endsWith(station), qPrintable(line2(paths.bandLog)));
+                QVERIFY2(line2(paths.summary).contains(QString::fromLatin1(call)),
+                         qPrintable(paths.summary));
+                const reg1test::File file = edi(paths.edi);
+                QCOMPARE(file.error, QString());
+                QCOMPARE(file.header.value("PCall"), QString::fromLatin1(call));
+                QCOMPARE(file.header.value("PWWLo"), QString::fromLatin1(locator));
+                QCOMPARE(file.records.size(), i == 1 ? 1 : 0);
+            }
+        }
     }
 
     void stationDataSavedAndKeptOverARestart() {
