@@ -859,6 +859,14 @@ void QsoWriter::oweRescore() {
     db_.transaction([&] { owe(db_, Output::Rescore); });
 }
 
+void QsoWriter::oweEdiFiles() {
+    ediOutput_ = true;
+    db_.transaction([&] {
+        for (const int b : allBands())
+            owe(db_, Output::Edi, b);
+    });
+}
+
 void QsoWriter::oweOwnStation() {
     db_.transaction([&] { oweBands(db_, allBands(), ediOutput_, false); });
 }

@@ -158,6 +158,12 @@ public:
     // rescoring, so that a kill before rescoreLog() leaves it to the next
     // start, which rescores from the locator then committed.
     void oweRescore();
+    // EDI output was switched on: every band's EDI file is owed, to be
+    // written whole from the log at the next payment (the QSOs logged while
+    // it was off, the figures and the committed own locator included), so a
+    // kill before that leaves it to the next start. EDI output is on from
+    // here (setEdiOutput).
+    void oweEdiFiles();
     // A new own call was committed: every file that shows it or is named by
     // it is owed (sum.log and each band's text log for their own-station
     // line, each band's worked-square summary and, with EDI output on, EDI

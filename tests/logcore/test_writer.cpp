@@ -682,6 +682,70 @@ private slots:
         }
     }
 
+    // EDI output switched off, the own locator corrected (KN29AA -> KO50HK)
+    // and QSOs logged on both bands: the EDI files are left as they were,
+    // the 432 MHz file agreeing with itself but not with the log. Switched
+    // on, every band's file is owed and written whole from the log: what
+    // saving the same log from KO50HK with EDI output on writes, byte for
+    // byte. Killed before the payment, the next start pays it.
+    void switchingEdiOnWritesEveryEdiFileFromTheLog_data() {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("paid at once") << false;
+        QTest::newRow("killed before the payment") << true;
+    }
+    void switchingEdiOnWritesEveryEdiFileFromTheLog() {
+        QFETCH(bool, killed);
+        setup::OwnStation moved = contest::kOwn;
+        moved.locator = QStringLiteral("KO50HK");
+        {
+            contest::Core c(dir());
+            c.save("UR5ABC", "5", "KN39AB");
+            c.session.setBand(2);
+            c.session.setNextSerial("001");
+            c.save("SP9XYZ", "12", "JO90AA");
+            const QByteArray edi432 = bytesOf(setup::bandPaths(dir(), 2, moved.callName).edi);
+
+            c.writer->setEdiOutput(false);
+            c.out.ediOutput = false;
+            c.writer->oweRescore();
+            c.session.setOwnStation(moved);
+            QVERIFY(c.writer->rescoreLog(c.session, c.out).failures.isEmpty());
+            c.session.setBand(1);
+            c.save("UT7QQ", "6", "KN88AB");
+            QCOMPARE(bytesOf(setup::bandPaths(dir(), 2, moved.callName).edi), edi432);
+            QCOMPARE(ediOf(dir(), 1).records.size(), 1);
+
+            c.writer->oweEdiFiles();
+            if (!killed) {
+                c.out.ediOutput = true;
+                QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+            }
+        }
+        contest::Core c(dir());
+        c.session.setOwnStation(moved);
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+
+        QTemporaryDir tmp;
+        const QString ref = tmp.path() + QStringLiteral("/reference");
+        QString error;
+        QVERIFY2(contest::saveInto(ref, contest::logged(*c.db), moved, &error), qPrintable(error));
+        for (const int band : {1, 2}) {
+            const QString d =
+                golden::compareFiles(setup::bandPaths(dir(), band, moved.callName).edi,
+                                     setup::bandPaths(ref, band, moved.callName).edi);
+            QVERIFY2(d.isEmpty(), qPrintable(d));
+        }
+        for (int band = 0; band < int(quill::kBands.size()); ++band) {
+            const reg1test::File f = ediOf(dir(), band);
+            QCOMPARE(f.error, QString());
+            QCOMPARE(f.header.value("PWWLo"), moved.locator);
+            QCOMPARE(
+                f.records.size(),
+                contest::logged(*c.db, quill::qs(quill::kBands[std::size_t(band)].value)).size());
+        }
+    }
+
     // A new own call (UT5ZZ -> UR5ZZ), with or without a new locator, owes
     // every file that shows it or is named by it: the own-station line of
     // sum.log and of every band log, each band's summary and EDI file under

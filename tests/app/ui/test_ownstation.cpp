@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
 using Key = platform::SettingsRegistry::Key;
 
@@ -328,6 +329,56 @@ private slots:
                 QCOMPARE(file.records.size(), i == 1 ? 1 : 0);
             }
         }
+    }
+
+    // EDI output switched off ("Звіт → EDI"), the own locator corrected,
+    // EDI switched on, a 144 MHz QSO saved: every band's EDI file is the
+    // log's, the 432 MHz one with the new PWWLo and the points the log gives
+    // its QSO. The switch is kept in the settings at once.
+    void ediSwitchedOnAfterALocatorCorrection() {
+        f.start();
+        enterOwnStation("ur5abc", "kn98tk");
+        TFMain *w = f.w;
+        w->bandSelectors[2]->click();
+        saveQso("SP9XYZ", "5", "KO00AA");
+        w->bandSelectors[1]->click();
+        saveQso("UT7QQ", "6", "KO50CD");
+        const QString edi432 = f.dir() + "/Log/432/UR5ABC.432";
+        QCOMPARE(edi(edi432).header.value("PWWLo"), QStringLiteral("KN98TK"));
+
+        platform::SettingsRegistry reg(f.ini());
+        w->MEdi->trigger();
+        QVERIFY(!w->MEdi->isChecked());
+        QCOMPARE(reg.readBool(Key::Main, "EDI", true), false);
+        enterOwnStation("ur5abc", "ko50hk");
+        const QByteArray off = golden::readAll(edi432);
+        QVERIFY(off.contains("PWWLo=KN98TK"));
+
+        platform::MessageBoxes::clearShown();
+        w->MEdi->trigger();
+        QVERIFY(w->MEdi->isChecked());
+        QCOMPARE(reg.readBool(Key::Main, "EDI", false), true);
+        saveQso("UR5ABD", "7", "KN88AB");
+        for (const auto &b : platform::MessageBoxes::shown())
+            QFAIL(qPrintable(b.text));
+
+        platform::Statement st(*w->database(), "SELECT BAND, CALL, PTS FROM CONTEST");
+        QHash<QString, QString> points;
+        while (st.step())
+            points.insert(st.text(1), st.text(2));
+        QCOMPARE(points.value("SP9XYZ"),
+                 QString::number(*quill::locator::qrbKmRounded(QStringLiteral("KO50HK"),
+                                                               QStringLiteral("KO00AA")) *
+                                 4));
+        for (int i = 0; i < int(quill::kBands.size()); ++i) {
+            const reg1test::File file = edi(setup::bandPaths(f.dir(), i, "UR5ABC").edi);
+            QCOMPARE(file.error, QString());
+            QCOMPARE(file.header.value("PWWLo"), QStringLiteral("KO50HK"));
+            for (const QStringList &r : file.records)
+                QCOMPARE(r.value(10), points.value(r.value(2)));
+        }
+        QCOMPARE(edi(edi432).records.size(), 1);
+        QCOMPARE(edi(f.dir() + "/Log/144/UR5ABC.144").records.size(), 2);
     }
 
     void stationDataSavedAndKeptOverARestart() {
