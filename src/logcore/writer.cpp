@@ -502,6 +502,8 @@ SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
 }
 
 QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStringList *notices) {
+    QStringList scratch;
+    oweMissingTextLogs(o, notices ? notices : &scratch);
     QList<OwedOutput> owed = owedOutputs(db_);
     if (owed.isEmpty())
         return {};
@@ -512,7 +514,6 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
         owed = owedOutputs(db_);
     }
     QStringList failures;
-    QStringList scratch;
     batch_.clear();
     // Each owed entry and the flag that tells, once the files are written,
     // whether it is paid.
@@ -869,6 +870,41 @@ void QsoWriter::oweEdiFiles() {
 
 void QsoWriter::oweOwnStation() {
     db_.transaction([&] { oweBands(db_, allBands(), ediOutput_, false); });
+}
+
+void QsoWriter::oweMissingTextLogs(const OutputSettings &o, QStringList *notices) {
+    const QString sumPath = setup::sumLogPath(o.startDir);
+    const bool sumMissing = !QFileInfo::exists(sumPath);
+    QList<int> bandsMissing;
+    for (const int b : allBands())
+        if (!QFileInfo::exists(setup::bandPaths(o.startDir, b, QString()).bandLog))
+            bandsMissing << b;
+    if (!sumMissing && bandsMissing.isEmpty())
+        return;
+    // A text log of no QSO is the file set's template: the file set makes it.
+    QSet<QString> logged;
+    {
+        platform::Statement st(db_, "SELECT DISTINCT BAND FROM CONTEST");
+        while (st.step())
+            logged.insert(st.text(0));
+    }
+    QStringList paths;
+    db_.transaction([&] {
+        if (sumMissing && !logged.isEmpty()) {
+            owe(db_, Output::SumLog);
+            paths << sumPath;
+        }
+        for (const int b : bandsMissing)
+            if (logged.contains(bandValueOf(b))) {
+                owe(db_, Output::BandLog, b);
+                paths << setup::bandPaths(o.startDir, b, QString()).bandLog;
+            }
+    });
+    for (const QString &path : paths) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        *notices << QStringLiteral("Файл \"%1\" не знайдено: його записано заново з журналу.")
+                        .arg(QDir::toNativeSeparators(path));
+    }
 }
 
 LogRescore QsoWriter::commitRescore(const Session &s, const OutputSettings &o) {

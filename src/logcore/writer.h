@@ -134,9 +134,10 @@ public:
     // fails: then nothing is stored.
     SaveOutcome save(const Session &session, const OutputSettings &settings);
 
-    // Pays every owed output: at start-up and before each save. Returns what
-    // could not be written (it stays owed); `notices` receives what the
-    // operator is told once.
+    // Pays every owed output: at start-up and before each save, the text
+    // logs found missing included (oweMissingTextLogs). Returns what could
+    // not be written (it stays owed); `notices` receives what the operator
+    // is told once.
     QStringList payOwed(const Session &session, const OutputSettings &settings,
                         QStringList *notices = nullptr);
 
@@ -170,6 +171,13 @@ public:
     // file), to be written at the next payment, once the file set of the new
     // call stands (the own-locator commit makes it).
     void oweOwnStation();
+    // The text logs that are missing ("Log/sum.log", a band's log) are owed,
+    // to be written whole from the log, where the log holds QSOs for them:
+    // lines appended to a file made anew would leave it holding only those
+    // QSOs. A missing folder is made again. Every payment does this first;
+    // start-up calls it before the file set makes the missing files.
+    // `notices` receives a line for each file.
+    void oweMissingTextLogs(const OutputSettings &settings, QStringList *notices);
 
     // The own locator is the whole log's: every logged QSO is scored again
     // from the session's own locator as a save scores it (QRB, PTS, NOTES),

@@ -787,6 +787,78 @@ private slots:
         }
     }
 
+    // A text log deleted while the program runs (or while it was closed) is
+    // written whole from the log, with one notice: at the next payment (the
+    // worked-before readers pay when they find sum.log missing), at a save,
+    // and at start before the file set makes it anew. Only the QSOs of the
+    // file: a band log of a band without any is left to the file set.
+    void aMissingTextLogIsWrittenWholeFromTheLog_data() {
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QString>("when"); // "payment", "save", "start"
+        const QStringList sum{QStringLiteral("Log/sum.log")};
+        const QStringList all{QStringLiteral("Log/sum.log"), QStringLiteral("Log/144/144.log"),
+                              QStringLiteral("Log/432/432.log")};
+        for (const char *when : {"payment", "save", "start"}) {
+            QTest::addRow("sum.log, %s", when) << sum << QString::fromLatin1(when);
+            QTest::addRow("every text log, %s", when) << all << QString::fromLatin1(when);
+        }
+        QTest::newRow("the Log folder, payment")
+            << QStringList{QStringLiteral("Log")} << QStringLiteral("payment");
+    }
+    void aMissingTextLogIsWrittenWholeFromTheLog() {
+        QFETCH(QStringList, removed);
+        QFETCH(QString, when);
+        contest::Core c(dir());
+        saveTwoBands(c);
+        const QByteArray band50 = bytesOf(setup::bandPaths(dir(), 0, QString()).bandLog);
+        for (const QString &r : removed)
+            QVERIFY(QFileInfo(path(r)).isDir() ? QDir(path(r)).removeRecursively()
+                                               : QFile::remove(path(r)));
+
+        QStringList notices;
+        if (when == QLatin1String("save")) {
+            const auto o = c.save("UR9ZZZ", "9", "KO50AA");
+            QVERIFY2(o.failures.isEmpty(), qPrintable(o.failures.join('\n')));
+            notices = o.notices;
+        } else if (when == QLatin1String("start")) {
+            c.writer->oweMissingTextLogs(c.out, &notices);
+            QString error;
+            QVERIFY2(contest::makeFolder(dir(), &error), qPrintable(error));
+            QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        } else {
+            QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        }
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        // Told once, each file by its name.
+        const QStringList files = removed.first() == QLatin1String("Log")
+                                      ? QStringList{"sum.log", "144.log", "432.log"}
+                                      : removed;
+        QCOMPARE(notices.size(), files.size());
+        for (qsizetype i = 0; i < files.size(); ++i)
+            QVERIFY2(notices[i].contains(QFileInfo(files[i]).fileName()), qPrintable(notices[i]));
+        QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        QCOMPARE(notices.size(), files.size());
+
+        if (removed.first() == QLatin1String("Log")) {
+            QVERIFY(!QFileInfo::exists(setup::bandPaths(dir(), 0, QString()).bandLog));
+            return;
+        }
+        QCOMPARE(bytesOf(setup::bandPaths(dir(), 0, QString()).bandLog), band50);
+        QVERIFY2(contest::textLogsDiffer(*c.db, dir()).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c.db, dir())));
+    }
+
+    // In an empty log a missing text log is the file set's to make: nothing
+    // is owed and nothing told.
+    void aMissingTextLogOfNoQsoIsLeftToTheFileSet() {
+        contest::Core c(dir());
+        QVERIFY(QFile::remove(setup::sumLogPath(dir())));
+        QStringList notices;
+        QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        QVERIFY(notices.isEmpty());
+        QVERIFY(!QFileInfo::exists(setup::sumLogPath(dir())));
+    }
+
     // A file that cannot be written stays owed, is reported, and is written
     // before the next save; the QSO is stored all the same.
     void aFailedOutputStaysOwed() {

@@ -28,6 +28,7 @@
 #include "platform/ui/messages.h"
 #include "setup/ui/tfinfo.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +40,6 @@
 #include <QValidator>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace loc = quill::locator;
 using platform::MessageBoxes;
@@ -583,9 +583,17 @@ void TFMain::Edit9Change() {
 void TFMain::markWorkedSquares(bool withCall) {
     if (!FInfo)
         return;
+    // Read on every call and every fourth locator character: a file that
+    // cannot be read is told once, never by a box that takes the next key.
+    // A missing one is written whole from the log first.
+    const QString path = app::startPath(QStringLiteral("Log/sum.log"));
     QString error;
-    if (!entry_->sumLog.load(app::startPath(QStringLiteral("Log/sum.log")), &error))
-        throw std::runtime_error(error.toStdString());
+    if (!QFileInfo::exists(path))
+        payOwedNow();
+    if (!entry_->sumLog.load(path, &error)) {
+        reportOnce({error});
+        return;
+    }
     const auto &log = entry_->sumLog.entries();
     const QString sq = square(*this);
     const auto cells = withCall

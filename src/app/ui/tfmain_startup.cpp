@@ -207,6 +207,10 @@ void TFMain::FormCreate() {
     if (!setup::fileStepsOwed(*db_))
         setup::removeStaleTemporaries(app::mainUnit().StartDir);
     const setup::OwnStation own{Edit1->text(), callNameForFiles(), ownLocatorText()};
+    // A text log deleted while the program was closed is written whole from
+    // the log below, not made anew for the next QSOs alone.
+    if (writer_)
+        writer_->oweMissingTextLogs(outputSettings(), &startupWarnings_);
     if (!setup::makeSumLog(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
                            &error))
         errors << error;
