@@ -235,6 +235,9 @@ public:
     void OwnLocatorBoxKeyPress(QLineEdit *box);
     // The new-square notice (Panel14), run by every change of Edit6 to Edit9.
     void NewSquareNotice();
+    // A new own locator was committed: the own position's texts and the
+    // typed row's QRB and QTF (or its estimate) computed again from it.
+    void recomputeStationGeometry();
     // Ends auto-CQ: SpAC up, Timer4 idle, the keyers stopped (tfmain_keyer.cpp).
     void stopAutoCq();
     // The log core's judgements of the row as typed (dupe, previous QSO, new

@@ -544,6 +544,34 @@ void TFMain::Edit7Change() {
         ownLocatorUsable();
 }
 
+void TFMain::recomputeStationGeometry() {
+    // Nothing shown may come from the locator the log no longer scores from.
+    const auto boxes = stationBoxes(*this);
+    if (entry_->ownTextsShown)
+        if (const auto own = loc::parse(session().own().locator)) {
+            const loc::Position p = loc::centre(*own);
+            Panel3->setText(loc::latitudeText(p.lat));
+            Panel4->setText(loc::longitudeText(p.lon));
+        }
+    if (!Edit3->text().isEmpty() && !anyEmpty(boxes)) {
+        const loc::Geometry g = computeGeometry(*this);
+        if (g.valid())
+            writeStationPanels(*this, g);
+        return;
+    }
+    // A partial locator shows the estimate its boxes stand at, as the key
+    // that made it would compute it now.
+    if (!SpWL->isChecked() || !SpTH->isChecked())
+        return;
+    const quill::estimate::Input in = estimateInput(*this, entry_->ownTextsShown);
+    const quill::estimate::Result r = Edit8->text().isEmpty() ? quill::estimate::callKey(in)
+                                      : Edit9->text().isEmpty()
+                                          ? quill::estimate::latitudeDigitKey(in)
+                                          : quill::estimate::subsquareKey(in);
+    if (r.estimated)
+        applyEstimate(*this, r, &entry_->ownTextsShown);
+}
+
 void TFMain::Timer1Timer() {
     const loc::Geometry g = computeGeometry(*this);
     switch (g.fault) {

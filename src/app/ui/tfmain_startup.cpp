@@ -498,6 +498,7 @@ void TFMain::Edit16Exit() {
                                         notices.join(QLatin1Char('\n')));
     if (moved) {
         rescoreFromOwnLocator();
+        recomputeStationGeometry();
     } else {
         payOwedNow(); // a new own call's files
     }

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 using Key = platform::SettingsRegistry::Key;
 
@@ -329,6 +330,61 @@ private slots:
                 QCOMPARE(file.records.size(), i == 1 ? 1 : 0);
             }
         }
+    }
+
+    // The correspondent panels after the own locator is corrected with
+    // Alt+H (KN98TK -> KO50HK) while SP9XYZ in KO00AA is typed: QRB and QTF
+    // from the new locator at once (the save stores 753 km), and the
+    // estimate of a locator typed only up to its field likewise.
+    void correspondentPanelsFollowTheOwnLocator_data() {
+        QTest::addColumn<QString>("typed");     // the station locator boxes
+        QTest::addColumn<QString>("estimated"); // the locator computed
+        QTest::newRow("complete row") << "KO00AA"
+                                      << "KO00AA";
+        QTest::newRow("field with the estimate on") << "KO"
+                                                    << "KO55NN";
+    }
+    void correspondentPanelsFollowTheOwnLocator() {
+        QFETCH(QString, typed);
+        QFETCH(QString, estimated);
+        f.start();
+        enterOwnStation("ur5abc", "kn98tk");
+        TFMain *w = f.w;
+        const bool estimate = typed.size() < 6;
+        w->SpWL->setChecked(estimate);
+        w->SpTH->setChecked(estimate);
+        w->Edit3->setFocus(Qt::MouseFocusReason);
+        w->Edit3->setText(QStringLiteral("SP9XYZ"));
+        for (int k = 0; k < typed.size(); ++k)
+            w->findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(6 + k))
+                ->setText(typed.mid(k, 1));
+        if (estimate)
+            w->Edit3KeyPress(QLatin1Char('Z')); // a key in the call box estimates
+        else
+            w->Timer1Timer(); // as the key in the last box arms it
+        const auto shown = [w] { return w->Panel5->text() + QLatin1Char(' ') + w->Panel6->text(); };
+        const auto from = [&](const char *own) {
+            const quill::locator::Geometry g = quill::locator::compute(
+                QString::fromLatin1(own), estimated, QLocale().decimalPoint().at(0));
+            return g.qtfText + QLatin1Char(' ') + g.qrbText;
+        };
+        QCOMPARE(shown(), from("KN98TK"));
+
+        MainWindowFixture::key(Qt::Key_H, Qt::AltModifier);
+        QTRY_COMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit1"));
+        MainWindowFixture::key(Qt::Key_Return); // the call stays
+        typeKeys("ko50hk");
+        MainWindowFixture::key(Qt::Key_Return);
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+        QVERIFY(from("KO50HK") != from("KN98TK"));
+        QCOMPARE(shown(), from("KO50HK"));
+        if (estimate)
+            return;
+        w->Edit5->setText(QStringLiteral("5"));
+        w->BtnSaveClick();
+        platform::Statement st(*w->database(), "SELECT QRB FROM CONTEST WHERE CALL = 'SP9XYZ'");
+        QVERIFY(st.step());
+        QCOMPARE(st.text(0), QStringLiteral("753"));
     }
 
     // EDI output switched off ("Звіт → EDI"), the own locator corrected,
