@@ -304,6 +304,9 @@ public:
     // views and also SpFlt's caption and Edit17's colour).
     void bandFilterOn();
     void bandFilterOff();
+    // Alt+H and "Позиція" checked: the own-position group in place of the
+    // correspondent's, the own call's text selected in its focused box.
+    void showOwnPosition();
     // MacroButtonLabels: the macro editor's captions and texts onto BtnF1..BtnF12
     // as their captions and hints; the macro editor's save runs it as well.
     void MacroButtonLabels();

@@ -182,6 +182,9 @@ void TFMain::wireCommands() {
     events_->onClick(BtnDelRec, [this] { BtnDelRecClick(); });
     connect(DBGrid1, &QTableView::clicked, this,
             [this] { guarded(this, [this] { DBGrid1CellClick(); }); });
+    // What the operator types with a QSO picked in the grid is the next
+    // call: no letter is lost and none reaches the log.
+    events_->forwardTyping(DBGrid1, Edit3);
     // After a grid edit, committed or cancelled, the next keys are the next
     // call's: the focus goes back to the call box unless the operator has
     // just put it elsewhere.
@@ -292,9 +295,7 @@ void TFMain::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
             BtnTU->click();
             break;
         case KeyCommand::ShowOwnPosition:
-            GroupBox2->show();
-            GroupBox3->hide();
-            focus(Edit1);
+            showOwnPosition();
             break;
         case KeyCommand::ShowCorrespondent:
             // Leaving the own call moves the focus on by itself: Edit3 is
@@ -362,11 +363,8 @@ void TFMain::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
                 k->stopKeyboard();
             break;
         case KeyCommand::FunctionKey:
-            // F2 in the log grid edits the cell: it keys no macro as well.
-            if (k == Qt::Key_F2 && QApplication::focusWidget() &&
-                (QApplication::focusWidget() == DBGrid1 ||
-                 DBGrid1->isAncestorOf(QApplication::focusWidget())))
-                break;
+            // Wherever the focus is, the log grid included: a logged QSO is
+            // edited only on a double-click.
             BtnF[m.functionKey - 1]->click();
             break;
         case KeyCommand::KeyboardCw: {
@@ -642,20 +640,31 @@ void TFMain::MNewClick() {
                  refreshGridWindows();
              }});
     showWindow(FNew);
+    // The question takes the keyboard at once, so that the keys that answer
+    // "Ні" (Esc among them) reach it and not the log behind it.
+    if (FNew)
+        FNew->activateWindow();
 }
 
 void TFMain::MPosClick() {
     // The item has toggled its check mark already.
     if (MPos->isChecked()) {
-        GroupBox2->show();
-        GroupBox3->hide();
-        focus(Edit1);
+        showOwnPosition();
     } else {
         focus(Edit3);
         GroupBox2->hide();
         GroupBox3->show();
         focus(Edit3);
     }
+}
+
+void TFMain::showOwnPosition() {
+    GroupBox2->show();
+    GroupBox3->hide();
+    focus(Edit1);
+    // The call shown is selected: the operator's call typed replaces it (the
+    // first run's "URCALL" would otherwise prefix it and name every file).
+    Edit1->selectAll();
 }
 
 void TFMain::MMacrosClick() {

@@ -146,6 +146,10 @@ void FormEvents::onChange(QLineEdit *edit, Handler handler) {
         connect(edit, &QObject::destroyed, this, [this, edit] { changes_.remove(edit); });
 }
 
+void FormEvents::forwardTyping(QWidget *from, QWidget *to) {
+    handlersOf(from).typingTo = to;
+}
+
 void FormEvents::claimShortcut(const QKeySequence &seq) {
     if (seq.isEmpty())
         return;
@@ -254,12 +258,31 @@ bool FormEvents::firstDelivery(QWidget *receiver, const QKeyEvent *ev) {
     return true;
 }
 
+QWidget *FormEvents::typingTarget(QWidget *receiver, const QKeyEvent *ev) {
+    QWidget *to = handlers_.value(receiver).typingTo;
+    if (!to || QApplication::focusWidget() != receiver ||
+        (ev->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return nullptr;
+    const QChar ch = typedChar(ev);
+    return !ch.isNull() && ch.isPrint() ? to : nullptr;
+}
+
 bool FormEvents::keyPress(QWidget *receiver, QKeyEvent *ev) {
     if (!firstDelivery(receiver, ev))
         return false;
     const int key = ev->key();
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
         return false;
+    if (QWidget *to = typingTarget(receiver, ev)) {
+        to->setFocus(Qt::OtherFocusReason);
+        if (QApplication::focusWidget() == to) {
+            // The stroke starts again at the control it is meant for, whose
+            // pass through this filter is then its first.
+            keySeen_ = {};
+            QCoreApplication::sendEvent(to, ev);
+            return true;
+        }
+    }
     const Qt::KeyboardModifiers mods = ev->modifiers();
     const bool claimed = isClaimed(ev);
     QPointer<QWidget> control(receiver);

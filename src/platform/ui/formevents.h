@@ -81,6 +81,15 @@ public:
     // and does not reach the writer, whose write completes.
     void onChange(QLineEdit *edit, Handler handler);
 
+    // A key that types a printable character (neither Ctrl nor Alt held)
+    // while `from` itself holds the focus goes to `to`, and the focus with
+    // it: the move's exit and entry handlers run first, then every handler
+    // of the key runs as if it had been typed into `to`, where it lands.
+    // Keys that type nothing printable (arrows, PgUp, Enter, Esc, Backspace,
+    // the function keys) stay with `from`; so do the keys of a child of
+    // `from`, such as an editor open in it.
+    void forwardTyping(QWidget *from, QWidget *to);
+
     // Makes seq a menu key of this window even while a line edit has the
     // focus: a menu action with that shortcut runs; with none, the key goes to
     // the key-down handlers only and not into the box.
@@ -104,6 +113,7 @@ private:
         Handler enter;
         Handler exit;
         Handler click;
+        QPointer<QWidget> typingTo; // forwardTyping()
     };
 
     Handlers &handlersOf(QWidget *control);
@@ -112,6 +122,7 @@ private:
     bool firstDelivery(QWidget *receiver, const QKeyEvent *ev);
     bool shortcutOverride(QKeyEvent *ev);
     bool keyPress(QWidget *receiver, QKeyEvent *ev);
+    QWidget *typingTarget(QWidget *receiver, const QKeyEvent *ev);
     bool focusIn(QWidget *w, Qt::FocusReason reason);
     void focusOut(QWidget *w, Qt::FocusReason reason);
     void mousePress(QWidget *w, QMouseEvent *ev);

@@ -3,7 +3,7 @@
 namespace platform {
 
 LogGrid::LogGrid(QWidget *parent) : QTableView(parent) {
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    setEditTriggers(QAbstractItemView::DoubleClicked);
 }
 
 void LogGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {

@@ -1,11 +1,12 @@
 #pragma once
 // The log grid: a table view over the log in which a logged QSO changes only
-// through a deliberate edit. A cell is edited on a double-click or F2, never
-// because a key was typed while the grid had the focus, and an edit ends
-// where it began: Tab or Enter in the editor commits the cell without
-// opening the next one. Each edit's end, committed or cancelled, is
-// signalled so that the window can give the focus back to where the
-// operator types.
+// through a deliberate edit. A cell is edited on a double-click only: no key
+// opens an editor (F2 is the window's macro key wherever the focus is), and
+// a key typed while the grid has the focus is the window's to route (to the
+// call box). An edit ends where it began: Tab or Enter in the editor commits
+// the cell without opening the next one. Each edit's end, committed or
+// cancelled, is signalled so that the window can give the focus back to
+// where the operator types.
 //
 // Main thread only.
 

@@ -1,9 +1,14 @@
 #include "platform/ui/messages.h"
 
+#include "platform/ui/destructive.h"
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QQueue>
+#include <QTimer>
+
+#include <utility>
 
 namespace platform {
 
@@ -13,6 +18,8 @@ struct TestState {
     bool on = false;
     QList<MessageBoxes::Shown> shown;
     QQueue<int> answers;
+    std::function<void(QWidget *)> realNext; // showNextForReal()
+    int guardMs = 0;
 };
 
 TestState &state() {
@@ -79,9 +86,15 @@ QMessageBox *makeBox(QWidget *parent, MessageBoxes::Icon icon, const QString &ca
     for (const auto &[button, word] : words)
         if (QAbstractButton *b = box->button(button))
             b->setText(QString::fromUtf16(word));
-    box->setDefaultButton(buttons == MessageBoxes::Buttons::YesNoDefaultNo
-                              ? QMessageBox::No
-                              : buttonsOf(buttons).first().button);
+    if (buttons == MessageBoxes::Buttons::YesNoDefaultNo) {
+        auto *yes = qobject_cast<QPushButton *>(box->button(QMessageBox::Yes));
+        yes->setText(QStringLiteral("&Так"));
+        makeDestructive(yes, Qt::Key_N); // Т sits on the N key
+        box->setDefaultButton(QMessageBox::No);
+        box->setEscapeButton(QMessageBox::No);
+    } else {
+        box->setDefaultButton(buttonsOf(buttons).first().button);
+    }
     return box;
 }
 
@@ -98,20 +111,42 @@ int MessageBoxes::defaultButton(Buttons buttons) {
 int MessageBoxes::show(QWidget *parent, Icon icon, const QString &caption, const QString &text,
                        Buttons buttons) {
     auto &st = state();
+    qsizetype recorded = -1;
+    std::function<void(QWidget *)> onShown;
     if (st.on) {
-        st.shown.append({icon, caption, text, buttons, true});
-        return st.answers.isEmpty() ? defaultButton(buttons) : st.answers.dequeue();
+        if (!st.realNext) {
+            const int answer = st.answers.isEmpty() ? defaultButton(buttons) : st.answers.dequeue();
+            st.shown.append({icon, caption, text, buttons, true, answer});
+            return answer;
+        }
+        onShown = std::exchange(st.realNext, {});
+        st.shown.append({icon, caption, text, buttons, true, 0});
+        recorded = st.shown.size() - 1;
     }
     QPointer<QMessageBox> box = makeBox(parent, icon, caption, text, buttons);
+    if (onShown) {
+        auto *up = new QTimer(box);
+        up->setInterval(5);
+        QObject::connect(up, &QTimer::timeout, box, [box = box.data(), up, onShown] {
+            if (!box->isActiveWindow())
+                return;
+            up->stop();
+            onShown(box);
+        });
+        up->start();
+        QTimer::singleShot(st.guardMs, box, [box = box.data()] { box->reject(); });
+    }
     box->exec();
     int answer = closedAnswer(buttons);
-    if (!box) // its parent went away while it was open
-        return answer;
-    const auto pressed = box->standardButton(box->clickedButton());
-    for (const auto &s : buttonsOf(buttons))
-        if (s.button == pressed)
-            answer = s.answer;
-    delete box;
+    if (box) { // else its parent went away while it was open
+        const auto pressed = box->standardButton(box->clickedButton());
+        for (const auto &s : buttonsOf(buttons))
+            if (s.button == pressed)
+                answer = s.answer;
+        delete box;
+    }
+    if (recorded >= 0 && recorded < st.shown.size())
+        st.shown[recorded].answer = answer;
     return answer;
 }
 
@@ -151,6 +186,7 @@ void MessageBoxes::setTestMode(bool on) {
     st.on = on;
     st.shown.clear();
     st.answers.clear();
+    st.realNext = {};
 }
 
 bool MessageBoxes::testMode() {
@@ -168,6 +204,12 @@ void MessageBoxes::clearShown() {
 
 void MessageBoxes::queueAnswer(int answer) {
     state().answers.enqueue(answer);
+}
+
+void MessageBoxes::showNextForReal(std::function<void(QWidget *box)> onShown, int guardMs) {
+    auto &st = state();
+    st.realNext = std::move(onShown);
+    st.guardMs = guardMs;
 }
 
 } // namespace platform

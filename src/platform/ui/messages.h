@@ -1,9 +1,12 @@
 #pragma once
 // The seam for every message box of the program. Tests switch it to test mode,
 // where boxes are recorded instead of shown and answered from a queue, so no
-// test ever blocks on a modal box.
+// test ever blocks on a modal box; a test of the keys that answer a box has
+// the next one shown for real and drives it, guarded against blocking.
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -12,7 +15,9 @@ namespace platform {
 class MessageBoxes {
 public:
     enum class Icon { None, Information, Warning, Error, Question };
-    // YesNoDefaultNo: a destructive question, Enter answers "Ні".
+    // YesNoDefaultNo: a question that deletes or replaces logged QSOs. Every
+    // key habit (Enter, Space, Tab, Esc) answers "Ні"; "Так" takes no focus
+    // and runs on a click or on Alt+Т (Alt+N on a Latin layout).
     enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
     // The pressed button; the numbers are the program's own fixed codes, so
     // a stored or compared answer never depends on the toolkit's.
@@ -24,6 +29,7 @@ public:
         QString text;
         Buttons buttons = Buttons::Ok;
         bool modal = true; // false for notify()
+        int answer = 0;    // a modal box's Answer
     };
 
     // A modal box; returns the Answer of the button pressed. Closing the box
@@ -47,6 +53,14 @@ public:
     static const QList<Shown> &shown();
     static void clearShown(); // also drops the queued answers
     static void queueAnswer(int answer);
+    // Test mode: the next modal box is shown for real, as the operator sees
+    // it, so that a test can answer it with keys sent to its focused
+    // widget (the real input path). `onShown` runs from the box's event
+    // loop once the box is the active window; a box still open `guardMs`
+    // after it was shown is closed as by its close box, so that a test whose
+    // keys missed fails instead of blocking. The box is recorded as any
+    // other, with the answer its keys gave.
+    static void showNextForReal(std::function<void(QWidget *box)> onShown, int guardMs = 10000);
 
     // The answer of the first button of a button set.
     static int firstButton(Buttons buttons);

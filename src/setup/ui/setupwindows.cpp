@@ -1,6 +1,7 @@
 #include "setup/ui/setupwindows.h"
 
 #include "platform/dataset.h"
+#include "platform/ui/destructive.h"
 #include "platform/ui/errors.h"
 
 #include <QLabel>
@@ -21,14 +22,15 @@ TFDelRec::TFDelRec(QWidget *parent) : QDialog(parent) {
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(0, 38, 300, 20);
     Label2->setAlignment(Qt::AlignCenter);
-    Button1 = new QPushButton(QStringLiteral("Так"), this);
+    Button1 = new QPushButton(QStringLiteral("&Так"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(60, 72, 80, 28);
     Button2 = new QPushButton(QStringLiteral("Ні"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(160, 72, 80, 28);
-    // Enter answers "Ні": a stray key never empties the log.
-    Button1->setAutoDefault(false);
+    // Every key habit answers "Ні" (Enter, Space, Tab, Esc): "Так" runs on a
+    // click or on Alt+Т only, so a stray key never deletes a QSO.
+    platform::makeDestructive(Button1, Qt::Key_N); // Т sits on the N key
     Button2->setDefault(true);
     connect(Button1, &QPushButton::clicked, this,
             [this] { platform::guarded(this, [this] { Button1Click(); }); });

@@ -20,7 +20,9 @@ class DataSet;
 
 // The deletion dialog "Ви впевнені у своєму бажанні?" with "Так" and "Ні".
 // Its caption (DeleteDialogMode), set by the caller just before the modal
-// show, says what "Так" deletes.
+// show, says what "Так" deletes. The keyboard answers "Ні" (Enter, Space,
+// Tab, Esc); "Так" takes no focus and runs on a click or on Alt+Т (Alt+N on
+// a Latin layout).
 class TFDelRec : public QDialog {
     Q_OBJECT
 public:

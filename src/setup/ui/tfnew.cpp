@@ -1,6 +1,7 @@
 #include "setup/ui/tfnew.h"
 
 #include "platform/dataset.h"
+#include "platform/ui/destructive.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
 #include "setup/stationmodel.h"
@@ -39,8 +40,7 @@ TFNew::TFNew(QWidget *parent) : QWidget(parent) {
     Button1 = new QPushButton(QStringLiteral("&Почати"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(105, 86, 80, 28);
-    Button1->setFocusPolicy(Qt::NoFocus);
-    Button1->setAutoDefault(false);
+    platform::makeDestructive(Button1, Qt::Key_G); // П sits on the G key
     Button2 = new QPushButton(QStringLiteral("Ні"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(205, 86, 80, 28);
@@ -58,12 +58,9 @@ void TFNew::showEvent(QShowEvent *e) {
 }
 
 void TFNew::keyPressEvent(QKeyEvent *e) {
-    // Alt+П as typed on a Ukrainian layout, or the same key on a Latin one;
-    // the button's mnemonic takes the first where the platform matches it.
-    const bool alt = (e->modifiers() & Qt::AltModifier) &&
-                     !(e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
-    if (alt && (e->key() == Qt::Key_G || e->key() == 0x041F)) {
-        Button1->click();
+    // Esc answers "Ні", as in a dialog.
+    if (e->key() == Qt::Key_Escape && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        Button2->click();
         return;
     }
     QWidget::keyPressEvent(e);

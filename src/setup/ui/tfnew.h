@@ -4,10 +4,11 @@
 // data window for the new contest's header; "Ні" and the close box only hide
 // it. It is shown without blocking the main window.
 //
-// The keyboard answers "Ні": the window opens with the focus on it, and
-// Enter, keypad Enter and Space press it. "Почати" takes no keyboard focus;
-// it runs only on a click or on its own key, Alt+П (the same key as Alt+G
-// on a Latin layout), so no stray key empties the log.
+// The keyboard answers "Ні": the window opens with the focus on it, Enter,
+// keypad Enter and Space press it, and Esc closes the window as "Ні" does.
+// "Почати" takes no keyboard focus; it runs only on a click or on its own
+// key, Alt+П (the same key as Alt+G on a Latin layout), so no stray key
+// empties the log.
 
 #include "setup/logfileset.h"
 #include "setup/newcontest.h"

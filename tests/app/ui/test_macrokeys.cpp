@@ -5,12 +5,15 @@
 
 #include "test_macrokeys_fixture.h"
 
+#include "common/qsofields.h"
 #include "keyer/ui/tfmacros.h"
+#include "platform/database.h"
 #include "platform/dataset.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -22,7 +25,11 @@ namespace {
 
 constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
 
-void setLocator(const std::array<QLineEdit *, 6> &boxes, const QString &loc) {
+// A QSO typed into the entry row: call, serial received, locator.
+void typeRow(TFMain &w, const QString &call, const QString &serial, const QString &loc) {
+    w.Edit3->setText(call);
+    w.Edit5->setText(serial);
+    const std::array<QLineEdit *, 6> boxes{w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11};
     for (int i = 0; i < 6; ++i)
         boxes[std::size_t(i)]->setText(loc.mid(i, 1));
 }
@@ -83,9 +90,7 @@ private slots:
     void saveMacroSavesAfterTheHandOver() {
         f.start();
         TFMain &w = *f.w;
-        w.Edit3->setText("DL1ABC");
-        w.Edit5->setText("012");
-        setLocator({w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11}, "JO62QM");
+        typeRow(w, "DL1ABC", "012", "JO62QM");
         const int before = w.ADOTable1->recordCount();
         // F6: "~[SAVE] R UR 5NN ~[MYNUM] ~[MYNUM]  ~[MYGRID] ~[MYGRID]".
         f.hold();
@@ -101,10 +106,8 @@ private slots:
         // "~[CALL]" carries the QSO being saved, not the cleared row: B4's
         // text is "~[CALL] QSO B4", sent from the row before a save.
         f.serial->clear();
-        w.Edit3->setText("OK1KHL");
         FMacros->textBox(5)->setText("~[CALL] ~[GRID]~[SAVE]");
-        w.Edit5->setText("005");
-        setLocator({w.Edit6, w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11}, "JN79FX");
+        typeRow(w, "OK1KHL", "005", "JN79FX");
         sendsExactly([] { Fixture::key(Qt::Key_F6); }, "OK1KHL JN79FX");
         QCOMPARE(w.ADOTable1->recordCount(), before + 2);
     }
@@ -292,6 +295,55 @@ private slots:
         f.w->MMacrosClick();
         QCOMPARE(f.w->BtnF[3]->toolTip(), QStringLiteral("QRZ?"));
         sendsExactly([this] { f.w->BtnF[3]->click(); }, "QRZ?");
+    }
+
+    // F2 with a logged QSO picked in the grid answers the caller: the macro
+    // is keyed and no cell is edited. Keys typed with the grid focused go to
+    // the call box, the first one too, and none reaches the log.
+    void gridLeavesTheLogToItsKeys() {
+        f.start();
+        TFMain &w = *f.w;
+        typeRow(w, "DL1ABC", "012", "JO62QM");
+        w.BtnSaveClick();
+        QCOMPARE(w.ADOTable1->recordCount(), 1);
+        QTableView *grid = w.DBGrid1;
+        const auto logged = [&] {
+            QStringList row;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                row << grid->model()->index(0, c).data().toString();
+            platform::Statement st(*w.database(), "SELECT CALL, NR_R, QRA FROM CONTEST");
+            while (st.step())
+                row << st.text(0) << st.text(1) << st.text(2);
+            return row;
+        };
+        const QStringList before = logged();
+        QVERIFY(before.contains(QStringLiteral("DL1ABC")));
+        const auto pickCall = [&] {
+            const QRect cell = grid->visualRect(grid->model()->index(0, quill::Call));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+        };
+        const auto editing = [&] {
+            const auto editors = grid->findChildren<QLineEdit *>();
+            return std::any_of(editors.begin(), editors.end(),
+                               [](const QLineEdit *e) { return e->isVisible(); });
+        };
+
+        w.Edit3->setText("OK1KHL");
+        pickCall();
+        sendsExactly([] { Fixture::key(Qt::Key_F2); }, "OK1KHL >>>5NN<<< 002");
+        QVERIFY(!editing());
+        QCOMPARE(Fixture::focusName(), QStringLiteral("Edit5")); // as from the call box
+        QCOMPARE(logged(), before);
+
+        w.Edit3->clear();
+        pickCall();
+        for (const QChar c : QStringLiteral("ur5abc"))
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QCOMPARE(w.Edit3->text(), QStringLiteral("UR5ABC"));
+        QCOMPARE(Fixture::focusName(), QStringLiteral("Edit3"));
+        QVERIFY(!editing());
+        QCOMPARE(logged(), before);
     }
 
     void damagedMacrosKeyStillStarts() {

@@ -2,9 +2,11 @@
 // be written, a database that refuses the delete) changes no byte of the
 // contest folder; a success leaves the empty log, exactly the fresh file set
 // (other files of the data folder kept) and the station data window; "Ні"
-// and every plain key of the window change nothing.
+// changes nothing.
 
 #include "test_commands_fixture.h"
+
+#include "foldercontents.h"
 
 #include "common/bands.h"
 #include "common/qtext.h"
@@ -18,11 +20,13 @@
 #include "setup/ui/setupwindows.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+
+using apptest::contents;
+using apptest::firstDifference;
+using apptest::hashOf;
 
 namespace {
 
@@ -32,44 +36,6 @@ QList<Qso> twoBandLog() {
         {"", "", "144", "UR2BBB", "002", "KO51BB", "300", "300", "KO51"},
         {"", "", "432", "UR5EEE", "001", "KN09AA", "60", "240", "KN09"},
     };
-}
-
-// Every file (hidden ones too) and folder under `dir` with its content. The
-// database's shared-memory index ("-shm") is left out: SQLite rewrites it on
-// reads, and it holds no record.
-QMap<QString, QByteArray> contents(const QString &dir) {
-    QMap<QString, QByteArray> all;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        if (p.endsWith(QLatin1String("-shm")))
-            continue;
-        const QString rel = QDir(dir).relativeFilePath(p);
-        all.insert(rel, QFileInfo(p).isDir() ? QByteArray("<dir>") : golden::readAll(p));
-    }
-    return all;
-}
-
-QByteArray hashOf(const QMap<QString, QByteArray> &all) {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    for (auto it = all.begin(); it != all.end(); ++it) {
-        h.addData(it.key().toUtf8());
-        h.addData(QByteArray(1, '\0'));
-        h.addData(it.value());
-    }
-    return h.result().toHex();
-}
-
-// The first entry where two folder maps differ, for a readable failure.
-QString firstDifference(const QMap<QString, QByteArray> &a, const QMap<QString, QByteArray> &b) {
-    for (auto it = a.begin(); it != a.end(); ++it)
-        if (!b.contains(it.key()) || b.value(it.key()) != it.value())
-            return it.key();
-    for (auto it = b.begin(); it != b.end(); ++it)
-        if (!a.contains(it.key()))
-            return it.key();
-    return {};
 }
 
 } // namespace
@@ -284,51 +250,6 @@ private slots:
         // The snapshot follows the table: reloading it brings nothing back.
         w->reloadFromSnapshot();
         QCOMPARE(qsoCount(), 0);
-    }
-
-    // The window opens with the focus on "Ні": Enter, keypad Enter and Space
-    // answer it, and Tab cannot bring "Почати" under them.
-    void plainKeysAnswerNo_data() {
-        QTest::addColumn<QList<int>>("keys");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("Space") << QList<int>{Qt::Key_Space} << int(Qt::NoModifier);
-        QTest::newRow("Enter") << QList<int>{Qt::Key_Return} << int(Qt::NoModifier);
-        QTest::newRow("keypad Enter") << QList<int>{Qt::Key_Enter} << int(Qt::KeypadModifier);
-        QTest::newRow("Tab, then Space")
-            << QList<int>{Qt::Key_Tab, Qt::Key_Space} << int(Qt::NoModifier);
-        QTest::newRow("Shift+Tab, then Enter")
-            << QList<int>{Qt::Key_Backtab, Qt::Key_Return} << int(Qt::NoModifier);
-    }
-    void plainKeysAnswerNo() {
-        QFETCH(QList<int>, keys);
-        QFETCH(int, modifiers);
-        f.addQsos(twoBandLog());
-        f.start();
-        addDataFiles();
-        const auto before = contents(f.dir());
-        openNewContest();
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(FNew->Button2));
-        for (const int k : keys)
-            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(k),
-                            Qt::KeyboardModifiers(k == keys.last() ? modifiers : 0));
-        expectAnsweredNo(before);
-    }
-
-    // "Почати" has its own key: Alt+П, which is Alt+G on a Latin layout.
-    void altKeyStarts_data() {
-        QTest::addColumn<int>("key");
-        QTest::newRow("Alt+П") << 0x041F;
-        QTest::newRow("Alt+G") << int(Qt::Key_G);
-    }
-    void altKeyStarts() {
-        QFETCH(int, key);
-        f.addQsos(twoBandLog());
-        f.start();
-        openNewContest();
-        f.key(key, Qt::AltModifier);
-        QTRY_VERIFY(FTitle->isVisible());
-        QCOMPARE(qsoCount(), 0);
-        QVERIFY(!FNew->isVisible());
     }
 
     void noChangesNothing() {

@@ -29,12 +29,17 @@ class TestOwnStation : public QObject {
     Q_OBJECT
     MainWindowFixture f;
 
-    // Opens the own-position group from its menu item; the focus is in the
-    // own-call box then.
-    void openOwnPosition() {
-        f.w->MPos->trigger();
+    // Opens the own-position group from its menu item, or with Alt+H; the
+    // focus is in the own-call box then, its call selected so that the call
+    // typed replaces it.
+    void openOwnPosition(bool altH = false) {
+        if (altH)
+            MainWindowFixture::key(Qt::Key_H, Qt::AltModifier);
+        else
+            f.w->MPos->trigger();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.w->Edit1));
         QVERIFY(f.w->GroupBox2->isVisible());
+        QCOMPARE(f.w->Edit1->selectedText(), f.w->Edit1->text());
     }
 
     void typeKeys(const QString &text) {
@@ -42,12 +47,12 @@ class TestOwnStation : public QObject {
             MainWindowFixture::key(c.toUpper().unicode());
     }
 
-    // The operator's whole entry of a station: the own-position group, the
-    // call over the one shown, Enter, the locator, Enter.
+    // The operator's whole entry of a station: Alt+H, the call over the one
+    // shown, Enter, the locator, Enter.
     void enterOwnStation(const QString &call, const QString &locator) {
-        openOwnPosition();
-        f.w->Edit1->selectAll();
+        openOwnPosition(true);
         typeKeys(call);
+        QCOMPARE(f.w->Edit1->text(), call.toUpper()); // "URCALL" replaced, not prefixed
         MainWindowFixture::key(Qt::Key_Return);
         typeKeys(locator);
         MainWindowFixture::key(Qt::Key_Return);
@@ -84,7 +89,6 @@ private slots:
     void stationTypedAndCommittedByKeys() {
         f.start();
         openOwnPosition();
-        f.w->Edit1->selectAll();
         typeKeys("ur5abc");
         MainWindowFixture::key(Qt::Key_Return); // leaves the own-call box: the call is committed
         QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit2"));
@@ -164,7 +168,6 @@ private slots:
     void invalidStationIsRefused() {
         f.start();
         openOwnPosition();
-        f.w->Edit1->selectAll();
         typeKeys("ur5abc.");
         MainWindowFixture::key(Qt::Key_Return);
         // Refused: the previous call is back, the focus stays, nothing stored.

@@ -894,9 +894,10 @@ private slots:
     }
 
     // A logged QSO changes only through a deliberate edit: keys typed while
-    // the grid has the focus open no editor and write nothing; F2 or a
-    // double-click edits a cell, QRB, PTS and NOTES never, and once an edit
-    // is committed, refused or dropped the next keys go to the call box.
+    // the grid has the focus open no editor and write nothing (they are the
+    // call box's); a double-click edits a cell, QRB, PTS and NOTES never, and
+    // once an edit is committed, refused or dropped the next keys go to the
+    // call box.
     void gridEditsAreDeliberate() {
         auto w = start();
         saveTwoQsos(*w);
@@ -910,9 +911,9 @@ private slots:
                                [](const QLineEdit *e) { return e->isVisible(); });
         };
         const auto editKey = [&](int column) {
-            grid->setFocus();
-            grid->setCurrentIndex(cell(column));
-            QTest::keyClick(grid, Qt::Key_F2);
+            const QPoint at = grid->visualRect(cell(column)).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
         };
         const auto typeInEditor = [&](const QString &text, Qt::Key end) {
             auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
@@ -923,18 +924,23 @@ private slots:
         };
         const auto before = stored(*w);
 
-        // The keys of the next QSO typed with the focus left in the grid.
+        // The keys of the next QSO typed with the focus left in the grid: the
+        // call lands in the call box, whole, and the row goes on from there.
         grid->setFocus();
         grid->setCurrentIndex(cell(4));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
-        for (const char *keys : {"DL1XYZ", "\t", "7", "\t"}) {
-            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(keys));
+        for (const char c : std::string("DL1XYZ\t7")) {
+            QTest::keyClick(QApplication::focusWidget(), c);
             QVERIFY(!editing());
         }
+        QCOMPARE(w->Edit3->text(), QStringLiteral("DL1XYZ"));
+        QCOMPARE(w->Edit5->text(), QStringLiteral("7"));
         QCOMPARE(stored(*w), before);
+        w->Edit3->clear();
+        w->Edit5->clear();
 
-        // F2, the call typed, Tab: stored as the call box stores it, and
-        // the next keys are the next call's.
+        // The call edited on a double-click, typed, Tab: stored as the call
+        // box stores it, and the next keys are the next call's.
         editKey(4);
         QVERIFY(editing());
         typeInEditor(QStringLiteral("ur5abd"), Qt::Key_Tab);
@@ -945,8 +951,8 @@ private slots:
         QCOMPARE(w->Edit3->text(), QStringLiteral("DL1XYZ"));
         w->Edit3->clear();
 
-        // A double-click opens the report (its first click picks the cell,
-        // as the mouse sends it); Esc drops the edit.
+        // A single click opens no editor; the double-click's does (its first
+        // click picks the cell, as the mouse sends it). Esc drops the edit.
         const QPoint report = grid->visualRect(cell(5)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, report);
         QVERIFY(!editing());

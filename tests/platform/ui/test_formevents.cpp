@@ -109,6 +109,8 @@ private slots:
     void autoSelect();
     void autoSelectComesBeforeTheEntryHandler();
     void postedKeyRunsTheKeyHandlers();
+    void typingForwardedToItsBox_data();
+    void typingForwardedToItsBox();
 };
 
 void TestFormEvents::init() {
@@ -593,6 +595,73 @@ void TestFormEvents::postedKeyRunsTheKeyHandlers() {
     e1->clearFocus();
     ev->postKeyDown(Qt::Key_Escape);
     QTRY_COMPARE(log, (QStringList{"form 16777216", "form #27"}));
+}
+
+// A list that forwards typing: a printable key moves the focus to the box
+// (its move's handlers first) and runs every key handler once, as typed
+// there; other keys, and the keys of an editor inside the list, stay.
+void TestFormEvents::typingForwardedToItsBox_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("inEditor");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("boxText");
+    QTest::newRow("letter") << int(Qt::Key_A) << 0 << false
+                            << QStringList{"enter e2", "form 65", "e2 65", "form #97", "e2 #97"}
+                            << "e2"
+                            << "xa";
+    QTest::newRow("shifted") << int(Qt::Key_Slash) << int(Qt::ShiftModifier) << false
+                             << QStringList{"enter e2", "form 47S", "e2 47S", "form #47", "e2 #47"}
+                             << "e2"
+                             << "x/";
+    QTest::newRow("arrow") << int(Qt::Key_Down) << 0 << false
+                           << QStringList{"form 16777237", "list 16777237"} << "list"
+                           << "x";
+    QTest::newRow("enter") << int(Qt::Key_Return) << 0 << false
+                           << QStringList{"form 16777220", "list 16777220", "form #13", "list #13"}
+                           << "list"
+                           << "x";
+    QTest::newRow("ctrl letter") << int(Qt::Key_U) << int(Qt::ControlModifier) << false
+                                 << QStringList{"form 85C", "list 85C", "form #21", "list #21"}
+                                 << "list"
+                                 << "x";
+    QTest::newRow("alt letter") << int(Qt::Key_W) << int(Qt::AltModifier) << false
+                                << QStringList{"form 87A", "list 87A"} << "list"
+                                << "x";
+    QTest::newRow("editor in the list")
+        << int(Qt::Key_A) << 0 << true << QStringList{"form 65", "form #97"} << "editor"
+        << "x";
+}
+
+void TestFormEvents::typingForwardedToItsBox() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, inEditor);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, focus);
+    QFETCH(QString, boxText);
+    auto *list = new QFrame(form_.get());
+    list->setObjectName(QStringLiteral("list"));
+    list->setFocusPolicy(Qt::StrongFocus);
+    auto *editor = new QLineEdit(list);
+    editor->setObjectName(QStringLiteral("editor"));
+    e2->setObjectName(QStringLiteral("e2"));
+    form_->layout()->addWidget(list);
+    list->show();
+    ev->forwardTyping(list, e2);
+    e2->setText(QStringLiteral("x"));
+    (inEditor ? static_cast<QWidget *>(editor) : list)->setFocus(Qt::OtherFocusReason);
+    logFormKeys();
+    logKeys(list, QStringLiteral("list"));
+    logKeys(e2, QStringLiteral("e2"));
+    logFocus();
+    log.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(log, expected);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(e2->text(), boxText);
+    QCOMPARE(editor->text(), inEditor ? QStringLiteral("a") : QString());
 }
 
 QTEST_MAIN(TestFormEvents)

@@ -22,6 +22,9 @@ private slots:
     void realBoxAnswersTheButtonPressed();
     void enterAnswersTheDefault_data();
     void enterAnswersTheDefault();
+    void destructiveYesTakesOnlyItsAltLetter_data();
+    void destructiveYesTakesOnlyItsAltLetter();
+    void aRealBoxLeftOpenIsClosedByTheGuard();
     void notifyDoesNotBlock();
     void guardedShowsTheErrorAndEndsOnlyTheHandler();
     void clickHandlerRunsGuarded();
@@ -99,17 +102,22 @@ void TestMessages::realBoxAnswersTheButtonPressed() {
 }
 
 // Enter presses the default button: "Ні" for a destructive question. The
-// buttons carry the interface's own words.
+// buttons carry the interface's own words, the destructive "Так" with its
+// Alt letter marked.
 void TestMessages::enterAnswersTheDefault_data() {
     QTest::addColumn<int>("buttons");
     QTest::addColumn<int>("answer");
-    QTest::newRow("yes/no") << int(Buttons::YesNo) << int(MessageBoxes::IdYes);
-    QTest::newRow("destructive yes/no") << int(Buttons::YesNoDefaultNo) << int(MessageBoxes::IdNo);
+    QTest::addColumn<QString>("yes");
+    QTest::newRow("yes/no") << int(Buttons::YesNo) << int(MessageBoxes::IdYes)
+                            << QStringLiteral("Так");
+    QTest::newRow("destructive yes/no")
+        << int(Buttons::YesNoDefaultNo) << int(MessageBoxes::IdNo) << QStringLiteral("&Так");
 }
 
 void TestMessages::enterAnswersTheDefault() {
     QFETCH(int, buttons);
     QFETCH(int, answer);
+    QFETCH(QString, yes);
     QCOMPARE(MessageBoxes::question(nullptr, QString(), QString(), Buttons(buttons)), answer);
     MessageBoxes::setTestMode(false);
     QStringList words;
@@ -123,7 +131,56 @@ void TestMessages::enterAnswersTheDefault() {
     QCOMPARE(MessageBoxes::question(nullptr, QStringLiteral("Caption"), QStringLiteral("Text"),
                                     Buttons(buttons)),
              answer);
-    QCOMPARE(words, (QStringList{QStringLiteral("Так"), QStringLiteral("Ні")}));
+    QCOMPARE(words, (QStringList{yes, QStringLiteral("Ні")}));
+}
+
+// The destructive "Так" answers its Alt letter, typed on a Ukrainian layout
+// or on the same key of a Latin one, and nothing else: the letter alone
+// leaves the question open (Esc then answers "Ні").
+void TestMessages::destructiveYesTakesOnlyItsAltLetter_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Alt+Т") << 0x0422 << int(Qt::AltModifier) << int(MessageBoxes::IdYes);
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << int(MessageBoxes::IdYes);
+    QTest::newRow("т") << 0x0422 << int(Qt::NoModifier) << int(MessageBoxes::IdNo);
+    QTest::newRow("Shift+Т") << 0x0422 << int(Qt::ShiftModifier) << int(MessageBoxes::IdNo);
+}
+
+void TestMessages::destructiveYesTakesOnlyItsAltLetter() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, answer);
+    bool openAfterKey = false;
+    MessageBoxes::showNextForReal([&](QWidget *box) {
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(key),
+                            QString(QChar(key).toLower()), Qt::KeyboardModifiers(modifiers));
+        openAfterKey = !QTest::qWaitFor([box] { return !box->isVisible(); }, 300);
+        if (openAfterKey)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    QCOMPARE(
+        MessageBoxes::question(nullptr, QString(), QStringLiteral("Text"), Buttons::YesNoDefaultNo),
+        answer);
+    QCOMPARE(openAfterKey, answer == MessageBoxes::IdNo);
+    QCOMPARE(MessageBoxes::shown().size(), 1);
+    QCOMPARE(MessageBoxes::shown()[0].answer, answer);
+}
+
+// A real box that the test's keys do not close is closed by the guard as by
+// its close box: the test goes on instead of blocking.
+void TestMessages::aRealBoxLeftOpenIsClosedByTheGuard() {
+    bool up = false;
+    MessageBoxes::showNextForReal([&](QWidget *) { up = true; }, 50);
+    QCOMPARE(
+        MessageBoxes::question(nullptr, QString(), QStringLiteral("Text"), Buttons::YesNoDefaultNo),
+        int(MessageBoxes::IdNo));
+    QVERIFY(up);
+    // The next box is the test mode's again: recorded, answered at once.
+    QCOMPARE(
+        MessageBoxes::question(nullptr, QString(), QStringLiteral("Text"), Buttons::YesNoDefaultNo),
+        int(MessageBoxes::IdNo));
+    QCOMPARE(MessageBoxes::shown().size(), 2);
 }
 
 void TestMessages::notifyDoesNotBlock() {
