@@ -61,6 +61,43 @@ QStringList ediRecords(const reg1test::File &f) {
     return out;
 }
 
+// The contest's own station with its locator corrected.
+const setup::OwnStation kMoved{contest::kOwn.callText, contest::kOwn.callName,
+                               QStringLiteral("KO50HK")};
+
+// Empty when the EDI files of `dir` are those that saving the same log into
+// the fresh contest `ref` of station `own` wrote: byte for byte where it
+// holds QSOs, and on every band as many records, PWWLo the own locator and
+// each record's points those that locator gives; else the first difference.
+QString ediFilesDiffer(const QString &dir, const QString &ref, const setup::OwnStation &own) {
+    for (int band = 0; band < int(quill::kBands.size()); ++band) {
+        const QString ours = setup::bandPaths(dir, band, own.callName).edi;
+        const QString theirs = setup::bandPaths(ref, band, own.callName).edi;
+        const reg1test::File f = reg1test::read(contest::linesOf(ours));
+        const reg1test::File r = reg1test::read(contest::linesOf(theirs));
+        const QString name = QFileInfo(ours).fileName() + QStringLiteral(": ");
+        if (!f.error.isEmpty())
+            return name + f.error;
+        if (f.header.value("PWWLo") != own.locator)
+            return name + QStringLiteral("PWWLo=") + f.header.value("PWWLo");
+        if (f.records.size() != r.records.size())
+            return name + QStringLiteral("%1 records").arg(f.records.size());
+        if (!r.records.isEmpty())
+            if (const QString d = golden::compareFiles(ours, theirs); !d.isEmpty())
+                return name + d;
+        const int factor = quill::kBands[std::size_t(band)].pointsFactor;
+        for (const QStringList &rec : f.records) {
+            const int points =
+                rec.value(14) == QLatin1String("D")
+                    ? 0
+                    : *quill::locator::qrbKmRounded(own.locator, rec.value(9)) * factor;
+            if (rec.value(10) != QString::number(points))
+                return name + rec.join(QLatin1Char(';'));
+        }
+    }
+    return {};
+}
+
 // Six QSOs on two bands: on 144 MHz a dupe and a received serial of four
 // digits, on 432 MHz two in one square.
 void saveTwoBands(contest::Core &c) {
@@ -629,14 +666,12 @@ private slots:
     }
     void theOwnLocatorIsTheWholeLogs() {
         QFETCH(bool, killed);
-        setup::OwnStation moved = contest::kOwn;
-        moved.locator = QStringLiteral("KO50HK");
         {
             contest::Core c(dir());
             saveTwoBands(c);
             c.writer->oweRescore();
             if (!killed) {
-                c.session.setOwnStation(moved);
+                c.session.setOwnStation(kMoved);
                 const logcore::RescoreOutcome o = c.writer->rescoreLog(c.session, c.out);
                 QCOMPARE(o.rescored, 6);
                 QCOMPARE(o.unscored, 0);
@@ -644,42 +679,28 @@ private slots:
             }
         }
         contest::Core c(dir());
-        c.session.setOwnStation(moved);
+        c.session.setOwnStation(kMoved);
         QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
         QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
 
         QTemporaryDir tmp;
         const QString ref = tmp.path() + QStringLiteral("/reference");
         QString error;
-        QVERIFY2(contest::saveInto(ref, contest::logged(*c.db), moved, &error), qPrintable(error));
+        QVERIFY2(contest::saveInto(ref, contest::logged(*c.db), kMoved, &error), qPrintable(error));
         contest::Core r(ref);
         QCOMPARE(stored(*c.db), stored(*r.db));
-        const QString fromNew =
-            QString::number(*quill::locator::qrbKmRounded(moved.locator, QStringLiteral("KN88AB")));
+        const QString fromNew = QString::number(
+            *quill::locator::qrbKmRounded(kMoved.locator, QStringLiteral("KN88AB")));
         QVERIFY(fromNew != km("KN88AB"));
         QCOMPARE(stored(*c.db)[1].section(' ', 2, 2), fromNew);
-        QVERIFY2(contest::textLogsDiffer(*c.db, dir(), moved).isEmpty(),
-                 qPrintable(contest::textLogsDiffer(*c.db, dir(), moved)));
-        for (const int band : {1, 2}) {
-            const auto paths = setup::bandPaths(dir(), band, moved.callName);
-            const QString d =
-                golden::compareFiles(paths.edi, setup::bandPaths(ref, band, moved.callName).edi);
-            QVERIFY2(d.isEmpty(), qPrintable(d));
-            QVERIFY(contest::linesOf(paths.summary).value(1).contains(moved.locator));
-        }
-        for (int band = 0; band < int(quill::kBands.size()); ++band) {
-            const reg1test::File f = ediOf(dir(), band);
-            QCOMPARE(f.error, QString());
-            const QString own = f.header.value("PWWLo");
-            QCOMPARE(own, moved.locator);
-            const int factor = quill::kBands[std::size_t(band)].pointsFactor;
-            for (const QStringList &rec : f.records) {
-                const int points = rec.value(14) == QLatin1String("D")
-                                       ? 0
-                                       : *quill::locator::qrbKmRounded(own, rec.value(9)) * factor;
-                QCOMPARE(rec.value(10), QString::number(points));
-            }
-        }
+        QVERIFY2(contest::textLogsDiffer(*c.db, dir(), kMoved).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c.db, dir(), kMoved)));
+        for (const int band : {1, 2})
+            QVERIFY(contest::linesOf(setup::bandPaths(dir(), band, kMoved.callName).summary)
+                        .value(1)
+                        .contains(kMoved.locator));
+        QVERIFY2(ediFilesDiffer(dir(), ref, kMoved).isEmpty(),
+                 qPrintable(ediFilesDiffer(dir(), ref, kMoved)));
     }
 
     // EDI output switched off, the own locator corrected (KN29AA -> KO50HK)
@@ -695,24 +716,22 @@ private slots:
     }
     void switchingEdiOnWritesEveryEdiFileFromTheLog() {
         QFETCH(bool, killed);
-        setup::OwnStation moved = contest::kOwn;
-        moved.locator = QStringLiteral("KO50HK");
         {
             contest::Core c(dir());
             c.save("UR5ABC", "5", "KN39AB");
             c.session.setBand(2);
             c.session.setNextSerial("001");
             c.save("SP9XYZ", "12", "JO90AA");
-            const QByteArray edi432 = bytesOf(setup::bandPaths(dir(), 2, moved.callName).edi);
+            const QByteArray edi432 = bytesOf(setup::bandPaths(dir(), 2, kMoved.callName).edi);
 
             c.writer->setEdiOutput(false);
             c.out.ediOutput = false;
             c.writer->oweRescore();
-            c.session.setOwnStation(moved);
+            c.session.setOwnStation(kMoved);
             QVERIFY(c.writer->rescoreLog(c.session, c.out).failures.isEmpty());
             c.session.setBand(1);
             c.save("UT7QQ", "6", "KN88AB");
-            QCOMPARE(bytesOf(setup::bandPaths(dir(), 2, moved.callName).edi), edi432);
+            QCOMPARE(bytesOf(setup::bandPaths(dir(), 2, kMoved.callName).edi), edi432);
             QCOMPARE(ediOf(dir(), 1).records.size(), 1);
 
             c.writer->oweEdiFiles();
@@ -722,28 +741,16 @@ private slots:
             }
         }
         contest::Core c(dir());
-        c.session.setOwnStation(moved);
+        c.session.setOwnStation(kMoved);
         QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
         QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
 
         QTemporaryDir tmp;
         const QString ref = tmp.path() + QStringLiteral("/reference");
         QString error;
-        QVERIFY2(contest::saveInto(ref, contest::logged(*c.db), moved, &error), qPrintable(error));
-        for (const int band : {1, 2}) {
-            const QString d =
-                golden::compareFiles(setup::bandPaths(dir(), band, moved.callName).edi,
-                                     setup::bandPaths(ref, band, moved.callName).edi);
-            QVERIFY2(d.isEmpty(), qPrintable(d));
-        }
-        for (int band = 0; band < int(quill::kBands.size()); ++band) {
-            const reg1test::File f = ediOf(dir(), band);
-            QCOMPARE(f.error, QString());
-            QCOMPARE(f.header.value("PWWLo"), moved.locator);
-            QCOMPARE(
-                f.records.size(),
-                contest::logged(*c.db, quill::qs(quill::kBands[std::size_t(band)].value)).size());
-        }
+        QVERIFY2(contest::saveInto(ref, contest::logged(*c.db), kMoved, &error), qPrintable(error));
+        QVERIFY2(ediFilesDiffer(dir(), ref, kMoved).isEmpty(),
+                 qPrintable(ediFilesDiffer(dir(), ref, kMoved)));
     }
 
     // A new own call (UT5ZZ -> UR5ZZ), with or without a new locator, owes

@@ -380,6 +380,8 @@ public:
 private:
     // Ties the writer and the after-post update to the log table once it is open.
     void connectSaveHooks();
+    // What the log owes its files, written now; returns what could not be.
+    QStringList payOwedFiles(QStringList *notices);
     // The clock, band, mode and own station into the session.
     void syncSession();
     void reportFailures(const QString &heading, const QStringList &failures);

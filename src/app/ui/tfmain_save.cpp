@@ -244,23 +244,23 @@ void TFMain::reportFailures(const QString &heading, const QStringList &failures)
                          heading + QLatin1Char('\n') + unique.join(QLatin1Char('\n')));
 }
 
-void TFMain::payOwedOutputs() {
+QStringList TFMain::payOwedFiles(QStringList *notices) {
     connectSaveHooks();
     if (!writer_)
-        return;
+        return {};
     syncSession();
+    return writer_->payOwed(*session_, outputSettings(), notices);
+}
+
+void TFMain::payOwedOutputs() {
     QStringList notices;
-    const QStringList failures = writer_->payOwed(*session_, outputSettings(), &notices);
+    const QStringList failures = payOwedFiles(&notices);
     startupWarnings_ << notices << failures;
 }
 
 void TFMain::payOwedNow() {
-    connectSaveHooks();
-    if (!writer_)
-        return;
-    syncSession();
     QStringList notices;
-    const QStringList failures = writer_->payOwed(*session_, outputSettings(), &notices);
+    const QStringList failures = payOwedFiles(&notices);
     reportOnce(notices);
     reportOnce(failures, QStringLiteral("Не вдалося оновити файли журналу:"));
 }

@@ -64,6 +64,17 @@ class TestOwnStation : public QObject {
         return lines.value(1);
     }
 
+    // The own locator corrected with Alt+H, the own call kept; the focus
+    // back in the call box.
+    void correctOwnLocator(const QString &locator) {
+        MainWindowFixture::key(Qt::Key_H, Qt::AltModifier);
+        QTRY_COMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit1"));
+        MainWindowFixture::key(Qt::Key_Return); // the call stays
+        typeKeys(locator);
+        MainWindowFixture::key(Qt::Key_Return);
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+    }
+
     // The entry row filled and saved on the band shown.
     void saveQso(const QString &call, const QString &serial, const QString &locator) {
         TFMain *w = f.w;
@@ -266,12 +277,7 @@ private slots:
             QFAIL(qPrintable(b.text));
 
         w->Edit3->setText(QStringLiteral("OK1AB")); // a call typed holds the grid
-        MainWindowFixture::key(Qt::Key_H, Qt::AltModifier);
-        QTRY_COMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit1"));
-        MainWindowFixture::key(Qt::Key_Return); // the call stays
-        typeKeys("ko50hk");
-        MainWindowFixture::key(Qt::Key_Return);
-        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+        correctOwnLocator("ko50hk");
 
         const auto shown = platform::MessageBoxes::shown();
         QCOMPARE(shown.size(), 1);
@@ -373,12 +379,7 @@ private slots:
         };
         QCOMPARE(shown(), from("KN98TK"));
 
-        MainWindowFixture::key(Qt::Key_H, Qt::AltModifier);
-        QTRY_COMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit1"));
-        MainWindowFixture::key(Qt::Key_Return); // the call stays
-        typeKeys("ko50hk");
-        MainWindowFixture::key(Qt::Key_Return);
-        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+        correctOwnLocator("ko50hk");
         QVERIFY(from("KO50HK") != from("KN98TK"));
         QCOMPARE(shown(), from("KO50HK"));
         if (estimate)
