@@ -511,6 +511,8 @@ SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
 }
 
 QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStringList *notices) {
+    QStringList scratch;
+    oweMissingTextLogs(o, notices ? notices : &scratch);
     QList<OwedOutput> owed = owedOutputs(db_);
     if (owed.isEmpty())
         return {};
@@ -521,7 +523,6 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
         owed = owedOutputs(db_);
     }
     QStringList failures;
-    QStringList scratch;
     batch_.clear();
     // Each owed entry and the flag that tells, once the files are written,
     // whether it is paid.
@@ -823,7 +824,8 @@ QsoWriter::Done QsoWriter::writeSumLog(const Session &s, const OutputSettings &o
     QStringList header = logging::textLogHeader(existing);
     if (header.isEmpty())
         header = logging::textLogHeader(setup::sumLogTemplate(s.own()));
-    header = logging::withOwnLocator(header, QStringLiteral(" "), s.own().locator);
+    header =
+        logging::withOwnStation(header, QStringLiteral(" "), s.own().callText, s.own().locator);
 
     // Every QSO in log order, each band's with the verdict its band gives it.
     QList<std::pair<qint64, QString>> lines;
@@ -861,8 +863,8 @@ QsoWriter::Done QsoWriter::writeBandLog(int b, const Session &s, const OutputSet
     QStringList header = logging::textLogHeader(existing);
     if (header.isEmpty())
         header = logging::textLogHeader(setup::bandLogTemplate(b, s.own()));
-    header = logging::withOwnLocator(header, quill::qs(quill::kBands[std::size_t(b)].logLabel),
-                                     s.own().locator);
+    header = logging::withOwnStation(header, quill::qs(quill::kBands[std::size_t(b)].logLabel),
+                                     s.own().callText, s.own().locator);
     const BandCache &c = lined(b);
     const QStringList next =
         logging::bandLogLines(header, c.logLines, logging::bandSummaryLine(c.score));
@@ -878,6 +880,53 @@ void QsoWriter::unoweRescore() {
         db_.transaction([&] { dropOwed(db_, Output::Rescore); });
     } catch (const platform::DataError &) {
         // Still owed: paid as a rescoring that changes nothing.
+    }
+}
+
+void QsoWriter::oweEdiFiles() {
+    ediOutput_ = true;
+    db_.transaction([&] {
+        for (const int b : allBands())
+            owe(db_, Output::Edi, b);
+    });
+}
+
+void QsoWriter::oweOwnStation() {
+    db_.transaction([&] { oweBands(db_, allBands(), ediOutput_, false); });
+}
+
+void QsoWriter::oweMissingTextLogs(const OutputSettings &o, QStringList *notices) {
+    const QString sumPath = setup::sumLogPath(o.startDir);
+    const bool sumMissing = !QFileInfo::exists(sumPath);
+    QList<int> bandsMissing;
+    for (const int b : allBands())
+        if (!QFileInfo::exists(setup::bandPaths(o.startDir, b, QString()).bandLog))
+            bandsMissing << b;
+    if (!sumMissing && bandsMissing.isEmpty())
+        return;
+    // A text log of no QSO is the file set's template: the file set makes it.
+    QSet<QString> logged;
+    {
+        platform::Statement st(db_, "SELECT DISTINCT BAND FROM CONTEST");
+        while (st.step())
+            logged.insert(st.text(0));
+    }
+    QStringList paths;
+    db_.transaction([&] {
+        if (sumMissing && !logged.isEmpty()) {
+            owe(db_, Output::SumLog);
+            paths << sumPath;
+        }
+        for (const int b : bandsMissing)
+            if (logged.contains(bandValueOf(b))) {
+                owe(db_, Output::BandLog, b);
+                paths << setup::bandPaths(o.startDir, b, QString()).bandLog;
+            }
+    });
+    for (const QString &path : paths) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        *notices << QStringLiteral("Файл \"%1\" не знайдено: його записано заново з журналу.")
+                        .arg(QDir::toNativeSeparators(path));
     }
 }
 

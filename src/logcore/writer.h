@@ -133,9 +133,10 @@ public:
     // fails: then nothing is stored.
     SaveOutcome save(const Session &session, const OutputSettings &settings);
 
-    // Pays every owed output: at start-up and before each save. Returns what
-    // could not be written (it stays owed); `notices` receives what the
-    // operator is told once.
+    // Pays every owed output: at start-up and before each save, the text
+    // logs found missing included (oweMissingTextLogs). Returns what could
+    // not be written (it stays owed); `notices` receives what the operator
+    // is told once.
     QStringList payOwed(const Session &session, const OutputSettings &settings,
                         QStringList *notices = nullptr);
 
@@ -161,6 +162,26 @@ public:
     // owed no more. A failure to record that only costs a rescoring from the
     // same locator later.
     void unoweRescore();
+    // EDI output was switched on: every band's EDI file is owed, to be
+    // written whole from the log at the next payment (the QSOs logged while
+    // it was off, the figures and the committed own locator included), so a
+    // kill before that leaves it to the next start. EDI output is on from
+    // here (setEdiOutput).
+    void oweEdiFiles();
+    // A new own call was committed: every file that shows it or is named by
+    // it is owed (sum.log and each band's text log for their own-station
+    // line, each band's worked-square summary and, with EDI output on, EDI
+    // file), to be written at the next payment, once the file set of the new
+    // call stands (the own-locator commit makes it).
+    void oweOwnStation();
+    // The text logs that are missing ("Log/sum.log", a band's log) are owed,
+    // to be written whole from the log, where the log holds QSOs for them:
+    // lines appended to a file made anew would leave it holding only those
+    // QSOs. A missing folder is made again. Every payment does this first;
+    // start-up calls it before the file set makes the missing files.
+    // `notices` receives a line for each file.
+    void oweMissingTextLogs(const OutputSettings &settings, QStringList *notices);
+
     // The own locator is the whole log's: every logged QSO is scored again
     // from the session's own locator as a save scores it (QRB, PTS, NOTES),
     // in one transaction with every output owed (each band's EDI file with

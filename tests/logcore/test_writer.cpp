@@ -62,6 +62,43 @@ QStringList ediRecords(const reg1test::File &f) {
     return out;
 }
 
+// The contest's own station with its locator corrected.
+const setup::OwnStation kMoved{contest::kOwn.callText, contest::kOwn.callName,
+                               QStringLiteral("KO50HK")};
+
+// Empty when the EDI files of `dir` are those that saving the same log into
+// the fresh contest `ref` of station `own` wrote: byte for byte where it
+// holds QSOs, and on every band as many records, PWWLo the own locator and
+// each record's points those that locator gives; else the first difference.
+QString ediFilesDiffer(const QString &dir, const QString &ref, const setup::OwnStation &own) {
+    for (int band = 0; band < int(quill::kBands.size()); ++band) {
+        const QString ours = setup::bandPaths(dir, band, own.callName).edi;
+        const QString theirs = setup::bandPaths(ref, band, own.callName).edi;
+        const reg1test::File f = reg1test::read(contest::linesOf(ours));
+        const reg1test::File r = reg1test::read(contest::linesOf(theirs));
+        const QString name = QFileInfo(ours).fileName() + QStringLiteral(": ");
+        if (!f.error.isEmpty())
+            return name + f.error;
+        if (f.header.value("PWWLo") != own.locator)
+            return name + QStringLiteral("PWWLo=") + f.header.value("PWWLo");
+        if (f.records.size() != r.records.size())
+            return name + QStringLiteral("%1 records").arg(f.records.size());
+        if (!r.records.isEmpty())
+            if (const QString d = golden::compareFiles(ours, theirs); !d.isEmpty())
+                return name + d;
+        const int factor = quill::kBands[std::size_t(band)].pointsFactor;
+        for (const QStringList &rec : f.records) {
+            const int points =
+                rec.value(14) == QLatin1String("D")
+                    ? 0
+                    : *quill::locator::qrbKmRounded(own.locator, rec.value(9)) * factor;
+            if (rec.value(10) != QString::number(points))
+                return name + rec.join(QLatin1Char(';'));
+        }
+    }
+    return {};
+}
+
 // Six QSOs on two bands: on 144 MHz a dupe and a received serial of four
 // digits, on 432 MHz two in one square.
 void saveTwoBands(contest::Core &c) {
@@ -373,12 +410,14 @@ private slots:
             {"serial received", "NR_R", "12", "012", 1, 7, "012"},
             {"locator in lower case", "QRA", "kn88ac", "KN88AC", 1, 9, "KN88AC"},
             {"no date", "DATE", "32.01.25", "", 1, 0, ""},
-            {"no time", "TIME", "25:99", "", 1, 1, ""},
+            {"hour 24", "TIME", "24:00", "", 1, 1, ""},
+            {"minute 60", "TIME", "23:60", "", 1, 1, ""},
             {"band in MHz", "BAND", "145", "", 1, 2, ""},
             {"hidden mode", "MODE", "RTTY", "", 1, 3, ""},
             {"no call", "CALL", "UT7-QQ", "", 1, 2, ""},
             {"report of one digit", "RSTS", "7", "", 1, 4, ""},
             {"serial with a letter", "NR_S", "7a", "", 1, 5, ""},
+            {"serial sent of five digits", "NR_S", "12345", "", 1, 5, ""},
             {"empty report", "RSTR", "", "", 1, 6, ""},
             {"serial of five digits", "NR_R", "12345", "", 1, 7, ""},
             {"no locator", "QRA", "ZZ99ZZ", "", 1, 9, ""},
@@ -630,14 +669,12 @@ private slots:
     }
     void theOwnLocatorIsTheWholeLogs() {
         QFETCH(bool, killed);
-        setup::OwnStation moved = contest::kOwn;
-        moved.locator = QStringLiteral("KO50HK");
         {
             contest::Core c(dir());
             saveTwoBands(c);
             c.writer->oweRescore();
             if (!killed) {
-                c.session.setOwnStation(moved);
+                c.session.setOwnStation(kMoved);
                 const logcore::RescoreOutcome o = c.writer->rescoreLog(c.session, c.out);
                 QCOMPARE(o.rescored, 6);
                 QCOMPARE(o.unscored, 0);
@@ -645,42 +682,191 @@ private slots:
             }
         }
         contest::Core c(dir());
-        c.session.setOwnStation(moved);
+        c.session.setOwnStation(kMoved);
         QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
         QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
 
         QTemporaryDir tmp;
         const QString ref = tmp.path() + QStringLiteral("/reference");
         QString error;
-        QVERIFY2(contest::saveInto(ref, contest::logged(*c.db), moved, &error), qPrintable(error));
+        QVERIFY2(contest::saveInto(ref, contest::logged(*c.db), kMoved, &error), qPrintable(error));
         contest::Core r(ref);
         QCOMPARE(stored(*c.db), stored(*r.db));
-        const QString fromNew =
-            QString::number(*quill::locator::qrbKmRounded(moved.locator, QStringLiteral("KN88AB")));
+        const QString fromNew = QString::number(
+            *quill::locator::qrbKmRounded(kMoved.locator, QStringLiteral("KN88AB")));
         QVERIFY(fromNew != km("KN88AB"));
         QCOMPARE(stored(*c.db)[1].section(' ', 2, 2), fromNew);
-        QVERIFY2(contest::textLogsDiffer(*c.db, dir(), moved).isEmpty(),
-                 qPrintable(contest::textLogsDiffer(*c.db, dir(), moved)));
-        for (const int band : {1, 2}) {
-            const auto paths = setup::bandPaths(dir(), band, moved.callName);
-            const QString d =
-                golden::compareFiles(paths.edi, setup::bandPaths(ref, band, moved.callName).edi);
-            QVERIFY2(d.isEmpty(), qPrintable(d));
-            QVERIFY(contest::linesOf(paths.summary).value(1).contains(moved.locator));
-        }
-        for (int band = 0; band < int(quill::kBands.size()); ++band) {
-            const reg1test::File f = ediOf(dir(), band);
-            QCOMPARE(f.error, QString());
-            const QString own = f.header.value("PWWLo");
-            QCOMPARE(own, moved.locator);
-            const int factor = quill::kBands[std::size_t(band)].pointsFactor;
-            for (const QStringList &rec : f.records) {
-                const int points = rec.value(14) == QLatin1String("D")
-                                       ? 0
-                                       : *quill::locator::qrbKmRounded(own, rec.value(9)) * factor;
-                QCOMPARE(rec.value(10), QString::number(points));
+        QVERIFY2(contest::textLogsDiffer(*c.db, dir(), kMoved).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c.db, dir(), kMoved)));
+        for (const int band : {1, 2})
+            QVERIFY(contest::linesOf(setup::bandPaths(dir(), band, kMoved.callName).summary)
+                        .value(1)
+                        .contains(kMoved.locator));
+        QVERIFY2(ediFilesDiffer(dir(), ref, kMoved).isEmpty(),
+                 qPrintable(ediFilesDiffer(dir(), ref, kMoved)));
+    }
+
+    // EDI output switched off, the own locator corrected (KN29AA -> KO50HK)
+    // and QSOs logged on both bands: the EDI files are left as they were,
+    // the 432 MHz file agreeing with itself but not with the log. Switched
+    // on, every band's file is owed and written whole from the log: what
+    // saving the same log from KO50HK with EDI output on writes, byte for
+    // byte. Killed before the payment, the next start pays it.
+    void switchingEdiOnWritesEveryEdiFileFromTheLog_data() {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("paid at once") << false;
+        QTest::newRow("killed before the payment") << true;
+    }
+    void switchingEdiOnWritesEveryEdiFileFromTheLog() {
+        QFETCH(bool, killed);
+        {
+            contest::Core c(dir());
+            c.save("UR5ABC", "5", "KN39AB");
+            c.session.setBand(2);
+            c.session.setNextSerial("001");
+            c.save("SP9XYZ", "12", "JO90AA");
+            const QByteArray edi432 = bytesOf(setup::bandPaths(dir(), 2, kMoved.callName).edi);
+
+            c.writer->setEdiOutput(false);
+            c.out.ediOutput = false;
+            c.writer->oweRescore();
+            c.session.setOwnStation(kMoved);
+            QVERIFY(c.writer->rescoreLog(c.session, c.out).failures.isEmpty());
+            c.session.setBand(1);
+            c.save("UT7QQ", "6", "KN88AB");
+            QCOMPARE(bytesOf(setup::bandPaths(dir(), 2, kMoved.callName).edi), edi432);
+            QCOMPARE(ediOf(dir(), 1).records.size(), 1);
+
+            c.writer->oweEdiFiles();
+            if (!killed) {
+                c.out.ediOutput = true;
+                QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
             }
         }
+        contest::Core c(dir());
+        c.session.setOwnStation(kMoved);
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+
+        QTemporaryDir tmp;
+        const QString ref = tmp.path() + QStringLiteral("/reference");
+        QString error;
+        QVERIFY2(contest::saveInto(ref, contest::logged(*c.db), kMoved, &error), qPrintable(error));
+        QVERIFY2(ediFilesDiffer(dir(), ref, kMoved).isEmpty(),
+                 qPrintable(ediFilesDiffer(dir(), ref, kMoved)));
+    }
+
+    // A new own call (UT5ZZ -> UR5ZZ), with or without a new locator, owes
+    // every file that shows it or is named by it: the own-station line of
+    // sum.log and of every band log, each band's summary and EDI file under
+    // the new name, all written from the log. Owed in the call's commit, so
+    // a kill before the payment leaves them to the next start.
+    void aNewOwnCallIsInEveryFile_data() {
+        QTest::addColumn<QString>("locator");
+        QTest::newRow("call") << contest::kOwn.locator;
+        QTest::newRow("call and locator") << "KO50HK";
+    }
+    void aNewOwnCallIsInEveryFile() {
+        QFETCH(QString, locator);
+        const setup::OwnStation renamed{QStringLiteral("UR5ZZ"), QStringLiteral("UR5ZZ"), locator};
+        {
+            contest::Core c(dir());
+            saveTwoBands(c);
+            c.writer->oweOwnStation();
+            if (locator != contest::kOwn.locator)
+                c.writer->oweRescore();
+        }
+        contest::Core c(dir());
+        c.session.setOwnStation(renamed);
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        QVERIFY2(contest::textLogsDiffer(*c.db, dir(), renamed).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c.db, dir(), renamed)));
+        QCOMPARE(contest::linesOf(setup::sumLogPath(dir())).value(1),
+                 QStringLiteral(" UR5ZZ    ") + locator);
+        for (const int band : {1, 2}) {
+            const auto paths = setup::bandPaths(dir(), band, renamed.callName);
+            QVERIFY(contest::linesOf(paths.summary).value(1).contains(QStringLiteral("UR5ZZ")));
+            const reg1test::File f = reg1test::read(contest::linesOf(paths.edi));
+            QCOMPARE(f.error, QString());
+            QCOMPARE(f.header.value("PCall"), renamed.callText);
+            QCOMPARE(f.header.value("PWWLo"), locator);
+            QCOMPARE(
+                f.records.size(),
+                contest::logged(*c.db, quill::qs(quill::kBands[std::size_t(band)].value)).size());
+        }
+    }
+
+    // A text log deleted while the program runs (or while it was closed) is
+    // written whole from the log, with one notice: at the next payment (the
+    // worked-before readers pay when they find sum.log missing), at a save,
+    // and at start before the file set makes it anew. Only the QSOs of the
+    // file: a band log of a band without any is left to the file set.
+    void aMissingTextLogIsWrittenWholeFromTheLog_data() {
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QString>("when"); // "payment", "save", "start"
+        const QStringList sum{QStringLiteral("Log/sum.log")};
+        const QStringList all{QStringLiteral("Log/sum.log"), QStringLiteral("Log/144/144.log"),
+                              QStringLiteral("Log/432/432.log")};
+        for (const char *when : {"payment", "save", "start"}) {
+            QTest::addRow("sum.log, %s", when) << sum << QString::fromLatin1(when);
+            QTest::addRow("every text log, %s", when) << all << QString::fromLatin1(when);
+        }
+        QTest::newRow("the Log folder, payment")
+            << QStringList{QStringLiteral("Log")} << QStringLiteral("payment");
+    }
+    void aMissingTextLogIsWrittenWholeFromTheLog() {
+        QFETCH(QStringList, removed);
+        QFETCH(QString, when);
+        contest::Core c(dir());
+        saveTwoBands(c);
+        const QByteArray band50 = bytesOf(setup::bandPaths(dir(), 0, QString()).bandLog);
+        for (const QString &r : removed)
+            QVERIFY(QFileInfo(path(r)).isDir() ? QDir(path(r)).removeRecursively()
+                                               : QFile::remove(path(r)));
+
+        QStringList notices;
+        if (when == QLatin1String("save")) {
+            const auto o = c.save("UR9ZZZ", "9", "KO50AA");
+            QVERIFY2(o.failures.isEmpty(), qPrintable(o.failures.join('\n')));
+            notices = o.notices;
+        } else if (when == QLatin1String("start")) {
+            c.writer->oweMissingTextLogs(c.out, &notices);
+            QString error;
+            QVERIFY2(contest::makeFolder(dir(), &error), qPrintable(error));
+            QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        } else {
+            QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        }
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        // Told once, each file by its name.
+        const QStringList files = removed.first() == QLatin1String("Log")
+                                      ? QStringList{"sum.log", "144.log", "432.log"}
+                                      : removed;
+        QCOMPARE(notices.size(), files.size());
+        for (qsizetype i = 0; i < files.size(); ++i)
+            QVERIFY2(notices[i].contains(QFileInfo(files[i]).fileName()), qPrintable(notices[i]));
+        QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        QCOMPARE(notices.size(), files.size());
+
+        if (removed.first() == QLatin1String("Log")) {
+            QVERIFY(!QFileInfo::exists(setup::bandPaths(dir(), 0, QString()).bandLog));
+            return;
+        }
+        QCOMPARE(bytesOf(setup::bandPaths(dir(), 0, QString()).bandLog), band50);
+        QVERIFY2(contest::textLogsDiffer(*c.db, dir()).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c.db, dir())));
+    }
+
+    // In an empty log a missing text log is the file set's to make: nothing
+    // is owed and nothing told.
+    void aMissingTextLogOfNoQsoIsLeftToTheFileSet() {
+        contest::Core c(dir());
+        QVERIFY(QFile::remove(setup::sumLogPath(dir())));
+        QStringList notices;
+        QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        QVERIFY(notices.isEmpty());
+        QVERIFY(!QFileInfo::exists(setup::sumLogPath(dir())));
     }
 
     // A file that cannot be written stays owed, is reported, and is written

@@ -235,6 +235,9 @@ public:
     void OwnLocatorBoxKeyPress(QLineEdit *box);
     // The new-square notice (Panel14), run by every change of Edit6 to Edit9.
     void NewSquareNotice();
+    // A new own locator was committed: the own position's texts and the
+    // typed row's QRB and QTF (or its estimate) computed again from it.
+    void recomputeStationGeometry();
     // Ends auto-CQ: SpAC up, Timer4 idle, the keyers stopped (tfmain_keyer.cpp).
     void stopAutoCq();
     // The log core's judgements of the row as typed (dupe, previous QSO, new
@@ -362,6 +365,9 @@ public:
     // payment the database refused included: all of it stays owed for the
     // next save. `notices` receives what the operator is told once.
     QStringList payOwedOutputs(QStringList *notices);
+    // What the log owes its files written now (an own-station commit, the
+    // EDI switch, a text log found missing); notices and failures told once.
+    void payOwedNow();
     // A new own locator committed: every logged QSO scored from it and every
     // file of the log brought along (a progress window while it takes
     // longer than half a second); the operator is told how many QSOs were

@@ -133,6 +133,24 @@ void TFMain::wireSave() {
         if (writer_)
             writer_->setEdiOutput(on);
     });
+    // Switched on, the EDI files are written whole from the log: a file left
+    // while it was off shows neither the QSOs logged then nor a new own
+    // locator. Owed first, then the switch kept in the settings, so a kill at
+    // any point leaves the next start either with EDI output off or with
+    // the files still owed.
+    connect(MEdi, &QAction::triggered, this, [this](bool on) {
+        platform::guarded(this, [this, on] {
+            connectSaveHooks();
+            if (on && writer_)
+                writer_->oweEdiFiles();
+            if (auto &reg = app::mainUnit().SettingsRegistry) {
+                reg->writeBool(Key::Main, QStringLiteral("EDI"), on);
+                reg->sync();
+            }
+            if (on)
+                payOwedNow();
+        });
+    });
 
     // A failed save puts the operator back into the box the save left. Only
     // the box's place in the row is kept: focus also moves while the window
@@ -237,6 +255,13 @@ QStringList TFMain::payOwedOutputs(QStringList *notices) {
         // Nothing was paid, and nothing is lost: the outputs stay owed.
         return {QStringLiteral("Файли журналу не записано: %1").arg(QString::fromUtf8(e.what()))};
     }
+}
+
+void TFMain::payOwedNow() {
+    QStringList notices;
+    const QStringList failures = payOwedOutputs(&notices);
+    reportOnce(notices);
+    reportOnce(failures, QStringLiteral("Не вдалося оновити файли журналу:"));
 }
 
 void TFMain::rescoreFromOwnLocator() {

@@ -220,6 +220,10 @@ void TFMain::FormCreate() {
     if (!setup::fileStepsOwed(*db_))
         setup::removeStaleTemporaries(app::mainUnit().StartDir);
     const setup::OwnStation own{Edit1->text(), callNameForFiles(), ownLocatorText()};
+    // A text log deleted while the program was closed is written whole from
+    // the log below, not made anew for the next QSOs alone.
+    if (writer_)
+        writer_->oweMissingTextLogs(outputSettings(), &startupWarnings_);
     if (!setup::makeSumLog(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
                            &error))
         errors << error;
@@ -459,6 +463,12 @@ void TFMain::Edit1Exit() {
     setup::callNameFromCall(call, &name);
     if (Edit1->text() != call)
         Edit1->setText(call);
+    // Every file that shows the call or is named by it owes the new one,
+    // before it is committed (a kill in between leaves them owed); they are
+    // written once the own-locator commit has made the new call's file set,
+    // or at the next save.
+    if (call != station_->ownCall() && writer())
+        writer()->oweOwnStation();
     try {
         station_->commitOwnCall(call, name);
     } catch (const std::exception &e) {
@@ -541,8 +551,12 @@ void TFMain::Edit16Exit() {
     if (!notices.isEmpty())
         platform::MessageBoxes::warning(this, QStringLiteral("Файли логів"),
                                         notices.join(QLatin1Char('\n')));
-    if (moved)
+    if (moved) {
         rescoreFromOwnLocator();
+        recomputeStationGeometry();
+    } else {
+        payOwedNow(); // a new own call's files
+    }
     if (!made)
         throw std::runtime_error(error.toStdString());
 }

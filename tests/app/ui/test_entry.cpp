@@ -604,8 +604,9 @@ private slots:
         }
     }
 
-    // The serial to send takes digits only: a call typed there by mistake
-    // leaves the serial as it was.
+    // The serial to send takes digits only, as many as NR_S holds: a call
+    // typed there by mistake leaves the serial as it was, and a fifth digit
+    // is not taken. A serial the program writes is never cut.
     void serialToSendTakesDigitsOnly() {
         TFMain &w = f_.start();
         w.Edit17->setText(QStringLiteral("003"));
@@ -613,6 +614,10 @@ private slots:
         w.Edit17->end(false);
         Fixture::type(QStringLiteral("UR3"));
         QCOMPARE(w.Edit17->text(), QStringLiteral("0033"));
+        Fixture::type(QStringLiteral("4"));
+        QCOMPARE(w.Edit17->text(), QStringLiteral("0033"));
+        w.Edit17->setText(QStringLiteral("10000"));
+        QCOMPARE(w.Edit17->text(), QStringLiteral("10000"));
     }
 
     // The speed box shows the speed the keyer uses once it is left; a

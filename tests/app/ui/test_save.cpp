@@ -599,6 +599,64 @@ private slots:
         QCOMPARE(bytesOf(path("Log/sum.log")).count("UR5ABC"), 1);
     }
 
+    // Text logs removed while the program runs: the readers of sum.log (the
+    // call box left, the locator's fourth character) write every missing
+    // text log whole from the log, with one notice that takes no key; the
+    // next save appends to the whole file. Removed while the program is
+    // closed, the next start writes it whole again.
+    void textLogsRemovedAreWrittenFromTheLog() {
+        auto w = start();
+        const std::unique_ptr<TFInfo> info(new TFInfo);
+        FInfo = info.get();
+        saveTwoQsos(*w);
+        QVERIFY(QFile::remove(path("Log/sum.log")));
+        QVERIFY(QFile::remove(path("Log/144/144.log")));
+        MessageBoxes::clearShown();
+
+        // Each key to the box that has the focus then, as typed.
+        const auto typeKeys = [](const QString &keys) {
+            for (const QChar c : keys)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        };
+        w->Edit3->setFocus();
+        typeKeys(QStringLiteral("DL1XYZ"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // leaves the call box
+        typeKeys(QStringLiteral("7"));
+        w->Edit6->setFocus();
+        typeKeys(QStringLiteral("KO50CD"));
+        QCOMPARE(row(*w).mid(0, 8), (QStringList{"DL1XYZ", "7", "K", "O", "5", "0", "C", "D"}));
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        const MessageBoxes::Shown told = MessageBoxes::shown()[0];
+        QVERIFY(!told.modal);
+        QVERIFY2(told.text.contains(QStringLiteral("sum.log")) &&
+                     told.text.contains(QStringLiteral("144.log")),
+                 qPrintable(told.text));
+        for (const char *log : {"Log/sum.log", "Log/144/144.log"}) {
+            QVERIFY2(bytesOf(path(log)).contains("UR5ABC ") &&
+                         bytesOf(path(log)).contains("UT7QQ "),
+                     log);
+        }
+        QCOMPARE(info->cell(0, 0), QStringLiteral("DL1XYZ"));
+
+        w->BtnSaveClick();
+        QCOMPARE(stored(*w).size(), 3);
+        QCOMPARE(notices().size(), 1);
+        const QByteArray sum = bytesOf(path("Log/sum.log"));
+        for (const char *call : {"UR5ABC ", "UT7QQ ", "DL1XYZ "})
+            QCOMPARE(sum.count(call), 1);
+
+        // Removed while the program is closed.
+        w.reset();
+        FInfo = nullptr;
+        app::MainUnitExit();
+        QVERIFY(QFile::remove(path("Log/sum.log")));
+        app::MainUnitInit(dir(), std::make_unique<platform::SettingsRegistry>(
+                                     tmp_->path() + QStringLiteral("/settings.conf")));
+        w = std::make_unique<TFMain>();
+        QCOMPARE(bytesOf(path("Log/sum.log")), sum);
+        QCOMPARE(w->startupWarnings().filter(QStringLiteral("sum.log")).size(), 1);
+    }
+
     // "Database or disk is full": nothing is stored, the error is shown and
     // the operator is back in the box the save left, the row as typed.
     void aFailedCommitReturnsToTheBox() {
