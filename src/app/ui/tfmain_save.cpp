@@ -143,12 +143,15 @@ void TFMain::wireSave() {
             connectSaveHooks();
             if (on && writer_)
                 writer_->oweEdiFiles();
+            QString error;
             if (auto &reg = app::mainUnit().SettingsRegistry) {
                 reg->writeBool(Key::Main, QStringLiteral("EDI"), on);
-                reg->sync();
+                reg->sync(&error);
             }
             if (on)
                 payOwedNow();
+            if (!error.isEmpty())
+                throw std::runtime_error(error.toStdString());
         });
     });
 
