@@ -6,6 +6,7 @@ pkgs=(cmake ninja-build g++ make pkg-config
       qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
       libsqlite3-dev libgl-dev libtelnet-dev
       qt6-qpa-plugins fonts-dejavu-core
+      qt6-translations-l10n  # Qt's own texts (dialogs, context menus) in Ukrainian
       dbus-daemon  # the keyer tests run a private message bus
       pulseaudio pulseaudio-utils) # a private sound server with a null sink for the sidetone test
 missing=()

@@ -26,15 +26,9 @@
 #include <QTextBlock>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -51,67 +45,6 @@ const QByteArray kEndMark = "END OF FLOOD";
 constexpr int kCommandChars = 32000;
 constexpr int kCommands = 30;
 constexpr int kCommandEveryMs = 200;
-
-// A node that floods its one client, on a thread of its own so that its
-// writing costs the window's thread nothing.
-class FloodNode {
-public:
-    bool listen() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr *>(&a), len) != 0 ||
-            ::listen(fd_, 1) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-            return false;
-        port_ = ntohs(a.sin_port);
-        return true;
-    }
-    quint16 port() const { return port_; }
-
-    void start(QByteArray script) {
-        thread_ = std::thread([this, script = std::move(script)] {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0)
-                return;
-            char login[64];
-            (void)::recv(c, login, sizeof login, 0); // the own call
-            started_ = true;
-            for (qsizetype at = 0; at < script.size();) {
-                const ssize_t n =
-                    ::send(c, script.constData() + at,
-                           size_t(std::min<qsizetype>(script.size() - at, 65536)), MSG_NOSIGNAL);
-                if (n <= 0)
-                    break;
-                at += n;
-            }
-            sent_ = true;
-            char sink[4096];
-            while (::recv(c, sink, sizeof sink, 0) > 0) // "bye", then the close
-                ;
-            ::close(c);
-        });
-    }
-    bool started() const { return started_; }
-    bool sent() const { return sent_; }
-    ~FloodNode() {
-        if (fd_ >= 0)
-            ::shutdown(fd_, SHUT_RDWR); // a client that never came: accept() gives up
-        if (thread_.joinable())
-            thread_.join();
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-
-private:
-    int fd_ = -1;
-    quint16 port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> started_{false};
-    std::atomic<bool> sent_{false};
-};
 
 // CPU time this thread has used, in ms.
 double threadCpuMs() {
@@ -134,7 +67,7 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    FloodNode node;
+    benchcluster::FloodNode node;
     if (!node.listen()) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         return 1;

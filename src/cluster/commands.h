@@ -27,6 +27,13 @@ inline constexpr std::array<CannedCommand, 6> kCannedCommands{{
 // one line for the node, and its echo stays a few display lines.
 inline constexpr int kMaxCommandChars = 1000;
 
+// Text as one command: every line end in it (CR LF, CR, LF, VT, FF, NEL,
+// U+2028, U+2029) becomes one blank, so a pasted block is shown and sent as
+// the one line it is, and half a character (a surrogate without its pair, as
+// a paste cut at kMaxCommandChars leaves it) is dropped. A cursor position,
+// when given, is moved with the text.
+QString oneCommand(QStringView text, qsizetype *cursor = nullptr);
+
 // Ends the session on the node before the connection is closed.
 inline constexpr std::string_view kByeCommand = "bye";
 

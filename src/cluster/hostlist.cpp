@@ -76,7 +76,7 @@ QString hostListPath(const QString &startDir, const QStringList &shippedDirs) {
 HostList readHostList(const QString &path) {
     HostList list;
     if (path.isEmpty()) {
-        list.notice = QStringLiteral("No folder holds \"host.lst\".");
+        list.notice = QStringLiteral("Файл \"host.lst\" не знайдено в жодній теці.");
         return list;
     }
     QStringList lines;

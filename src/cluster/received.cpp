@@ -67,20 +67,37 @@ ReceivedChunk ReceivedText::feed(QByteArrayView bytes) {
     tail_ = joined.right(kLongestPrompt - 1);
 
     chunk.text.reserve(text.size() + text.size() / kMaxLineChars + 1);
-    for (const QChar c : text) {
-        const bool pairedLf = c == u'\n' && lastCr_;
-        lastCr_ = c == u'\r';
-        if (pairedLf)
-            continue;
-        lines_.append(chunk.text, c == u'\r' ? QChar(u'\n') : c);
-    }
+    for (const QChar c : text)
+        lines_.append(chunk.text, c);
     return chunk;
 }
 
 void ReceivedText::reset() {
     tail_.clear();
-    lastCr_ = false;
     lines_.reset();
+}
+
+void LineBreaker::append(QString &out, QChar c) {
+    const bool pairedLf = c == u'\n' && lastCr_;
+    lastCr_ = c == u'\r';
+    if (pairedLf)
+        return;
+    if (c == u'\r' || c == u'\n') {
+        out.append(u'\n');
+        column_ = 0;
+        return;
+    }
+    // The low half of a pair always follows its high half; a mark follows
+    // its character unless it would run the line too far.
+    const bool joinsPrevious =
+        c.isLowSurrogate() || (c.isMark() && column_ < kMaxLineChars + kMaxMarkOverrun);
+    const qsizetype width = c.isHighSurrogate() ? 2 : 1;
+    if (!joinsPrevious && column_ > 0 && column_ + width > kMaxLineChars) {
+        out.append(u'\n');
+        column_ = 0;
+    }
+    out.append(c);
+    ++column_;
 }
 
 QString breakLines(QStringView text) {

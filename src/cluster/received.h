@@ -27,27 +27,27 @@ inline constexpr std::string_view kLoginPrompt = "Callsign : ";
 // endless line would cost ever more.
 inline constexpr qsizetype kMaxLineChars = 1000;
 
-// Cuts display text (line ends as '\n') into lines of at most
-// kMaxLineChars, adding a '\n' wherever a line reaches it; the line under way
-// carries over from one call to the next.
+// A combining mark stays on the line of the character it marks, running past
+// kMaxLineChars by at most this many units; a longer run of marks is broken.
+inline constexpr qsizetype kMaxMarkOverrun = 16;
+
+// Cuts display text into lines of at most kMaxLineChars UTF-16 units, adding
+// a '\n' wherever a line reaches it, and never inside a character: a
+// surrogate pair that would straddle the limit starts the next line, and a
+// combining mark stays with the character before it (see kMaxMarkOverrun).
+// CR LF, CR and LF each end a line as one '\n'. The line under way carries
+// over from one call to the next, a CR LF cut between two calls included.
 class LineBreaker {
 public:
-    void append(QString &out, QChar c) {
-        if (c == u'\n') {
-            column_ = 0;
-        } else {
-            if (column_ == kMaxLineChars) {
-                out.append(u'\n');
-                column_ = 0;
-            }
-            ++column_;
-        }
-        out.append(c);
+    void append(QString &out, QChar c);
+    void reset() {
+        column_ = 0;
+        lastCr_ = false;
     }
-    void reset() { column_ = 0; }
 
 private:
-    qsizetype column_ = 0; // characters of the line under way
+    qsizetype column_ = 0; // units of the line under way
+    bool lastCr_ = false;  // the last character was a CR: an LF next is its pair
 };
 
 // Text of the client's own (an echoed command, a notice), broken as received
@@ -55,7 +55,7 @@ private:
 QString breakLines(QStringView text);
 
 struct ReceivedChunk {
-    QString text;        // display text, line ends as '\n', no line longer than kMaxLineChars
+    QString text;        // display text, line ends as '\n', lines broken by a LineBreaker
     bool paging = false; // the paging prompt arrived (its last character in this chunk)
     bool login = false;  // the login prompt arrived
 };
@@ -67,15 +67,14 @@ QString dropBells(const QString &text);
 class ReceivedText {
 public:
     // Text of one chunk: NUL bytes (telnet's CR NUL) are dropped, the rest
-    // decoded from Windows-1251, bells removed, CR LF, CR and LF each made
-    // one '\n', and a '\n' added wherever a line reaches kMaxLineChars.
+    // decoded from Windows-1251, bells removed, and the lines broken by a
+    // LineBreaker (CR LF, CR and LF each one '\n').
     ReceivedChunk feed(QByteArrayView bytes);
     // A new connection starts with no carried state.
     void reset();
 
 private:
-    QString tail_;         // end of the previous chunk, for prompts split in two
-    bool lastCr_ = false;  // the previous chunk ended in CR: an LF next is its pair
+    QString tail_; // end of the previous chunk, for prompts split in two
     LineBreaker lines_;
 };
 

@@ -31,8 +31,10 @@ public:
 
     // Starts a connection unless one is open or under way.
     void open(const QString &host, quint16 port);
-    // Sends the command (Windows-1251) with CR LF; false, sending nothing,
-    // unless the connection is open.
+    // Sends the command (Windows-1251) as one line (oneCommand()) with
+    // CR LF; false, sending nothing, unless the connection is open and the
+    // command could be queued (if it could not, the connection ends with
+    // failed()).
     bool send(const QString &command);
     // Ends the connection (or the attempt); closed() follows, within
     // kCloseGraceMs when the node does not take what was sent.
@@ -48,9 +50,12 @@ signals:
     // The node sent a negotiation it never ended; what follows it is shown
     // as text. Once per connection, between the text around it.
     void negotiationBroken();
+    // The node takes nothing of what is sent: answers to it are being
+    // dropped. Once per connection.
+    void repliesDropped();
 
 private:
-    void sendLine(const QString &text);
+    bool sendLine(const QString &text, TelnetClient::Origin origin);
     void onData(const QByteArray &data);
 
     OwnCall ownCall_;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace cluster {
 
@@ -124,19 +125,28 @@ QString failureReason(QAbstractSocket::SocketError error, const QString &systemT
         QAbstractSocket::SocketError error;
         std::string_view words;
     };
+    using E = QAbstractSocket;
     static constexpr Words kWords[] = {
-        {QAbstractSocket::ConnectionRefusedError, "з'єднання відхилено"},
-        {QAbstractSocket::SocketTimeoutError, "час очікування вичерпано"},
-        {QAbstractSocket::HostNotFoundError, "вузол не знайдено"},
-        {QAbstractSocket::RemoteHostClosedError, "вузол закрив з'єднання"},
-        {QAbstractSocket::NetworkError, "помилка мережі"},
+        {E::ConnectionRefusedError, "з'єднання відхилено"},
+        {E::SocketTimeoutError, "час очікування вичерпано"},
+        {E::HostNotFoundError, "вузол не знайдено"},
+        {E::RemoteHostClosedError, "вузол закрив з'єднання"},
+        {E::NetworkError, "помилка мережі"},
+        {E::SocketAccessError, "система не дозволяє з'єднання"},
+        {E::SocketResourceError, "бракує ресурсів системи"},
+        {E::SocketAddressNotAvailableError, "адреса недоступна"},
+        {E::UnsupportedSocketOperationError, "система не підтримує такого з'єднання"},
+        {E::ProxyConnectionRefusedError, "проксі-сервер відхилив з'єднання"},
+        {E::ProxyConnectionClosedError, "проксі-сервер закрив з'єднання"},
+        {E::ProxyConnectionTimeoutError, "проксі-сервер не відповів вчасно"},
+        {E::ProxyNotFoundError, "проксі-сервер не знайдено"},
     };
+    std::string_view words = "непередбачена помилка";
     for (const Words &w : kWords)
         if (w.error == error)
-            return systemText.isEmpty()
-                       ? quill::qs(w.words)
-                       : QStringLiteral("%1 (%2)").arg(quill::qs(w.words), systemText);
-    return systemText;
+            words = w.words;
+    return systemText.isEmpty() ? quill::qs(words)
+                                : QStringLiteral("%1 (%2)").arg(quill::qs(words), systemText);
 }
 
 TelnetClient::TelnetClient(QObject *parent) : QObject(parent), socket_(new QTcpSocket(this)) {
@@ -173,6 +183,8 @@ void TelnetClient::resetTelnet() {
     telnet_ = telnet_init(kOptions, &TelnetClient::onEvent, 0, this);
     negotiation_.reset();
     brokenTold_ = false;
+    droppedTold_ = false;
+    tellDropped_ = false;
 }
 
 void TelnetClient::connectToHost(const QString &host, quint16 port) {
@@ -184,11 +196,46 @@ void TelnetClient::connectToHost(const QString &host, quint16 port) {
     socket_->connectToHost(host, port);
 }
 
-bool TelnetClient::send(QByteArrayView bytes) {
+template <typename F> QByteArray TelnetClient::gather(F &&f) {
+    gathering_ = true;
+    f();
+    gathering_ = false;
+    return std::exchange(gathered_, {});
+}
+
+bool TelnetClient::send(QByteArrayView bytes, Origin origin) {
     if (state_ != State::Open)
         return false;
-    telnet_send(telnet_, bytes.data(), size_t(bytes.size()));
-    return true;
+    return queue(gather([&] { telnet_send(telnet_, bytes.data(), size_t(bytes.size())); }), origin);
+}
+
+bool TelnetClient::queue(const QByteArray &bytes, Origin origin) {
+    if (socket_->state() != QAbstractSocket::ConnectedState)
+        return false;
+    const qint64 limit = origin == Origin::Operator ? kMaxPendingOutput : kMaxPendingReplies;
+    if (socket_->bytesToWrite() + bytes.size() <= limit) {
+        socket_->write(bytes);
+        return true;
+    }
+    if (origin == Origin::Reply) {
+        if (!droppedTold_) {
+            droppedTold_ = true;
+            // Inside a read it is told after the read's text, which came
+            // before it.
+            if (parsing_)
+                tellDropped_ = true;
+            else
+                emit repliesDropped();
+        }
+        return false;
+    }
+    // The operator's words are never lost unseen: the connection ends and
+    // says why.
+    emit failed(QStringLiteral("вузол не приймає надісланого, черга на відправлення "
+                               "переповнена (%1 байт); з'єднання розірвано")
+                    .arg(socket_->bytesToWrite()));
+    socket_->abort();
+    return false;
 }
 
 void TelnetClient::close() {
@@ -242,9 +289,13 @@ void TelnetClient::receive(QByteArrayView bytes) {
 bool TelnetClient::parse(QByteArrayView bytes) {
     data_.clear();
     protocolError_.clear();
+    parsing_ = true;
     telnet_recv(telnet_, bytes.data(), size_t(bytes.size()));
+    parsing_ = false;
     if (!data_.isEmpty())
         emit dataReceived(data_);
+    if (std::exchange(tellDropped_, false))
+        emit repliesDropped();
     if (protocolError_.isEmpty())
         return true;
     emit failed(protocolError_);
@@ -262,17 +313,25 @@ void TelnetClient::handle(telnet_event_t *ev) {
         data_.append(ev->data.buffer, qsizetype(ev->data.size));
         break;
     case TELNET_EV_SEND:
-        if (socket_->state() == QAbstractSocket::ConnectedState)
-            socket_->write(ev->data.buffer, qint64(ev->data.size));
+        // Outside gather() only libtelnet's own answer to a negotiation
+        // sends, one whole command at a time.
+        if (gathering_)
+            gathered_.append(ev->data.buffer, qsizetype(ev->data.size));
+        else
+            queue(QByteArray(ev->data.buffer, qsizetype(ev->data.size)), Origin::Reply);
         break;
     case TELNET_EV_TTYPE:
         if (ev->ttype.cmd == TELNET_TTYPE_SEND)
-            telnet_ttype_is(telnet_, kTerminalType);
+            queue(gather([this] { telnet_ttype_is(telnet_, kTerminalType); }), Origin::Reply);
         break;
     case TELNET_EV_DO:
         // RFC 779: having agreed, the client reports its location at once.
         if (ev->neg.telopt == TELNET_TELOPT_SNDLOC)
-            telnet_subnegotiation(telnet_, TELNET_TELOPT_SNDLOC, kLocation, std::strlen(kLocation));
+            queue(gather([this] {
+                      telnet_subnegotiation(telnet_, TELNET_TELOPT_SNDLOC, kLocation,
+                                            std::strlen(kLocation));
+                  }),
+                  Origin::Reply);
         break;
     case TELNET_EV_ERROR:
         // The stream no longer parses as telnet: nothing after it can be

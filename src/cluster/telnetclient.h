@@ -10,6 +10,13 @@
 // Whatever the node sends, it is read kReadChunk bytes at a time, at most one
 // chunk per kReadIntervalMs, so a fast node cannot hold the thread.
 //
+// What waits to be sent is bounded too, so a node that asks and asks and
+// never reads cannot make the program grow: replies the node provoked
+// (negotiation answers, answers to its prompts) are dropped once
+// kMaxPendingReplies bytes wait, and what the operator sends is never
+// dropped: when it cannot be queued within kMaxPendingOutput, the
+// connection ends with failed() saying why.
+//
 // Threading: lives on the thread that made it (the main thread); the socket
 // delivers its events through that thread's event loop, and every signal is
 // emitted there.
@@ -36,6 +43,11 @@ inline constexpr const char *kLocation = "TNCNX";
 inline constexpr qint64 kReadChunk = 16 * 1024;
 inline constexpr int kReadIntervalMs = 4;
 inline constexpr qint64 kReadBuffer = 64 * 1024;
+// The most that may wait to be sent (written, not yet taken by the system),
+// and the part of it that replies the node provoked may fill: the rest stays
+// free for what the operator sends, dozens of command lines.
+inline constexpr qint64 kMaxPendingOutput = 48 * 1024;
+inline constexpr qint64 kMaxPendingReplies = 16 * 1024;
 // How long a close waits for what was sent to be delivered before the
 // connection is cut: a node that stops reading cannot keep it open.
 inline constexpr int kCloseGraceMs = 2000;
@@ -76,9 +88,8 @@ private:
     qsizetype brokenAt_ = -1;
 };
 
-// The reason a connection failed, for the operator: in Ukrainian for the
-// common causes, with the system's own text after it in brackets; any other
-// cause in the system's text alone.
+// The reason a connection failed, for the operator: in Ukrainian, with the
+// system's own text after it in brackets where it gives one.
 QString failureReason(QAbstractSocket::SocketError error, const QString &systemText);
 
 class TelnetClient : public QObject {
@@ -95,9 +106,14 @@ public:
     // Starts connecting and returns at once; opened() or failed() and
     // closed() follow. Ignored unless closed.
     void connectToHost(const QString &host, quint16 port);
+    // What is sent: the operator's own (never dropped), or a reply the node
+    // provoked (dropped while kMaxPendingReplies bytes wait).
+    enum class Origin { Operator, Reply };
     // Sends the bytes as they are (IAC doubled); false, sending nothing,
-    // unless the connection is open.
-    bool send(QByteArrayView bytes);
+    // unless the connection is open and the bytes could be queued. The
+    // operator's bytes that cannot be queued end the connection: failed()
+    // and closed() follow.
+    bool send(QByteArrayView bytes, Origin origin = Origin::Operator);
     // Ends the connection: what was sent is still delivered first, for at
     // most kCloseGraceMs; a connection attempt under way is abandoned.
     // closed() follows.
@@ -124,6 +140,9 @@ signals:
     // kMaxSubnegotiation bytes; once per connection, between the data
     // before the block and the data after it.
     void negotiationBroken();
+    // The node does not take what is sent: a reply was dropped. Once per
+    // connection, after the data of the read that provoked it.
+    void repliesDropped();
 
 private:
     static void onEvent(telnet_t *telnet, telnet_event_t *event, void *self);
@@ -135,6 +154,10 @@ private:
     void drain();
     void resetTelnet();
     bool parse(QByteArrayView bytes);
+    bool queue(const QByteArray &bytes, Origin origin);
+    // What libtelnet sends while f runs, gathered to be queued whole: a
+    // reply cut short would break the stream.
+    template <typename F> QByteArray gather(F &&f);
 
     QTcpSocket *socket_ = nullptr;
     telnet_t *telnet_ = nullptr;
@@ -143,7 +166,12 @@ private:
     QTimer readMore_;   // the next chunk of what the socket holds
     QTimer closeLimit_; // cuts a close that cannot deliver
     bool peerClosed_ = false;
-    bool brokenTold_ = false; // negotiationBroken() was emitted on this connection
+    bool brokenTold_ = false;  // negotiationBroken() was emitted on this connection
+    bool droppedTold_ = false; // repliesDropped() was emitted on this connection
+    bool tellDropped_ = false; // repliesDropped() is due once the read's text is out
+    bool parsing_ = false;     // inside telnet_recv()
+    bool gathering_ = false;   // libtelnet's sends go to gathered_, not the socket
+    QByteArray gathered_;
     QByteArray data_;       // data of the read under way
     QString protocolError_; // the read under way hit a telnet protocol error
 };

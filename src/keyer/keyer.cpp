@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <system_error>
 #include <thread>
@@ -195,7 +196,14 @@ void Keyer::probeScheduling() {
         probe_ = std::thread([this] {
             for (;;) {
                 const int index = probeIndex_.load();
-                applyScheduling(index);
+                // Each choice is tried on a fresh thread, as each keyer thread
+                // starts anew: a thread that lowered its own priority may not
+                // be let back up, and would report less than a keyer gets.
+                try {
+                    std::thread([this, index] { applyScheduling(index); }).join();
+                } catch (const std::system_error &) {
+                    applyScheduling(index);
+                }
                 probeBusy_ = false;
                 if (probeIndex_.load() == index || probeBusy_.exchange(true))
                     return;
@@ -272,7 +280,8 @@ Keyer::Run *Keyer::start(KeyerKind kind) {
     try {
         r->thread = std::thread(&Keyer::body, this, r);
     } catch (const std::system_error &e) {
-        finish(r, QStringLiteral("Cannot start the keyer: ") + QString::fromLocal8Bit(e.what()));
+        finish(r, QStringLiteral("Не вдалося запустити потік Морзе: ") +
+                      QString::fromLocal8Bit(std::strerror(e.code().value())));
     }
     runs_.push_back(std::move(run));
     return r;

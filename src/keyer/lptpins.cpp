@@ -19,7 +19,8 @@ bool LptPinLevel(const platform::TLptPortConnection &port, int pin) {
     return p->inverted ? !bit : bit;
 }
 
-bool driveLptPinList(platform::TLptPortConnection &port, const int *pins, size_t n, bool level) {
+bool driveLptPinList(platform::TLptPortConnection &port, const int *pins, size_t n, bool level,
+                     int *errorCode) {
     quint8 dataMask = 0, dataBits = 0, controlMask = 0, controlBits = 0;
     for (size_t i = 0; i < n; ++i) {
         const LptPin *p = findPin(pins[i]);
@@ -33,19 +34,32 @@ bool driveLptPinList(platform::TLptPortConnection &port, const int *pins, size_t
             bits |= p->mask;
     }
     bool ok = true;
+    int err = 0;
+    // The first failure's errno is the one reported.
+    const auto update = [&](quint8 reg, quint8 mask, quint8 bits) {
+        int e = 0;
+        if (port.updateBits(reg, mask, bits, &e))
+            return;
+        if (ok)
+            err = e;
+        ok = false;
+    };
     if (controlMask)
-        ok = port.updateBits(platform::LPT_CONTROL_REG, controlMask, controlBits) && ok;
+        update(platform::LPT_CONTROL_REG, controlMask, controlBits);
     if (dataMask)
-        ok = port.updateBits(platform::LPT_DATA_REG, dataMask, dataBits) && ok;
+        update(platform::LPT_DATA_REG, dataMask, dataBits);
+    if (errorCode)
+        *errorCode = err;
     return ok;
 }
 
-bool DriveLptPins(platform::TLptPortConnection &port, std::initializer_list<int> pins, bool level) {
-    return driveLptPinList(port, pins.begin(), pins.size(), level);
+bool DriveLptPins(platform::TLptPortConnection &port, std::initializer_list<int> pins, bool level,
+                  int *errorCode) {
+    return driveLptPinList(port, pins.begin(), pins.size(), level, errorCode);
 }
 
-bool DriveLptPin(platform::TLptPortConnection &port, int pin, bool level) {
-    return driveLptPinList(port, &pin, 1, level);
+bool DriveLptPin(platform::TLptPortConnection &port, int pin, bool level, int *errorCode) {
+    return driveLptPinList(port, &pin, 1, level, errorCode);
 }
 
 QList<LptPortInfo> findLptPorts() {

@@ -53,11 +53,14 @@ bool LptPinLevel(const platform::TLptPortConnection &port, int pin);
 
 // Brings pins to a level with one read-modify-write per register; bits of
 // other pins keep their values, and a register already right is not written.
-// False when a write failed.
-bool DriveLptPins(platform::TLptPortConnection &port, std::initializer_list<int> pins, bool level);
+// False when a write failed; errorCode (when given) then holds the system's
+// errno of it, or 0.
+bool DriveLptPins(platform::TLptPortConnection &port, std::initializer_list<int> pins, bool level,
+                  int *errorCode = nullptr);
 template <size_t N>
-bool DriveLptPins(platform::TLptPortConnection &port, const std::array<int, N> &pins, bool level);
-bool DriveLptPin(platform::TLptPortConnection &port, int pin, bool level);
+bool DriveLptPins(platform::TLptPortConnection &port, const std::array<int, N> &pins, bool level,
+                  int *errorCode = nullptr);
+bool DriveLptPin(platform::TLptPortConnection &port, int pin, bool level, int *errorCode = nullptr);
 
 // A parallel port the ports dialog found: its label in the address box
 // ("$378" where the kernel reports a base address, else the device path).
@@ -75,10 +78,12 @@ QList<LptPortInfo> findLptPorts();
 QString LptPortSlot(const QString &addressText, const QList<LptPortInfo> &found);
 
 // ---- implementation of the template ----
-bool driveLptPinList(platform::TLptPortConnection &port, const int *pins, size_t n, bool level);
+bool driveLptPinList(platform::TLptPortConnection &port, const int *pins, size_t n, bool level,
+                     int *errorCode);
 template <size_t N>
-bool DriveLptPins(platform::TLptPortConnection &port, const std::array<int, N> &pins, bool level) {
-    return driveLptPinList(port, pins.data(), N, level);
+bool DriveLptPins(platform::TLptPortConnection &port, const std::array<int, N> &pins, bool level,
+                  int *errorCode) {
+    return driveLptPinList(port, pins.data(), N, level, errorCode);
 }
 
 } // namespace keyer

@@ -112,7 +112,7 @@ bool KeyerScheduler::askRealtime(const PriorityLevel &level, SchedulingReport *r
     const int priority = std::min(level.realtimePriority, lim.maxRealtimePriority);
     int err = 0;
     if (priority < 1) {
-        r->reason = QStringLiteral("RealtimeKit: no real-time priority offered");
+        r->reason = QStringLiteral("RealtimeKit: служба не дає пріоритету реального часу");
         return false;
     }
     if (lim.rttimeUSecMax <= 0 || !limitRtTime(lim.rttimeUSecMax, &err)) {

@@ -22,7 +22,7 @@ bool call(const QDBusConnection &c, QDBusMessage m, QVariant *result, QString *e
     if (!c.isConnected()) {
         if (error)
             *error = c.lastError().isValid() ? c.lastError().message()
-                                             : QStringLiteral("no D-Bus connection");
+                                             : QStringLiteral("немає з'єднання з D-Bus");
         return false;
     }
     const QDBusMessage reply = c.call(m, QDBus::Block, RealtimeKit::kCallTimeoutMs);

@@ -1,5 +1,6 @@
 #include "keyer/stationlines.h"
 
+#include <cstring>
 #include <utility>
 
 namespace keyer {
@@ -12,6 +13,16 @@ const QString kCw = QStringLiteral("CW");
 std::shared_ptr<platform::TLptPortConnection> noPort() {
     return std::make_shared<platform::TLptPortConnection>(
         QStringList{}, [](const QString &) { return platform::LptOpenResult{}; });
+}
+
+// The operator's words for a line that the parallel port did not take, with
+// the system's reason where it gave one.
+QString lptFailure(const QString &line, const platform::TLptPortConnection &port, int err) {
+    QString text =
+        QStringLiteral("%1: помилка запису в паралельний порт %2").arg(line, port.devicePath());
+    if (err != 0)
+        text += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
+    return text;
 }
 
 // Key up, then PTT down, on one parallel port.
@@ -126,10 +137,11 @@ StationLines::LptInUse StationLines::lptInUse() const {
 bool StationLines::setPtt(bool on, QString *error) {
     const auto [lptOn, port] = lptInUse();
     bool ok = true;
-    if (lptOn && port->Ready() && !DriveLptPins(*port, kLptPttPins, on)) {
+    int err = 0;
+    if (lptOn && port->Ready() && !DriveLptPins(*port, kLptPttPins, on, &err)) {
         ok = false;
         if (error)
-            *error = QStringLiteral("PTT: the parallel port %1 failed").arg(port->devicePath());
+            *error = lptFailure(kPtt, *port, err);
     }
     QString serialError;
     if (!setRole(kPtt, on, &serialError)) {
@@ -144,12 +156,13 @@ bool StationLines::setCw(bool down, QString *error) {
     const auto [lptOn, port] = lptInUse();
     bool ok = true;
     if (lptOn && port->Ready()) {
-        const bool strobe = DriveLptPin(*port, kLptStrobePin, !down);
-        const bool pins = DriveLptPins(*port, kLptCwPins, down);
+        int strobeErr = 0, pinsErr = 0;
+        const bool strobe = DriveLptPin(*port, kLptStrobePin, !down, &strobeErr);
+        const bool pins = DriveLptPins(*port, kLptCwPins, down, &pinsErr);
         if (!strobe || !pins) {
             ok = false;
             if (error)
-                *error = QStringLiteral("CW: the parallel port %1 failed").arg(port->devicePath());
+                *error = lptFailure(kCw, *port, strobe ? pinsErr : strobeErr);
         }
     }
     QString serialError;

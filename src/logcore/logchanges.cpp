@@ -5,11 +5,19 @@
 #include "logcore/owed.h"
 #include "logging/snapshot.h"
 #include "platform/database.h"
+#include "platform/textfile.h"
+#include "setup/preparedfiles.h"
 #include "setup/qsodeletion.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace logcore {
 
@@ -44,7 +52,7 @@ QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, bool edi
                 fix.reset();
             }
         }
-        oweBands(db, changed, ediOutput, true);
+        oweBands(db, changed, ediOutput, false);
     });
     return changed;
 }
@@ -70,6 +78,64 @@ bool reloadSnapshot(platform::Database &db, const QString &path, bool ediOutput,
     if (done && restored)
         *restored = n;
     return done;
+}
+
+bool restoreDatabase(const QString &dbPath, const QString &snapshotPath, bool ediOutput,
+                     QString *error, int *restored,
+                     const std::function<void(const char *)> &stepDone) {
+    const auto step = [&stepDone](const char *what) {
+        if (stepDone)
+            stepDone(what);
+    };
+    const QString temp = setup::temporaryPath(dbPath, QStringLiteral("restore"));
+    const auto removeTemp = [&temp] {
+        for (const QString &f : QStringList{temp} + platform::sideFiles(temp))
+            QFile::remove(f);
+    };
+    const auto fail = [&](const QString &why) {
+        removeTemp();
+        if (error)
+            *error = logging::reloadFailure(snapshotPath, why);
+        return false;
+    };
+    // What a kill left of an earlier restore is no part of this one.
+    removeTemp();
+    int n = 0;
+    try {
+        auto db = platform::Database::openFile(temp);
+        step("opened");
+        QString why;
+        if (!reloadSnapshot(*db, snapshotPath, ediOutput, &why, &n)) {
+            db.reset();
+            removeTemp();
+            if (error)
+                *error = why;
+            return false;
+        }
+        step("restored");
+        // The log in its one file: the write-ahead log is checkpointed into
+        // it and removed, so the file is whole under any name.
+        db->exec("PRAGMA journal_mode=DELETE");
+        db.reset();
+        step("closed");
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    // What SQLite kept beside the lost database would be read as the
+    // restored one's (a write-ahead log is replayed into it).
+    for (const QString &f : platform::sideFiles(dbPath))
+        if (QFileInfo::exists(f) && !QFile::remove(f))
+            return fail(
+                QStringLiteral("не вдалося вилучити файл \"%1\"").arg(QDir::toNativeSeparators(f)));
+    step("cleared");
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dbPath).constData()) !=
+        0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    platform::syncFolder(QFileInfo(dbPath).absolutePath());
+    step("placed");
+    if (restored)
+        *restored = n;
+    return true;
 }
 
 } // namespace logcore

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 class Database;
 }
@@ -21,10 +23,12 @@ namespace logcore {
 // judges again the records left on every band they were on
 // (setup::storedFixes: a dupe only of a deleted QSO scores again, the first
 // remaining QSO of a square gets it) and owes those bands' outputs: the EDI
-// files with `ediOutput`, the worked-square files, the text logs and the
-// snapshot, so that a kill after the commit leaves them owed for the next
-// start. Throws DataError when it fails: then nothing is deleted. Returns
-// the bands that changed, in band order.
+// files with `ediOutput`, the worked-square files and the text logs, so that
+// a kill after the commit leaves them owed for the next start. The snapshot
+// is not owed: it keeps the deleted QSOs, so that the reload brings back what
+// was deleted by mistake. This is the one road by which QSOs leave the log.
+// Throws DataError when it fails: then nothing is deleted. Returns the bands
+// that changed, in band order.
 QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, bool ediOutput);
 
 // Replaces every record of "CONTEST" by those of the snapshot at `path`
@@ -34,5 +38,19 @@ QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, bool edi
 // back.
 bool reloadSnapshot(platform::Database &db, const QString &path, bool ediOutput, QString *error,
                     int *restored = nullptr);
+
+// The start-up restore of a lost log: the database at `dbPath` is missing
+// or a file of 0 bytes, and no connection has it open. The log is built from
+// the snapshot at `snapshotPath` in a temporary file beside `dbPath`
+// (reloadSnapshot: every band's outputs owed, EDI files with `ediOutput`),
+// made to stand alone in that one file, and only then renamed to `dbPath`.
+// A kill at any moment leaves either the restored log or no database at
+// `dbPath` (the next start asks again); a temporary file an earlier kill left
+// is removed first. The caller opens `dbPath` afterwards. False with the
+// message when no log was put in place; `restored` receives the number of
+// records brought back. `stepDone` (tests) is called as each step completes.
+bool restoreDatabase(const QString &dbPath, const QString &snapshotPath, bool ediOutput,
+                     QString *error, int *restored = nullptr,
+                     const std::function<void(const char *)> &stepDone = {});
 
 } // namespace logcore

@@ -43,6 +43,14 @@ QString callNameFailure(const QString &what, const setup::OwnStation &own) {
         .arg(what, own.callText);
 }
 
+// A write of the list of owed files that failed after the change of the log
+// was committed: the change stands, the files are written (again) later.
+QString unclearedOwed(const platform::DataError &e) {
+    return QStringLiteral("Список файлів, які ще треба записати, у базі журналу не оновлено: %1. "
+                          "Зміну журналу збережено; ці файли буде записано ще раз.")
+        .arg(QString::fromUtf8(e.what()));
+}
+
 quill::QsoRecord recordOf(platform::Statement &st, int first) {
     quill::QsoRecord q;
     const auto f = q.fields();
@@ -262,20 +270,21 @@ void QsoWriter::oweTableChanges(const Session &session) {
     hooked_ = contest_;
     contest_->setWriteHook(
         [this, &session](qint64 rowId, const QStringList *before, const QStringList *after) {
+            // A QSO joins the log by a save and leaves it by deleteQsos(),
+            // each through the log core's own statements with what it owes:
+            // the table itself only edits a logged QSO.
+            if (!before || !after)
+                throw platform::DataError("QSO додається до журналу лише збереженням, а "
+                                          "вилучається лише командою вилучення.");
             rescored_.clear();
-            QStringList checked = after ? *after : QStringList();
-            if (before && after) {
-                if (checkEdit(db_, rowId, *before, &checked))
-                    rescored_ << rowId; // the view shows what was stored, not what was typed
-                rescoreEdit(db_, rowId, *before, checked, session.own().locator, &rescored_);
-            }
-            const QList<int> bands =
-                !before && !after ? allBands() : bandsOf(before, after ? &checked : nullptr);
+            QStringList checked = *after;
+            if (checkEdit(db_, rowId, *before, &checked))
+                rescored_ << rowId; // the view shows what was stored, not what was typed
+            rescoreEdit(db_, rowId, *before, checked, session.own().locator, &rescored_);
+            const QList<int> bands = bandsOf(before, &checked);
             for (const int b : bands)
                 cache_.erase(b);
-            // A deletion keeps the snapshot, so that the reload can bring a QSO
-            // deleted by mistake back.
-            oweBands(db_, bands, ediOutput_, after != nullptr);
+            oweBands(db_, bands, ediOutput_, true);
         });
 }
 
@@ -502,6 +511,8 @@ SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
 }
 
 QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStringList *notices) {
+    QStringList scratch;
+    oweMissingTextLogs(o, notices ? notices : &scratch);
     QList<OwedOutput> owed = owedOutputs(db_);
     if (owed.isEmpty())
         return {};
@@ -512,7 +523,6 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
         owed = owedOutputs(db_);
     }
     QStringList failures;
-    QStringList scratch;
     batch_.clear();
     // Each owed entry and the flag that tells, once the files are written,
     // whether it is paid.
@@ -586,7 +596,13 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
     for (const auto &[id, ok] : entries)
         if (*ok)
             paid << id;
-    clearOwed(db_, paid);
+    try {
+        clearOwed(db_, paid);
+    } catch (const platform::DataError &e) {
+        // The files are written and the log's change stands; only its list
+        // of owed files still names them, so they are written once more.
+        failures << unclearedOwed(e);
+    }
     step("cleared");
     if (!std::exchange(followDue_, true))
         QMetaObject::invokeMethod(
@@ -808,7 +824,8 @@ QsoWriter::Done QsoWriter::writeSumLog(const Session &s, const OutputSettings &o
     QStringList header = logging::textLogHeader(existing);
     if (header.isEmpty())
         header = logging::textLogHeader(setup::sumLogTemplate(s.own()));
-    header = logging::withOwnLocator(header, QStringLiteral(" "), s.own().locator);
+    header =
+        logging::withOwnStation(header, QStringLiteral(" "), s.own().callText, s.own().locator);
 
     // Every QSO in log order, each band's with the verdict its band gives it.
     QList<std::pair<qint64, QString>> lines;
@@ -846,8 +863,8 @@ QsoWriter::Done QsoWriter::writeBandLog(int b, const Session &s, const OutputSet
     QStringList header = logging::textLogHeader(existing);
     if (header.isEmpty())
         header = logging::textLogHeader(setup::bandLogTemplate(b, s.own()));
-    header = logging::withOwnLocator(header, quill::qs(quill::kBands[std::size_t(b)].logLabel),
-                                     s.own().locator);
+    header = logging::withOwnStation(header, quill::qs(quill::kBands[std::size_t(b)].logLabel),
+                                     s.own().callText, s.own().locator);
     const BandCache &c = lined(b);
     const QStringList next =
         logging::bandLogLines(header, c.logLines, logging::bandSummaryLine(c.score));
@@ -856,6 +873,61 @@ QsoWriter::Done QsoWriter::writeBandLog(int b, const Session &s, const OutputSet
 
 void QsoWriter::oweRescore() {
     db_.transaction([&] { owe(db_, Output::Rescore); });
+}
+
+void QsoWriter::unoweRescore() {
+    try {
+        db_.transaction([&] { dropOwed(db_, Output::Rescore); });
+    } catch (const platform::DataError &) {
+        // Still owed: paid as a rescoring that changes nothing.
+    }
+}
+
+void QsoWriter::oweEdiFiles() {
+    ediOutput_ = true;
+    db_.transaction([&] {
+        for (const int b : allBands())
+            owe(db_, Output::Edi, b);
+    });
+}
+
+void QsoWriter::oweOwnStation() {
+    db_.transaction([&] { oweBands(db_, allBands(), ediOutput_, false); });
+}
+
+void QsoWriter::oweMissingTextLogs(const OutputSettings &o, QStringList *notices) {
+    const QString sumPath = setup::sumLogPath(o.startDir);
+    const bool sumMissing = !QFileInfo::exists(sumPath);
+    QList<int> bandsMissing;
+    for (const int b : allBands())
+        if (!QFileInfo::exists(setup::bandPaths(o.startDir, b, QString()).bandLog))
+            bandsMissing << b;
+    if (!sumMissing && bandsMissing.isEmpty())
+        return;
+    // A text log of no QSO is the file set's template: the file set makes it.
+    QSet<QString> logged;
+    {
+        platform::Statement st(db_, "SELECT DISTINCT BAND FROM CONTEST");
+        while (st.step())
+            logged.insert(st.text(0));
+    }
+    QStringList paths;
+    db_.transaction([&] {
+        if (sumMissing && !logged.isEmpty()) {
+            owe(db_, Output::SumLog);
+            paths << sumPath;
+        }
+        for (const int b : bandsMissing)
+            if (logged.contains(bandValueOf(b))) {
+                owe(db_, Output::BandLog, b);
+                paths << setup::bandPaths(o.startDir, b, QString()).bandLog;
+            }
+    });
+    for (const QString &path : paths) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        *notices << QStringLiteral("Файл \"%1\" не знайдено: його записано заново з журналу.")
+                        .arg(QDir::toNativeSeparators(path));
+    }
 }
 
 LogRescore QsoWriter::commitRescore(const Session &s, const OutputSettings &o) {
@@ -894,8 +966,15 @@ QStringList QsoWriter::regenerateBands(const QList<int> &bands, const Session &s
                                        bool snapshot) {
     for (const int b : bands)
         cache_.erase(b);
-    db_.transaction([&] { oweBands(db_, bands, o.ediOutput, snapshot); });
-    return payOwed(s, o, notices);
+    QStringList failures;
+    try {
+        db_.transaction([&] { oweBands(db_, bands, o.ediOutput, snapshot); });
+    } catch (const platform::DataError &e) {
+        // The change was committed with what it owes; only this second
+        // record of it failed: what is owed is paid all the same.
+        failures << unclearedOwed(e);
+    }
+    return failures + payOwed(s, o, notices);
 }
 
 } // namespace logcore

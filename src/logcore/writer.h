@@ -96,23 +96,22 @@ public:
     QsoWriter(platform::Database &db, platform::DataSet *contest, platform::DataSet *wkdloc);
     ~QsoWriter() override;
 
-    // Makes every write of the "CONTEST" DataSet (a grid edit or insert, a
-    // deleted record, a cleared table; a save writes through its own
-    // statements) owe, in its own transaction, what regenerateBands() then
-    // writes. Each field a grid edit changes is first checked as the entry
-    // row checks what it saves (logging::checkField): a refused value, or
-    // any change of QRB, PTS or NOTES, throws DataError with the notice and
-    // the edit rolls back; an accepted one is stored in the form a save
-    // stores it. A grid edit of CALL, QRA, BAND or MODE is then scored as a
-    // save scores a QSO, against the session's own locator: the record's QRB
-    // (a locator that is none refuses the edit), and PTS and NOTES of it and
-    // of the later records of the bands it touched. Then: for the band the
-    // record had and the band it has (every band for a cleared table) the
-    // EDI file (while setEdiOutput() says so), the worked-square files and the
-    // band's text log, sum.log, and for an edit or insert the snapshot. A kill
-    // after the commit leaves them owed for the next start. The hook goes
-    // with the writer.
-    // The session outlives the writer.
+    // Makes every grid edit of the "CONTEST" DataSet owe, in its own
+    // transaction, what regenerateBands() then writes; a record the DataSet
+    // would insert or delete is refused (DataError): a save and deleteQsos()
+    // are the only roads in and out of the log. Each field a grid edit
+    // changes is first checked as the entry row checks what it saves
+    // (logging::checkField): a refused value, or any change of QRB, PTS or
+    // NOTES, throws DataError with the notice and the edit rolls back; an
+    // accepted one is stored in the form a save stores it. A grid edit of
+    // CALL, QRA, BAND or MODE is then scored as a save scores a QSO, against
+    // the session's own locator: the record's QRB (a locator that is none
+    // refuses the edit), and PTS and NOTES of it and of the later records of
+    // the bands it touched. Then: for the band the record had and the band
+    // it has the EDI file (while setEdiOutput() says so), the worked-square
+    // files and the band's text log, sum.log and the snapshot. A kill after
+    // the commit leaves them owed for the next start. The hook goes with the
+    // writer. The session outlives the writer.
     void oweTableChanges(const Session &session);
     // Whether the EDI files follow the log (menu "EDI"), as the table's
     // changes owe them: a value set before the change, read inside its
@@ -134,9 +133,10 @@ public:
     // fails: then nothing is stored.
     SaveOutcome save(const Session &session, const OutputSettings &settings);
 
-    // Pays every owed output: at start-up and before each save. Returns what
-    // could not be written (it stays owed); `notices` receives what the
-    // operator is told once.
+    // Pays every owed output: at start-up and before each save, the text
+    // logs found missing included (oweMissingTextLogs). Returns what could
+    // not be written (it stays owed); `notices` receives what the operator
+    // is told once.
     QStringList payOwed(const Session &session, const OutputSettings &settings,
                         QStringList *notices = nullptr);
 
@@ -158,6 +158,30 @@ public:
     // rescoring, so that a kill before rescoreLog() leaves it to the next
     // start, which rescores from the locator then committed.
     void oweRescore();
+    // The new own locator was not committed after all: the rescoring is
+    // owed no more. A failure to record that only costs a rescoring from the
+    // same locator later.
+    void unoweRescore();
+    // EDI output was switched on: every band's EDI file is owed, to be
+    // written whole from the log at the next payment (the QSOs logged while
+    // it was off, the figures and the committed own locator included), so a
+    // kill before that leaves it to the next start. EDI output is on from
+    // here (setEdiOutput).
+    void oweEdiFiles();
+    // A new own call was committed: every file that shows it or is named by
+    // it is owed (sum.log and each band's text log for their own-station
+    // line, each band's worked-square summary and, with EDI output on, EDI
+    // file), to be written at the next payment, once the file set of the new
+    // call stands (the own-locator commit makes it).
+    void oweOwnStation();
+    // The text logs that are missing ("Log/sum.log", a band's log) are owed,
+    // to be written whole from the log, where the log holds QSOs for them:
+    // lines appended to a file made anew would leave it holding only those
+    // QSOs. A missing folder is made again. Every payment does this first;
+    // start-up calls it before the file set makes the missing files.
+    // `notices` receives a line for each file.
+    void oweMissingTextLogs(const OutputSettings &settings, QStringList *notices);
+
     // The own locator is the whole log's: every logged QSO is scored again
     // from the session's own locator as a save scores it (QRB, PTS, NOTES),
     // in one transaction with every output owed (each band's EDI file with

@@ -28,22 +28,27 @@ EntryVerdict refuse(const char *text, EntryBox box) {
     return {EntryVerdict::Kind::Refuse, QString::fromUtf8(text), box};
 }
 
-} // namespace
-
-QString entryRefusalCaption() {
-    return QStringLiteral("Недостатні дані");
-}
-
-std::optional<QString> storedSerialReceived(const QString &typed) {
-    if (!asciiDigits(typed, 1, 4))
+// REG1TEST: a serial field holds three or four digits; the record's field
+// lengths (quill::kQsoFieldSizes) are the one table of them, shared with the
+// boxes that take the serials and the log grid's check.
+std::optional<QString> storedSerial(const QString &typed, quill::QsoField field) {
+    if (!asciiDigits(typed, 1, quill::kQsoFieldSizes[std::size_t(field)]))
         return std::nullopt;
     return padded(typed);
+}
+
+} // namespace
+
+std::optional<QString> storedSerialReceived(const QString &typed) {
+    return storedSerial(typed, quill::NrR);
 }
 
 std::optional<QString> storedSerialSent(const QString &typed) {
-    if (!asciiDigits(typed, 1, typed.size()))
-        return std::nullopt;
-    return padded(typed);
+    return storedSerial(typed, quill::NrS);
+}
+
+QString entryRefusalCaption() {
+    return QStringLiteral("Недостатні дані");
 }
 
 EntryVerdict checkEntry(const EntryRow &row) {

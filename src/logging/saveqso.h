@@ -40,8 +40,8 @@ QString entryRefusalCaption(); // "Недостатні дані"
 // In this order: the call missing from an otherwise complete row; the
 // serial missing; with call and serial typed, the first
 // locator box that is not one valid character (field letters A-R, square
-// digits 0-9, subsquare letters A-X); a serial received that is not one to
-// four digits; a serial to send that is not digits only. A row without call
+// digits 0-9, subsquare letters A-X); a serial received, then a serial to
+// send, that is not one to four digits. A row without call
 // and serial, or without a complete locator while the serial is missing,
 // is Incomplete.
 EntryVerdict checkEntry(const EntryRow &row);
@@ -49,8 +49,9 @@ EntryVerdict checkEntry(const EntryRow &row);
 // NR_R as stored: one to three digits zero-padded to three, four digits as
 // typed; nullopt for anything else.
 std::optional<QString> storedSerialReceived(const QString &typed);
-// NR_S as stored and sent: digits zero-padded to three, as the received
-// serial is; a serial past 999 as typed; nullopt for anything but digits.
+// NR_S as stored and sent, under the same rule: the field holds four digits
+// at most (quill::kQsoFieldSizes), as the EDI record and the text-log
+// column do.
 std::optional<QString> storedSerialSent(const QString &typed);
 
 // What the window supplies besides the row.

@@ -117,14 +117,11 @@ QStringList textLogHeader(const QStringList &lines) {
     return header;
 }
 
-QStringList withOwnLocator(QStringList header, const QString &label, const QString &locator) {
-    if (header.size() < 2 || locator.isEmpty() || !header[1].startsWith(label))
+QStringList withOwnStation(QStringList header, const QString &label, const QString &call,
+                           const QString &locator) {
+    if (header.size() < 2 || call.isEmpty() || locator.isEmpty() || !header[1].startsWith(label))
         return header;
-    const QString gap = QStringLiteral("    ");
-    const qsizetype at = header[1].indexOf(gap, label.size());
-    if (at <= label.size())
-        return header;
-    header[1] = header[1].left(at) + gap + locator;
+    header[1] = label + call + QStringLiteral("    ") + locator;
     return header;
 }
 

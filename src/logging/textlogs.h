@@ -54,11 +54,12 @@ QString logLine(const quill::QsoRecord &qso, const QsoVerdict &verdict);
 // made). Empty when the file has no column header.
 QStringList textLogHeader(const QStringList &lines);
 
-// Line 2 of a text log header (`label`, the own call, four blanks, the own
-// locator) with `locator` in place of the locator it holds; the call stays.
-// A header whose line 2 is not in that form, or an empty `locator`, comes
-// back unchanged.
-QStringList withOwnLocator(QStringList header, const QString &label, const QString &locator);
+// Line 2 of a text log header, the own-station line (`label`, the own call,
+// four blanks, the own locator), written with the committed `call` and
+// `locator`. A header whose line 2 does not begin with `label`, or an empty
+// `call` or `locator`, comes back unchanged.
+QStringList withOwnStation(QStringList header, const QString &label, const QString &call,
+                           const QString &locator);
 
 // sum.log written whole from the log: the header, the QSO lines in log
 // order, the footer. The file a run of saves of the same QSOs leaves.

@@ -15,12 +15,12 @@ public:
 
 // Decimal whole number with an optional sign; leading blanks are skipped,
 // trailing ones are not (as the Pascal Val routine reads numbers). Out of the
-// 32-bit range, empty or anything else: "'<text>' is not a valid integer value".
+// 32-bit range, empty or anything else: "'<text>' не є цілим числом".
 int strToInt(const QString &text);
 
 // Decimal number with an optional sign, fraction and exponent; blanks around
 // it are skipped. The separator is '.' unless another is named. Otherwise:
-// "'<text>' is not a valid floating point value".
+// "'<text>' не є дійсним числом".
 double strToFloat(const QString &text, QChar decimalSeparator = QLatin1Char('.'));
 
 } // namespace platform

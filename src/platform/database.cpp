@@ -49,6 +49,11 @@ bool openHere(const QString &path) {
 
 } // namespace
 
+QStringList sideFiles(const QString &dbPath) {
+    return {dbPath + QStringLiteral("-wal"), dbPath + QStringLiteral("-shm"),
+            dbPath + QStringLiteral("-journal")};
+}
+
 const TableSchema &contestSchema() {
     static const TableSchema s{"CONTEST",
                                {"DATE", "TIME", "BAND", "MODE", "CALL", "RSTS", "NR_S", "RSTR",
@@ -65,6 +70,11 @@ const TableSchema &wkdlocSchema() {
 
 Database::Database(sqlite3 *db, const QString &path)
     : db_(db), path_(path), fileKey_(fileKey(path)) {
+    // Every rollback of a whole transaction, whoever asks for it (a failed
+    // COMMIT, a statement's own ROLLBACK); savepoints are counted where they
+    // are rolled back.
+    sqlite3_rollback_hook(
+        db_, [](void *self) { ++static_cast<Database *>(self)->rollbacks_; }, this);
     const std::lock_guard lock(openFilesMutex);
     ++openFiles()[fileKey_];
 }
@@ -73,8 +83,10 @@ Database::~Database() {
     const auto open = datasets_;
     for (DataSet *ds : open)
         ds->databaseClosing();
-    if (db_)
+    if (db_) {
+        sqlite3_rollback_hook(db_, nullptr, nullptr); // a deferred close outlives this object
         sqlite3_close_v2(db_);
+    }
     const std::lock_guard lock(openFilesMutex);
     if (--openFiles()[fileKey_] <= 0)
         openFiles().remove(fileKey_);
@@ -89,7 +101,7 @@ struct CodeWords {
     const char16_t *words;
 };
 constexpr CodeWords kCodeWords[] = {
-    {SQLITE_FULL, u"Недостатньо місця на диску: базу журналу не вдалося записати"},
+    {SQLITE_FULL, u"Недостатньо місця на диску"},
     {SQLITE_IOERR, u"Помилка читання або запису диска"},
     {SQLITE_CORRUPT, u"База даних пошкоджена"},
     {SQLITE_NOTADB, u"Це не база даних SQLite"},
@@ -326,7 +338,9 @@ std::pair<qint64, qint64> Database::changeStamp() const {
         sqlite3_step(st) == SQLITE_ROW)
         version = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
-    return {sqlite3_total_changes64(db_), version};
+    // Both counts only grow and each event moves one of them, so their sum
+    // moves on every write and every rollback.
+    return {sqlite3_total_changes64(db_) + rollbacks_, version};
 }
 
 bool Database::inTransaction() const {
@@ -340,6 +354,7 @@ void Database::transaction(const std::function<void()> &fn) {
             fn();
         } catch (...) {
             sqlite3_exec(db_, "ROLLBACK TO quill_nested", nullptr, nullptr, nullptr);
+            ++rollbacks_;
             sqlite3_exec(db_, "RELEASE quill_nested", nullptr, nullptr, nullptr);
             throw;
         }

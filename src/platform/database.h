@@ -35,6 +35,12 @@ QString databaseErrorText(int resultCode, const QString &sqliteMessage, int syst
 // The same for the last failed call on `db`.
 QString databaseErrorText(sqlite3 *db);
 
+// The files SQLite keeps beside the database file at `dbPath` while it is
+// in use or after a kill: the write-ahead log, its shared-memory index and
+// the rollback journal. Any of them is read as that file's when it is next
+// opened.
+QStringList sideFiles(const QString &dbPath);
+
 // The schema: table names, their columns in order and the field lengths of
 // the QSO record (texts are stored whole; the lengths are for display and
 // checks).
@@ -87,9 +93,11 @@ public:
     bool inTransaction() const;
 
     // A stamp that moves whenever the database may have changed since it was
-    // last taken: a row written through this connection, or a commit by
-    // another. Two equal stamps: nothing changed in between, so what was read
-    // from the tables then still holds.
+    // last taken: a row written through this connection, a rollback (of a
+    // transaction or to a savepoint: rows read inside it may be gone), or a
+    // commit by another. Two equal stamps: nothing changed in between, so
+    // what was read from the tables then still holds, inside a transaction
+    // or outside.
     std::pair<qint64, qint64> changeStamp() const;
 
     // Runs SQL text without parameters (schema work, pragmas). Never put
@@ -110,6 +118,7 @@ private:
     void createSchema(bool tables);
 
     std::vector<DataSet *> datasets_;
+    qint64 rollbacks_ = 0; // rollbacks on this connection: they undo rows but no change count
 
     sqlite3 *db_ = nullptr;
     QString path_;

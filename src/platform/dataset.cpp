@@ -205,7 +205,7 @@ int DataSet::fieldInt(const QString &field) const {
     bool ok = false;
     const int v = t.trimmed().toInt(&ok);
     if (!ok || t.isEmpty() || t.back().isSpace())
-        raise(QStringLiteral("'%1' is not a valid integer value").arg(t));
+        raise(QStringLiteral("'%1' не є цілим числом").arg(t));
     return v;
 }
 

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <cerrno>
@@ -53,36 +54,77 @@ public:
             return false;
         }
         if (rc != 0)
-            return false;
+            return err_ = errno, false;
         *value = v;
         return true;
     }
     bool write(quint8 reg, quint8 value) override {
         unsigned char v = value;
+        int rc = -1;
         switch (reg) {
         case LPT_DATA_REG:
-            return ::ioctl(fd_, PPWDATA, &v) == 0;
+            rc = ::ioctl(fd_, PPWDATA, &v);
+            break;
         case LPT_CONTROL_REG:
-            return ::ioctl(fd_, PPWCONTROL, &v) == 0;
+            rc = ::ioctl(fd_, PPWCONTROL, &v);
+            break;
         default:
             return false; // the status register is read-only
         }
+        if (rc != 0)
+            return err_ = errno, false;
+        return true;
     }
+    int lastError() const override { return err_; }
 
 private:
     int fd_;
+    int err_ = 0; // used under the device's lock
 };
 
 // PPCLAIM sleeps for as long as another driver or program holds the port.
-// The claim runs on a helper thread so that start-up waits a bounded time;
-// a claim that comes too late is released and closed by the helper itself.
-struct ClaimWait {
+// The claim runs on a thread of its own so that an opener waits a bounded
+// time. A claim still waiting when its opener gives up is kept for the next
+// try on the same device, which waits on it again: one thread and one
+// descriptor wait per device at most, however often the operator retries.
+// The claim thread touches nothing but this record; it ends when the claim
+// returns (the other program let go) or with the process.
+struct PendingClaim {
     std::mutex m;
     std::condition_variable cv;
-    bool done = false;
-    bool abandoned = false;
-    int err = 0;
+    int fd = -1;
+    bool done = false; // the claim returned
+    int err = 0;       // its errno
+    int waiters = 0;   // openers waiting on it now
+    bool over = false; // the descriptor was handed out or closed
 };
+
+// The claims of this process by device path; a record that is done is
+// never waited on again.
+std::mutex &pendingMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<QString, std::shared_ptr<PendingClaim>> &pendingClaims() {
+    static std::map<QString, std::shared_ptr<PendingClaim>> claims;
+    return claims;
+}
+
+void runClaim(const std::shared_ptr<PendingClaim> &p, const LptClaim &claim) {
+    const int err = claim(p->fd);
+    std::lock_guard lock(p->m);
+    p->done = true;
+    p->err = err;
+    if (p->waiters == 0) {
+        // Nobody waits for it any more: the port is let go at once, so the
+        // other program is not kept out, and the next try claims afresh.
+        if (err == 0)
+            ::ioctl(p->fd, PPRELEASE);
+        ::close(p->fd);
+        p->over = true;
+    }
+    p->cv.notify_all();
+}
 
 } // namespace
 
@@ -96,41 +138,61 @@ LptOpenResult openPpdev(const QString &devicePath) {
 
 LptOpenResult openAndClaim(const QString &devicePath, const LptClaim &claim, int timeoutMs) {
     LptOpenResult r;
-    const int fd = ::open(QFile::encodeName(devicePath).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        r.errorCode = errno;
-        r.error = devicePath + QStringLiteral(": ") + errnoText(r.errorCode);
-        return r;
-    }
-    auto wait = std::make_shared<ClaimWait>();
-    std::thread([wait, fd, claim] {
-        const int err = claim(fd);
-        std::lock_guard lock(wait->m);
-        if (wait->abandoned) {
-            if (err == 0)
-                ::ioctl(fd, PPRELEASE);
-            ::close(fd);
-            return;
+    const auto fail = [&r, &devicePath](int code) {
+        r.errorCode = code;
+        r.error = devicePath + QStringLiteral(": ") + errnoText(code);
+        return std::move(r);
+    };
+    std::shared_ptr<PendingClaim> p;
+    {
+        std::lock_guard lock(pendingMutex());
+        std::shared_ptr<PendingClaim> &slot = pendingClaims()[devicePath];
+        if (slot) {
+            // Still waiting, it is waited on again; it is done only under
+            // this lock, so it sees this opener when it returns.
+            std::lock_guard claimLock(slot->m);
+            if (slot->done) {
+                slot.reset();
+            } else {
+                ++slot->waiters;
+                p = slot;
+            }
         }
-        wait->done = true;
-        wait->err = err;
-        wait->cv.notify_all();
-    }).detach();
-    std::unique_lock lock(wait->m);
-    if (!wait->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                           [&] { return wait->done; })) {
-        wait->abandoned = true; // the helper closes the descriptor
-        r.errorCode = EBUSY;
-        r.error = devicePath + QStringLiteral(": ") + errnoText(EBUSY);
-        return r;
+        if (!p) {
+            const int fd = ::open(QFile::encodeName(devicePath).constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0) {
+                const int code = errno;
+                pendingClaims().erase(devicePath);
+                return fail(code);
+            }
+            auto fresh = std::make_shared<PendingClaim>();
+            fresh->fd = fd;
+            fresh->waiters = 1; // this opener, before the claim can return
+            try {
+                std::thread(runClaim, fresh, claim).detach();
+            } catch (const std::system_error &e) {
+                ::close(fd);
+                pendingClaims().erase(devicePath);
+                return fail(e.code().value());
+            }
+            p = fresh;
+            slot = std::move(fresh);
+        }
     }
-    if (wait->err != 0) {
-        ::close(fd);
-        r.errorCode = wait->err;
-        r.error = devicePath + QStringLiteral(": ") + errnoText(wait->err);
-        return r;
+    std::unique_lock lock(p->m);
+    const bool done =
+        p->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return p->done; });
+    --p->waiters;
+    if (!done)
+        return fail(EBUSY); // the claim waits on for the next try
+    if (p->over)
+        return fail(EBUSY); // another opener took it
+    p->over = true;
+    if (p->err != 0) {
+        ::close(p->fd);
+        return fail(p->err);
     }
-    r.io = std::make_unique<PpdevIo>(fd);
+    r.io = std::make_unique<PpdevIo>(p->fd);
     return r;
 }
 
@@ -323,7 +385,9 @@ bool TLptPortConnection::WritePort(quint8 reg, quint8 value) {
     return true;
 }
 
-bool TLptPortConnection::updateBits(quint8 reg, quint8 mask, quint8 bits) {
+bool TLptPortConnection::updateBits(quint8 reg, quint8 mask, quint8 bits, int *errorCode) {
+    if (errorCode)
+        *errorCode = 0;
     if (linerelease::frozen())
         return false; // the lines were released for the end of the process
     if (!device_ || (reg != LPT_DATA_REG && reg != LPT_CONTROL_REG))
@@ -333,8 +397,11 @@ bool TLptPortConnection::updateBits(quint8 reg, quint8 mask, quint8 bits) {
     const quint8 next = quint8((shadow & ~mask) | (bits & mask));
     if (next == shadow)
         return true;
-    if (!device_->io->write(reg, next))
+    if (!device_->io->write(reg, next)) {
+        if (errorCode)
+            *errorCode = device_->io->lastError();
         return false;
+    }
     shadow = next;
     return true;
 }

@@ -15,7 +15,8 @@
 // access and every read-modify-write runs under the device's lock, so a PTT
 // change on one thread cannot undo a CW change made at the same moment on
 // another. Construction may wait up to kLptClaimTimeoutMs when another
-// program holds the port; it never blocks longer.
+// program holds the port; it never blocks longer. A claim that waits on a
+// held port is kept, one per device, for the next try (see openAndClaim).
 
 #include <QList>
 #include <QString>
@@ -53,6 +54,8 @@ public:
     virtual ~LptIo() = default;
     virtual bool read(quint8 reg, quint8 *value) = 0;
     virtual bool write(quint8 reg, quint8 value) = 0;
+    // The errno of the last access that failed; 0 when it gave none.
+    virtual int lastError() const { return 0; }
 };
 
 struct LptOpenResult {
@@ -70,7 +73,11 @@ LptOpenResult openPpdev(const QString &devicePath);
 using LptClaim = std::function<int(int fd)>;
 int ppdevClaim(int fd);
 // openPpdev with the claim and the time it may take given (tests give
-// stand-ins): a claim that is not done in time fails with EBUSY.
+// stand-ins): a claim that is not done in time fails with EBUSY and goes on
+// waiting on its own thread, with its descriptor. A later call for the same
+// device waits on that claim again rather than starting another, so at most
+// one claim (one thread, one descriptor) waits per device. A claim that
+// returns while no call waits for it lets the port go and closes at once.
 LptOpenResult openAndClaim(const QString &devicePath, const LptClaim &claim, int timeoutMs);
 
 // The parallel-port devices of the system: /dev/parport0, /dev/parport1, ...
@@ -109,8 +116,9 @@ public:
     // Writes one register; false when not ready or the write fails.
     bool WritePort(quint8 reg, quint8 value);
     // Read-modify-write under the lock: the bits of mask take the values of
-    // bits, all others keep theirs. Writes nothing when no bit changes.
-    bool updateBits(quint8 reg, quint8 mask, quint8 bits);
+    // bits, all others keep theirs. Writes nothing when no bit changes. On a
+    // failed write, errorCode (when given) gets the system's errno, or 0.
+    bool updateBits(quint8 reg, quint8 mask, quint8 bits, int *errorCode = nullptr);
     // Read-modify-write under the lock: the bits of mask flip.
     bool toggleBits(quint8 reg, quint8 mask);
 

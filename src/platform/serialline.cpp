@@ -208,12 +208,12 @@ bool SerialLine::setLine(int bit, bool on, QString *error) {
     std::lock_guard lock(m_);
     if (on && linerelease::frozen()) {
         if (error)
-            *error = QStringLiteral("the program is ending");
+            *error = QStringLiteral("програма завершується");
         return false;
     }
     if (fd_ < 0) {
         if (error)
-            *error = QStringLiteral("the serial port is not open");
+            *error = QStringLiteral("послідовний порт не відкрито");
         return false;
     }
     int bits = bit;

@@ -5,6 +5,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -134,20 +137,50 @@ void SettingsRegistry::writeString(Key k, const QString &name, const QString &v)
     s_->setValue(fullName(k, name), v);
 }
 
+void SettingsRegistry::removeValue(Key k, const QString &name) {
+    if (!isMarker(name))
+        s_->remove(fullName(k, name));
+}
+
+void SettingsRegistry::renew() {
+    // A new object over the same file, holding every value of the old one
+    // (those not yet written included), with no error of its own yet.
+    auto fresh = std::make_unique<QSettings>(s_->fileName(), QSettings::IniFormat);
+    const QStringList keys = s_->allKeys();
+    for (const QString &k : fresh->allKeys())
+        if (!keys.contains(k))
+            fresh->remove(k);
+    for (const QString &k : keys)
+        fresh->setValue(k, s_->value(k));
+    s_ = std::move(fresh);
+}
+
 bool SettingsRegistry::sync(QString *error) {
+    // QSettings keeps the first error it met for good: after a failed write
+    // every later one would read as failed too, however it went.
+    if (failed_)
+        renew();
     // QSettings creates the folder and writes the file safely (a temporary
-    // file renamed over it).
+    // file renamed over it); what the system said of a failed write is left
+    // in errno.
+    errno = 0;
     s_->sync();
+    const int err = errno;
     // A format error tells of a file that did not parse when it was read
     // (a hand edit): its values read as defaults and the write still
     // replaces it, so only a failed write is a failure here.
-    if (s_->status() == QSettings::AccessError) {
-        if (error)
-            *error = QStringLiteral("Не вдалося записати файл налаштувань \"%1\".")
-                         .arg(QDir::toNativeSeparators(s_->fileName()));
-        return false;
+    failed_ = s_->status() == QSettings::AccessError;
+    if (!failed_)
+        return true;
+    if (error) {
+        *error = QStringLiteral("Не вдалося записати файл налаштувань \"%1\"")
+                     .arg(QDir::toNativeSeparators(s_->fileName()));
+        if (err == ENOSPC || err == EDQUOT)
+            *error += QStringLiteral(": Недостатньо місця на диску (%1)")
+                          .arg(QString::fromLocal8Bit(std::strerror(err)));
+        *error += QLatin1Char('.');
     }
-    return true;
+    return false;
 }
 
 } // namespace platform

@@ -47,14 +47,20 @@ public:
     void writeInteger(Key k, const QString &name, int v);
     void writeBool(Key k, const QString &name, bool v); // writes 0 or 1
     void writeString(Key k, const QString &name, const QString &v);
+    void removeValue(Key k, const QString &name);
 
-    // Flushes to disk; false with a message naming the file on failure.
+    // Flushes to disk; false with a message naming the file (and a full
+    // disk as such) on failure. Each call tells its own write's result: a
+    // write after a failed one that reaches the disk is no failure. Values
+    // not written stay to be written by the next call.
     bool sync(QString *error = nullptr);
 
 private:
     std::optional<QString> rawText(Key k, const QString &name) const;
+    void renew();
 
     std::unique_ptr<QSettings> s_;
+    bool failed_ = false; // the last sync() failed
     Key current_ = Key::Main;
 };
 

@@ -51,17 +51,16 @@ QString writeFailure(const QFileDevice &f, int err) {
     return system.isEmpty() ? QStringLiteral("Запис не вдався.") : system;
 }
 
-// Makes the rename itself durable: the folder entry is on disk too.
-void syncFolder(const QString &path) {
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+} // namespace
+
+void syncFolder(const QString &folder) {
+    const QByteArray dir = QFile::encodeName(folder);
     const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
-
-} // namespace
 
 QByteArray toCp1251(const QString &text, bool *ok) {
     if (ok)
@@ -202,7 +201,8 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
             *error = createError(path, writeFailure(f, 0));
         return false;
     }
-    syncFolder(path);
+    // The rename itself is durable: the folder entry is on disk too.
+    syncFolder(QFileInfo(path).absolutePath());
     return true;
 }
 

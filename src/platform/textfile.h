@@ -31,4 +31,8 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error);
 // The same encoding onto any device (tests use a QBuffer).
 bool writeLines(QIODevice &device, const QStringList &lines, QString *error);
 
+// Makes the renames and removals of files in `folder` durable: the folder's
+// entries are synced to disk.
+void syncFolder(const QString &folder);
+
 } // namespace platform

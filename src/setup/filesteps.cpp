@@ -1,17 +1,17 @@
 #include "setup/filesteps.h"
 
 #include "platform/database.h"
+#include "platform/textfile.h"
 #include "setup/logfileset.h"
+#include "setup/preparedfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace setup {
@@ -44,14 +44,6 @@ QString absolute(const QString &startDir, const QString &path) {
 
 QByteArray native(const QString &path) {
     return QFile::encodeName(path);
-}
-
-void syncFolder(const QString &folder) {
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 struct Owed {
@@ -138,7 +130,7 @@ bool completeFileSteps(platform::Database &db, const QString &startDir, QStringL
     }
     // The steps are on disk before their record goes.
     for (const QString &f : folders)
-        syncFolder(f);
+        platform::syncFolder(f);
     db.transaction([&] {
         platform::Statement st(db, "DELETE FROM FILESTEPS WHERE rowid = ?");
         for (const qint64 id : done) {
@@ -151,11 +143,9 @@ bool completeFileSteps(platform::Database &db, const QString &startDir, QStringL
 }
 
 QStringList removeStaleTemporaries(const QString &startDir, const QStringList &keep) {
-    // PreparedFiles: ".<name>.XXXXXX", its kept old file ".<name>.XXXXXX.old";
-    // a set-aside square file of an older run ".<name>.newcontest". (The
-    // safe rewrite of single files makes its temporary file unnamed.)
-    static const QRegularExpression hidden(
-        QStringLiteral("^\\..+\\.([A-Za-z0-9]{6}(\\.old)?|newcontest)$"));
+    // Only PreparedFiles' own names (the safe rewrite of single files makes
+    // its temporary file unnamed): the operator's hidden files, however they
+    // are named, stay.
     QStringList folders{logFolderPath(startDir), dataFolderPath(startDir)};
     const auto bands =
         QDir(logFolderPath(startDir)).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -168,7 +158,7 @@ QStringList removeStaleTemporaries(const QString &startDir, const QStringList &k
         const auto files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo &fi : files) {
             const QString name = fi.fileName();
-            if (!hidden.match(name).hasMatch() || kept.contains(fi.absoluteFilePath()))
+            if (!isPreparedTemporary(name) || kept.contains(fi.absoluteFilePath()))
                 continue;
             if (QFile::remove(fi.absoluteFilePath()))
                 removed << fi.absoluteFilePath();

@@ -46,9 +46,9 @@ bool completeFileSteps(platform::Database &db, const QString &startDir,
                        const std::function<void(const char *)> &stepDone = {});
 
 // Removes the temporary files of this program's own naming in "Log/", its
-// band folders and "Data/": hidden files ".<name>.XXXXXX" (with ".old" for
-// a kept old file) and ".<name>.newcontest", left by a kill. Files a step
-// still owes are kept. Returns the names removed.
+// band folders and "Data/" (setup::isPreparedTemporary: the mark
+// setup::kTemporaryMark in the name), left by a kill; every other file
+// stays. Files a step still owes are kept. Returns the names removed.
 QStringList removeStaleTemporaries(const QString &startDir, const QStringList &keep = {});
 
 } // namespace setup

@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace setup {
@@ -32,14 +32,6 @@ QString lastError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-void syncFolder(const QString &folder) {
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 std::function<void(const char *)> &stepHook() {
     static std::function<void(const char *)> hook;
     return hook;
@@ -51,6 +43,19 @@ void stepDone(const char *what) {
 }
 
 } // namespace
+
+QString temporaryPath(const QString &path, const QString &suffix) {
+    const QFileInfo target(path);
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
+           QLatin1String(kTemporaryMark) + QLatin1Char('.') + suffix;
+}
+
+bool isPreparedTemporary(const QString &fileName) {
+    static const QRegularExpression own(
+        QStringLiteral("^\\..+\\.%1\\.[A-Za-z0-9]{6}(\\.old)?$")
+            .arg(QRegularExpression::escape(QLatin1String(kTemporaryMark))));
+    return own.match(fileName).hasMatch();
+}
 
 void PreparedFiles::setStepHook(std::function<void(const char *)> hook) {
     stepHook() = std::move(hook);
@@ -78,8 +83,7 @@ bool PreparedFiles::add(const QString &path, const QStringList &lines, QString *
             *error = failure(path, QStringLiteral("теки %1 немає").arg(shown(folder)));
         return false;
     }
-    QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
+    QTemporaryFile temp(temporaryPath(path, QStringLiteral("XXXXXX")));
     temp.setAutoRemove(false);
     if (!temp.open()) {
         if (error)
@@ -158,7 +162,7 @@ bool PreparedFiles::commit(QString *error) {
             folders << folder;
     }
     for (const QString &f : folders)
-        syncFolder(f);
+        platform::syncFolder(f);
     entries_.clear();
     return true;
 }

@@ -15,6 +15,18 @@
 
 namespace setup {
 
+// The mark in the name of every temporary file the program makes beside a
+// file of the contest folder: ".<name>.quillborovance-tmp.<suffix>". Start-up
+// removes the ones a kill left by this mark, which no operator's file
+// carries, and leaves every other file alone.
+inline constexpr char kTemporaryMark[] = "quillborovance-tmp";
+// The temporary file of `path` with the caller's `suffix` (QTemporaryFile's
+// "XXXXXX", or a fixed word), in the folder of `path`.
+QString temporaryPath(const QString &path, const QString &suffix);
+// Whether a file name is one of the program's own temporary files as
+// PreparedFiles names them (its random suffix, with ".old" for a kept old file).
+bool isPreparedTemporary(const QString &fileName);
+
 class PreparedFiles {
 public:
     PreparedFiles() = default;

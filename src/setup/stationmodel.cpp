@@ -2,7 +2,9 @@
 
 #include "platform/settings.h"
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace setup {
 
@@ -51,7 +53,55 @@ void StationModel::setCommitted(int index, const QString &value) {
     emit headerValueChanged(index, value);
 }
 
+namespace {
+
+// Settings values as they stand before a commit writes them, to be put back
+// when its write fails: a value that was missing goes again.
+using Stored = std::vector<std::pair<std::pair<Key, QString>, std::optional<QString>>>;
+
+Stored storedValues(const platform::SettingsRegistry &s,
+                    const std::vector<std::pair<Key, QString>> &names) {
+    Stored out;
+    for (const auto &[key, name] : names)
+        out.push_back(
+            {{key, name},
+             s.valueExists(key, name) ? std::optional(s.readString(key, name)) : std::nullopt});
+    return out;
+}
+
+void putBack(platform::SettingsRegistry &s, const Stored &values) {
+    for (const auto &[value, text] : values) {
+        if (text)
+            s.writeString(value.first, value.second, *text);
+        else
+            s.removeValue(value.first, value.second);
+    }
+}
+
+} // namespace
+
+void StationModel::commitWrites(const Stored &before, const std::vector<int> &headerFields,
+                                const std::function<void()> &undo) {
+    try {
+        sync();
+    } catch (...) {
+        // Not on disk: what is in use stays, here and in what a later write stores.
+        putBack(settings_, before);
+        undo();
+        for (const int f : headerFields) {
+            header_[f] = settings_.readString(Key::Contest, valueName(f));
+            emit headerValueChanged(f, header_[f]);
+        }
+        throw;
+    }
+}
+
 void StationModel::commitOwnCall(const QString &call, const QString &callName) {
+    const Stored before = storedValues(settings_, {{Key::Main, QStringLiteral("Own_Call")},
+                                                   {Key::Main, QStringLiteral("OwnCall")},
+                                                   {Key::Contest, valueName(kPCall)},
+                                                   {Key::Contest, valueName(kRCall)}});
+    const QString wasCall = ownCall_, wasName = callName_;
     settings_.openKey(Key::Main);
     settings_.writeString(Key::Main, QStringLiteral("Own_Call"), call);
     settings_.writeString(Key::Main, QStringLiteral("OwnCall"), callName);
@@ -60,10 +110,18 @@ void StationModel::commitOwnCall(const QString &call, const QString &callName) {
     settings_.openKey(Key::Contest);
     setCommitted(kPCall, call);
     setCommitted(kRCall, call);
-    sync();
+    commitWrites(before, {kPCall, kRCall}, [&] {
+        ownCall_ = wasCall;
+        callName_ = wasName;
+    });
 }
 
 void StationModel::commitOwnLocator(const QString &locator) {
+    std::vector<std::pair<Key, QString>> names{{Key::Contest, valueName(kPWWLo)}};
+    for (int i = 0; i < 6; ++i)
+        names.push_back({Key::Main, QStringLiteral("OwnLoc%1").arg(i + 1)});
+    const Stored before = storedValues(settings_, names);
+    const QString was = ownLocator_;
     settings_.openKey(Key::Main);
     for (int i = 0; i < 6; ++i)
         settings_.writeString(Key::Main, QStringLiteral("OwnLoc%1").arg(i + 1), locator.mid(i, 1));
@@ -71,7 +129,7 @@ void StationModel::commitOwnLocator(const QString &locator) {
     setCommitted(kPWWLo, locator);
     // The file set reads "OwnCall" from "Main" next.
     settings_.openKey(Key::Main);
-    sync();
+    commitWrites(before, {kPWWLo}, [&] { ownLocator_ = was; });
 }
 
 void StationModel::loadHeader(QDate localToday) {

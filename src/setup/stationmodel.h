@@ -11,12 +11,15 @@
 
 #include "setup/contestheader.h"
 
+#include "platform/settings.h"
+
 #include <QObject>
 #include <QString>
 
-namespace platform {
-class SettingsRegistry;
-}
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace setup {
 
@@ -40,10 +43,13 @@ public:
     const QString &ownLocator() const { return ownLocator_; }
 
     // The own-call commit: "Own_Call" and "OwnCall" in "Main", "PCall" and
-    // "RCall" in "Contest"; the header's two values follow.
+    // "RCall" in "Contest"; the header's two values follow. When the
+    // settings cannot be written it throws with the reason, and the call in
+    // use (and the header's values) stay as they were.
     void commitOwnCall(const QString &call, const QString &callName);
     // The own-locator commit: "OwnLoc1".."OwnLoc6" in "Main", "PWWLo" in
-    // "Contest"; the header's value follows.
+    // "Contest"; the header's value follows. A failed write throws and
+    // changes nothing, as for the call.
     void commitOwnLocator(const QString &locator);
 
     // The contest header as last stored or committed, read once: the stored
@@ -81,6 +87,13 @@ signals:
 
 private:
     void storeValue(int index, const QString &value);
+    // Syncs a commit's writes; when that fails, `before` (the values as they
+    // stood) goes back into the settings, `undo` runs, the header's
+    // `headerFields` follow the settings again, and the error is rethrown.
+    using Stored = std::vector<
+        std::pair<std::pair<platform::SettingsRegistry::Key, QString>, std::optional<QString>>>;
+    void commitWrites(const Stored &before, const std::vector<int> &headerFields,
+                      const std::function<void()> &undo);
     bool writeEdiHeaders(QString *error);
     void sync();
     void setCommitted(int index, const QString &value);

@@ -3,6 +3,8 @@
 // ephemeral port, one client at a time. The test reads exactly what the
 // client sent and writes what the node says; every wait is bounded.
 
+#include "cluster/session.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -27,6 +29,15 @@ inline QByteArray bytes(std::initializer_list<int> values) {
     for (const int v : values)
         b.append(char(v));
     return b;
+}
+
+// A terminal-type request (RFC 1091: IAC SB TTYPE SEND IAC SE) and the
+// client's answer to it.
+inline QByteArray ttypeRequest() {
+    return bytes({IAC, SB, TTYPE, 1, IAC, SE});
+}
+inline QByteArray ttypeAnswer() {
+    return bytes({IAC, SB, TTYPE, 0}) + "VT100" + bytes({IAC, SE});
 }
 
 class ScriptedNode {
@@ -101,6 +112,22 @@ public:
         peer->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
         peer->setReadBufferSize(1);
     }
+    // Takes what the client sends again: everything it sent since the stop.
+    void resumeReading() {
+        if (peer)
+            peer->setReadBufferSize(0);
+    }
+    // Keeps the client fed with `unit` over and over, as fast as it reads:
+    // tops the node's own queue up to `queued` bytes. The bytes written.
+    qint64 flood(const QByteArray &unit, qint64 queued = 256 * 1024) {
+        if (!peer)
+            return 0;
+        const QByteArray block = unit.repeated(int(64 * 1024 / unit.size()));
+        qint64 written = 0;
+        while (peer->bytesToWrite() < queued)
+            written += peer->write(block);
+        return written;
+    }
     void hangUp() {
         if (peer)
             peer->disconnectFromHost();
@@ -111,6 +138,27 @@ public:
     QByteArray buffer;
     bool listening = false;
 };
+
+// Sends command lines to a node that has stopped reading until the system's
+// buffers are full and the rest stays waiting in the client; false if that
+// never comes.
+inline bool sendUntilHeldBack(cluster::ClusterSession &session) {
+    const QString line(900, u'x');
+    for (int round = 0; round < 5000 && session.isOpen(); ++round) {
+        for (int i = 0; i < 8; ++i)
+            if (!session.send(line))
+                return false;
+        QTest::qWait(2);
+        const qint64 waiting = session.client().bytesToWrite();
+        if (waiting == 0)
+            continue;
+        // Held back, not merely not yet written: nothing leaves for a while.
+        QTest::qWait(50);
+        if (session.client().bytesToWrite() == waiting)
+            return true;
+    }
+    return false;
+}
 
 // Windows-1251 bytes of a text, as the node sends them.
 inline QByteArray cp1251(const QString &text) {

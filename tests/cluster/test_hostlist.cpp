@@ -111,6 +111,10 @@ private slots:
         const HostList list = readHostList(dir.filePath("host.lst"));
         QVERIFY(list.entries.isEmpty());
         QVERIFY(list.notice.contains("host.lst"));
+        // No folder to look in at all: said in the operator's language too.
+        const HostList none = readHostList(hostListPath(QString(), {}));
+        QVERIFY(none.entries.isEmpty());
+        QCOMPARE(none.notice, QString("Файл \"host.lst\" не знайдено в жодній теці."));
     }
 
     void contestFolderFirstThenShipped() {

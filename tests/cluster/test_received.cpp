@@ -119,6 +119,34 @@ private slots:
         QCOMPARE(all.split(u'\n'), expected);
     }
 
+    // The breaker cuts lines, never characters: a surrogate pair, a
+    // combining mark or a CR LF at the limit stays whole.
+    void breakerKeepsCharactersWhole_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, a pair
+        const QString acute = QString(QChar(0x0301));
+        const auto x = [](qsizetype n) { return QString(n, u'x'); };
+        QTest::newRow("pair ending at the limit")
+            << x(998) + smile + "y" << QStringList{x(998) + smile, "y"};
+        QTest::newRow("pair across the limit")
+            << x(999) + smile + "y" << QStringList{x(999), smile + "y"};
+        QTest::newRow("pair just past the limit") << x(1000) + smile << QStringList{x(1000), smile};
+        QTest::newRow("mark just past the limit")
+            << x(1000) + acute + "y" << QStringList{x(1000) + acute, "y"};
+        QTest::newRow("run of marks past the overrun")
+            << x(1000) + acute.repeated(kMaxMarkOverrun + 4)
+            << QStringList{x(1000) + acute.repeated(kMaxMarkOverrun), acute.repeated(4)};
+        QTest::newRow("CR LF just past the limit")
+            << x(1000) + "\r\ny" << QStringList{x(1000), "y"};
+        QTest::newRow("lone CR and LF") << "a\rb\nc" << QStringList{"a", "b", "c"};
+    }
+    void breakerKeepsCharactersWhole() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(breakLines(text).split(u'\n'), lines);
+    }
+
     void promptAgainIsAnsweredAgain() {
         ReceivedText rx;
         QVERIFY(rx.feed("Callsign : ").login);

@@ -1,6 +1,7 @@
 #include "cluster/node.h"
 #include "cluster/session.h"
 
+#include <QTimer>
 #include <QtTest>
 
 using namespace cluster;
@@ -236,16 +237,127 @@ private slots:
         QVERIFY(l.open());
         QVERIFY(l.node.expect("N0CALL\r\n"));
         l.node.stopReading();
-        QVERIFY(l.session.send(QString(16 * 1024 * 1024, u'x')));
+        QVERIFY(sendUntilHeldBack(l.session));
         QVERIFY(l.session.send("bye"));
-        QTest::qWait(50);
-        QVERIFY(l.session.client().bytesToWrite() > 0); // more than the system takes
         QElapsedTimer t;
         t.start();
         l.session.close();
         QVERIFY(QTest::qWaitFor([&] { return l.session.state() == State::Closed; },
                                 kCloseGraceMs + kWaitMs));
         QVERIFY(t.elapsed() >= kCloseGraceMs - 100);
+        QVERIFY(l.failed.isEmpty());
+    }
+
+    // A node that asks for the terminal type over and over and never reads:
+    // what waits to be sent stays within the bound, answers past it are
+    // dropped (told once), and the operator's command still goes.
+    void floodOfTerminalTypeRequestsKeepsWhatWaitsBounded() {
+        Link l;
+        QSignalSpy dropped(&l.session, &ClusterSession::repliesDropped);
+        QVERIFY(l.open());
+        QVERIFY(l.node.expect("N0CALL\r\n"));
+        l.node.write(bytes({IAC, DO, TTYPE}));
+        QVERIFY(l.node.expect(bytes({IAC, WILL, TTYPE})));
+        l.node.stopReading();
+        // Flooded until the system's buffers are full and answers wait in
+        // the client, then for 2 MB of requests more.
+        qint64 most = 0;
+        qint64 afterFull = -1; // requests written since answers were seen waiting
+        QTimer pump;
+        pump.setInterval(1);
+        QObject::connect(&pump, &QTimer::timeout, [&] {
+            const qint64 waiting = l.session.client().bytesToWrite();
+            most = std::max(most, waiting);
+            if (afterFull < 0 && waiting > 0)
+                afterFull = 0;
+            const qint64 n = l.node.flood(ttypeRequest());
+            if (afterFull >= 0)
+                afterFull += n;
+        });
+        pump.start();
+        QVERIFY(QTest::qWaitFor([&] { return afterFull > 2 * 1024 * 1024; }, 60000));
+        pump.stop();
+        QVERIFY2(most <= kMaxPendingReplies, QByteArray::number(most));
+        QCOMPARE(dropped.size(), 1);
+        QVERIFY(l.failed.isEmpty());
+        QVERIFY(l.session.isOpen());
+        QVERIFY(l.session.send("sh/u"));
+        QVERIFY(l.session.client().bytesToWrite() <= kMaxPendingOutput);
+    }
+
+    // Requests in one read, more than the bound has room to answer: the
+    // answers up to the bound go, each whole, the rest are dropped, told
+    // after the read's text; the operator's command after them goes too.
+    void answersPastTheBoundAreDroppedWhole() {
+        Link l;
+        QString seen; // the text and the notice, in order
+        QObject::connect(&l.session, &ClusterSession::received,
+                         [&](const QString &text) { seen += text; });
+        QObject::connect(&l.session, &ClusterSession::repliesDropped, [&] { seen += "<dropped>"; });
+        QVERIFY(l.open());
+        QVERIFY(l.node.expect("N0CALL\r\n"));
+        l.node.write(bytes({IAC, DO, TTYPE}));
+        QVERIFY(l.node.expect(bytes({IAC, WILL, TTYPE})));
+        QCOMPARE(l.session.client().bytesToWrite(), 0);
+        l.session.client().receive("before\r\n" + ttypeRequest().repeated(10000) + "after\r\n");
+        QCOMPARE(seen, QString("before\nafter\n<dropped>"));
+        QVERIFY(l.session.send("sh/u"));
+        const int kept = int(kMaxPendingReplies / ttypeAnswer().size());
+        QVERIFY(l.node.expect(ttypeAnswer().repeated(kept) + "sh/u\r\n"));
+        QVERIFY(l.node.silent(50));
+        QVERIFY(l.session.isOpen());
+    }
+
+    // What the operator sends is never dropped unseen: a command that cannot
+    // be queued ends the session, which says why.
+    void commandThatCannotBeQueuedEndsTheSession() {
+        Link l;
+        QVERIFY(l.open());
+        QVERIFY(l.node.expect("N0CALL\r\n"));
+        l.node.stopReading();
+        QVERIFY(sendUntilHeldBack(l.session));
+        // No turn of the event loop: nothing more leaves, the queue fills.
+        const QString line(1000, u'x');
+        qint64 most = 0;
+        int taken = 0;
+        for (; taken < 1000 && l.session.send(line); ++taken)
+            most = std::max(most, l.session.client().bytesToWrite());
+        QVERIFY(taken < 1000);
+        QVERIFY(most <= kMaxPendingOutput);
+        QVERIFY(most + line.size() + 2 > kMaxPendingOutput);
+        QCOMPARE(l.failed.size(), 1);
+        QVERIFY2(l.failed.first().at(0).toString().startsWith(
+                     "вузол не приймає надісланого, черга на відправлення переповнена"),
+                 qPrintable(l.failed.first().at(0).toString()));
+        QVERIFY(QTest::qWaitFor([&] { return l.session.state() == State::Closed; }, kWaitMs));
+        QVERIFY(!l.session.send("sh/u"));
+    }
+
+    // A command with line ends in it (a pasted block) goes as one line, each
+    // line end a blank; half a character left by a cut paste goes nowhere.
+    void commandIsSentAsOneLine_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("LF") << "sh/u\nsh/dx" << QByteArray("sh/u sh/dx\r\n");
+        QTest::newRow("CR LF, as pasted")
+            << "sh/u\r\nsh/dx\r\nbye" << QByteArray("sh/u sh/dx bye\r\n");
+        QTest::newRow("CR") << "a\rb" << QByteArray("a b\r\n");
+        QTest::newRow("blank lines") << "a\n\r\n\nb" << QByteArray("a   b\r\n");
+        QTest::newRow("line and paragraph separators")
+            << QString("a%1b%2c").arg(QChar(0x2028)).arg(QChar(0x2029)) << QByteArray("a b c\r\n");
+        QTest::newRow("trailing line end") << "sh/u\r\n" << QByteArray("sh/u \r\n");
+        QTest::newRow("half a character")
+            << "sh/u" + QString(QChar(0xD83D)) << QByteArray("sh/u\r\n");
+    }
+    void commandIsSentAsOneLine() {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, sent);
+        Link l;
+        QVERIFY(l.open());
+        QVERIFY(l.node.expect("N0CALL\r\n"));
+        QVERIFY(l.session.send(command));
+        QVERIFY(l.node.expect(sent));
+        QVERIFY(l.node.silent(50));
     }
 
     void negotiatesTerminalTypeAndLocationAndRefusesTheRest() {
@@ -334,9 +446,10 @@ private slots:
                                 << "вузол закрив з'єднання (The remote host closed the connection)";
         QTest::newRow("no system text") << E::ConnectionRefusedError << ""
                                         << "з'єднання відхилено";
-        QTest::newRow("other cause: the system's text")
-            << E::SocketResourceError << "Too many open files"
-            << "Too many open files";
+        QTest::newRow("out of resources") << E::SocketResourceError << "Too many open files"
+                                          << "бракує ресурсів системи (Too many open files)";
+        QTest::newRow("any other cause") << E::UnknownSocketError << "Unknown error"
+                                         << "непередбачена помилка (Unknown error)";
     }
     void failureReasonsReadInTheOperatorsWords() {
         QFETCH(QAbstractSocket::SocketError, error);

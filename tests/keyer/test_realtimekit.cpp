@@ -183,6 +183,20 @@ private slots:
         }
     }
 
+    void serviceOffersNoRealTime() {
+        // The service is there but offers no real-time priority: the
+        // notice says so in the operator's words.
+        kit_.maxPriority = 0;
+        RealtimeKit broker(bus_.address);
+        UserScheduler scheduler(&broker);
+        SchedulingReport r;
+        QVERIFY(onThread([&] { r = scheduler.apply(4); }));
+        QVERIFY(kit_.realtimeCalls.isEmpty());
+        QVERIFY(r.fellShort);
+        QCOMPARE(r.reason, QStringLiteral("RealtimeKit: служба не дає пріоритету реального часу"));
+        QVERIFY2(r.notice().endsWith("\n" + r.reason), qPrintable(r.notice()));
+    }
+
     void withoutTheServiceOneNotice() {
         // The service is not there: keying goes on at normal priority, and
         // the keyer says so once, however many keyers start.

@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace keyer;
 using platform::LPT_CONTROL_REG;
 using platform::LPT_DATA_REG;
@@ -31,6 +34,8 @@ public:
 struct FakePort {
     quint8 regs[3] = {0, 0, 0};
     int writes = 0;
+    int failReg = -1;  // writes to this register fail
+    int failErrno = 0; // with this errno (0: the system gave none)
 };
 
 class FakeIo final : public platform::LptIo {
@@ -38,10 +43,13 @@ public:
     explicit FakeIo(FakePort *p) : p_(p) {}
     bool read(quint8 reg, quint8 *v) override { return *v = p_->regs[reg], true; }
     bool write(quint8 reg, quint8 v) override {
+        if (reg == p_->failReg)
+            return false;
         p_->regs[reg] = v;
         ++p_->writes;
         return true;
     }
+    int lastError() const override { return p_->failErrno; }
     FakePort *p_;
 };
 
@@ -158,6 +166,50 @@ private slots:
         lines.setSettings(s);
         QVERIFY(lines.setPtt(true, &e));
         QCOMPARE(port.regs[LPT_DATA_REG], quint8(0x00));
+    }
+
+    void parallelFailureInTheOperatorsWords_data() {
+        QTest::addColumn<bool>("ptt"); // else CW
+        QTest::addColumn<int>("failReg");
+        QTest::addColumn<int>("failErrno");
+        QTest::addColumn<QString>("text");
+        const QString eio = QString::fromLocal8Bit(std::strerror(EIO));
+        const QString enodev = QString::fromLocal8Bit(std::strerror(ENODEV));
+        QTest::newRow("PTT, data register, EIO")
+            << true << int(LPT_DATA_REG) << EIO
+            << "PTT: помилка запису в паралельний порт /dev/parport0: " + eio;
+        QTest::newRow("PTT, control register, no reason")
+            << true << int(LPT_CONTROL_REG) << 0
+            << "PTT: помилка запису в паралельний порт /dev/parport0";
+        QTest::newRow("CW, strobe, ENODEV")
+            << false << int(LPT_CONTROL_REG) << ENODEV
+            << "CW: помилка запису в паралельний порт /dev/parport0: " + enodev;
+        QTest::newRow("CW, data register, EIO")
+            << false << int(LPT_DATA_REG) << EIO
+            << "CW: помилка запису в паралельний порт /dev/parport0: " + eio;
+    }
+    void parallelFailureInTheOperatorsWords() {
+        // A port that stops taking writes (an adapter pulled): the keyer's
+        // notice names the line and the port, with the system's reason.
+        QFETCH(bool, ptt);
+        QFETCH(int, failReg);
+        QFETCH(int, failErrno);
+        QFETCH(QString, text);
+        FakeSerial serial;
+        FakePort port;
+        QStringList opened;
+        StationLines lines(serial, fakeConnect(&port, &opened));
+        lines.setLptPorts({{"$378", "/dev/parport0"}});
+        KeyingSettings s;
+        s.lpt = true;
+        s.lptAddress = "$378";
+        lines.setSettings(s);
+        port.failReg = failReg;
+        port.failErrno = failErrno;
+        QString e;
+        QVERIFY(!(ptt ? lines.setPtt(true, &e) : lines.setCw(true, &e)));
+        QCOMPARE(e, text);
+        port.failReg = -1;
     }
 
     void idleAtStart() {

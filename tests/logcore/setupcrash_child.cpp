@@ -3,13 +3,17 @@
 //   logcore_setupcrash_child <folder> <settings.ini> <command> <kill-at-step>
 // Commands: "start" (only the start), "qsos" (three QSOs saved),
 // "new" (a new contest), "station" (the station data saved with "TName" set
-// to "NEW CONTEST"). With <kill-at-step> N > 0 the child kills itself
+// to "NEW CONTEST"), "restore" (the lost database restored from the
+// snapshot, as start-up does on "Так", before anything opens it). With
+// <kill-at-step> N > 0 the child kills itself
 // (SIGKILL, nothing flushed) as the N-th step of the command completes; with
 // 0 it prints how many steps the command had.
 
 #include "contest.h"
 
+#include "logcore/logchanges.h"
 #include "logcore/newcontest.h"
+#include "logging/snapshot.h"
 #include "platform/settings.h"
 #include "setup/filesteps.h"
 #include "setup/preparedfiles.h"
@@ -45,6 +49,17 @@ int main(int argc, char **argv) {
     const QString command = QString::fromLocal8Bit(argv[3]);
     killAt = std::atoi(argv[4]);
     try {
+        if (command == QLatin1String("restore")) {
+            QString error;
+            if (!logcore::restoreDatabase(dir + QStringLiteral("/contest.db"),
+                                          logging::snapshotPath(dir), true, &error, nullptr,
+                                          stepDone)) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 1;
+            }
+            std::printf("%d\n", steps);
+            return 0;
+        }
         platform::SettingsRegistry settings(QString::fromLocal8Bit(argv[2]));
         const setup::OwnStation &own = contest::kOwn;
         setup::StationModel model(settings, dir, own.callText, own.callName, own.locator);

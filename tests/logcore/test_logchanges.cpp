@@ -6,6 +6,8 @@
 #include "logcore/owed.h"
 #include "logging/snapshot.h"
 #include "platform/database.h"
+#include "platform/textfile.h"
+#include "setup/preparedfiles.h"
 
 #include <sqlite3.h>
 
@@ -29,9 +31,11 @@ QString entry(Output k, int band = -1) {
 }
 
 // What a change of `bands` owes: each band's EDI file (with `ediOutput`),
-// square files and text log, sum.log and the snapshot.
-QSet<QString> owedFor(const QList<int> &bands, bool ediOutput) {
-    QSet<QString> out{entry(Output::SumLog), entry(Output::Snapshot)};
+// square files and text log, sum.log, and with `snapshot` the snapshot.
+QSet<QString> owedFor(const QList<int> &bands, bool ediOutput, bool snapshot) {
+    QSet<QString> out{entry(Output::SumLog)};
+    if (snapshot)
+        out << entry(Output::Snapshot);
     for (const int b : bands) {
         if (ediOutput)
             out << entry(Output::Edi, b);
@@ -100,10 +104,11 @@ private slots:
     void aDeletionJudgesAndOwesInItsCommit() {
         QFETCH(bool, ediOutput);
         // The 432 MHz QSO and the first UR1AAA go: its dupe scores again,
-        // with the square it is now the first of.
+        // with the square it is now the first of. The snapshot is not owed:
+        // it keeps them for the reload.
         QCOMPARE(logcore::deleteQsos(*db_, {ids_[2], ids_[0]}, ediOutput), (QList<int>{1, 2}));
         QCOMPARE(dump(), (QStringList{"144|UR1AAA|130|KO51", "144|UT7QQ|200|KN88"}));
-        QCOMPARE(owedSet(*db_), owedFor({1, 2}, ediOutput));
+        QCOMPARE(owedSet(*db_), owedFor({1, 2}, ediOutput, false));
     }
 
     void aReloadOwesEveryBandInItsCommit_data() { ediSwitch(); }
@@ -118,7 +123,7 @@ private slots:
                  qPrintable(error));
         QCOMPARE(restored, 4);
         QCOMPARE(dump(), before);
-        QCOMPARE(owedSet(*db_), owedFor(logcore::allBands(), ediOutput));
+        QCOMPARE(owedSet(*db_), owedFor(logcore::allBands(), ediOutput, true));
     }
 
     // What a change owes is recorded in its own transaction: when that
@@ -157,6 +162,67 @@ private slots:
         }
         QCOMPARE(dump(), before);
         QVERIFY(logcore::owedOutputs(*db_).isEmpty());
+    }
+
+    // The start-up restore of a lost database: what SQLite kept beside the
+    // lost file and what a killed restore left are gone, and the log is the
+    // snapshot's, with every output owed, in one file that stands alone. A
+    // restore that fails (no snapshot, not ours) puts no database in place
+    // and leaves nothing behind.
+    void aLostDatabaseIsRestoredWholeOrNotAtAll_data() {
+        QTest::addColumn<QString>("snapshot"); // "ours", "none", "foreign"
+        QTest::addColumn<bool>("zeroBytes");   // a file of 0 bytes where the database was
+        QTest::newRow("missing") << "ours" << false;
+        QTest::newRow("0 bytes") << "ours" << true;
+        QTest::newRow("no snapshot") << "none" << false;
+        QTest::newRow("not a snapshot") << "foreign" << true;
+    }
+    void aLostDatabaseIsRestoredWholeOrNotAtAll() {
+        QFETCH(QString, snapshot);
+        QFETCH(bool, zeroBytes);
+        QString error;
+        QVERIFY2(logging::saveSnapshot(*db_, snap(), &error), qPrintable(error));
+        const QStringList before = dump();
+        if (snapshot == QLatin1String("none"))
+            QVERIFY(QFile::remove(snap()));
+        if (snapshot == QLatin1String("foreign"))
+            QVERIFY(platform::writeLines(snap(), {"not a snapshot"}, &error));
+
+        const QString lost = tmp_->path() + QStringLiteral("/lost/contest.db");
+        QVERIFY(QDir().mkpath(QFileInfo(lost).absolutePath()));
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        if (zeroBytes)
+            write(lost, {});
+        for (const QString &side : platform::sideFiles(lost))
+            write(side, "of the lost database");
+        const QString temp = setup::temporaryPath(lost, QStringLiteral("restore"));
+        write(temp, "half built");
+        write(temp + QStringLiteral("-wal"), "half built");
+
+        int restored = -1;
+        const bool ok = logcore::restoreDatabase(lost, snap(), false, &error, &restored);
+        QCOMPARE(ok, snapshot == QLatin1String("ours"));
+        QStringList left =
+            QDir(QFileInfo(lost).absolutePath()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        if (!ok) {
+            QVERIFY2(error.startsWith(QStringLiteral("Не вдалося відновити журнал з копії")),
+                     qPrintable(error));
+            QCOMPARE(restored, -1);
+            // The lost database's own files are left as they were.
+            QVERIFY2(!left.join(u' ').contains(QLatin1String("quillborovance-tmp")),
+                     qPrintable(left.join(u' ')));
+            QCOMPARE(QFileInfo(lost).exists(), zeroBytes);
+            return;
+        }
+        QCOMPARE(restored, 4);
+        QCOMPARE(left, QStringList{QStringLiteral("contest.db")});
+        db_ = platform::Database::openFile(lost);
+        QCOMPARE(dump(), before);
+        QCOMPARE(owedSet(*db_), owedFor(logcore::allBands(), false, true));
     }
 };
 

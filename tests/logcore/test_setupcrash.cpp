@@ -1,12 +1,14 @@
-// The new contest and the station data save killed (SIGKILL) at each step in
-// turn, in a child process over one contest folder: after every kill the next
-// start leaves the files and the log in step (the old contest's or the new
-// one's, never a mix), the station data in every EDI header, and no
-// temporary file behind.
+// The new contest, the station data save and the start-up restore of a lost
+// database killed (SIGKILL) at each step in turn, in a child process over one
+// contest folder: after every kill the next start leaves the files and the
+// log in step (the old contest's or the new one's, never a mix; the restored
+// log or none), the station data in every EDI header, and no temporary file
+// behind.
 
 #include "contest.h"
 
 #include "logging/snapshot.h"
+#include "platform/database.h"
 #include "platform/settings.h"
 #include "setup/newcontest.h"
 
@@ -59,13 +61,18 @@ class TestSetupCrash : public QObject {
         return found;
     }
 
-    void restartAndCheck(const Run &killed) {
+    // `restored`: the log came back from its snapshot, which holds no
+    // worked-locator memory.
+    void restartAndCheck(const Run &killed, bool restored = false) {
         const Run start = child(QStringLiteral("start"), 0);
         QVERIFY2(!start.killed && start.exitCode == 0, qPrintable(start.err));
         QVERIFY2(temporaries().isEmpty(), qPrintable(temporaries().join(u' ')));
         contest::Core core(dir_);
         QStringList problems = contest::outOfStep(*core.db, dir_, 1).split(u'\n');
         problems.removeAll(QString());
+        if (restored)
+            problems.removeIf(
+                [](const QString &p) { return p.startsWith(QLatin1String("WKDLOC lacks ")); });
         // An empty log's EDI files are the skeletons a new contest writes.
         if (contest::logged(*core.db).isEmpty()) {
             problems.removeAll(QStringLiteral("EDI: [QSORecords;-1] but 0 records"));
@@ -145,6 +152,51 @@ private slots:
                          qPrintable(QStringLiteral("band %1 after %2").arg(b).arg(r.err)));
             }
         }
+    }
+
+    // The database lost beside its snapshot, and the restore killed at each
+    // step: the folder holds either the restored log, whole, or no database
+    // at all, so the next start asks again (a database with its tables and
+    // no rows would pass for an existing empty log). Restored once more
+    // after a kill, the log is whole; no temporary file stays.
+    void restoreKilledAtEachStep() {
+        QCOMPARE(stepsOf(QStringLiteral("qsos")), 0);
+        const QString db = dir_ + QStringLiteral("/contest.db");
+        const QStringList dbFiles = QStringList{db} + platform::sideFiles(db);
+        const auto lose = [&] {
+            for (const QString &f : dbFiles)
+                QFile::remove(f);
+        };
+        const auto leftovers = [&] {
+            return QDir(dir_).entryList({QStringLiteral(".contest.db*")},
+                                        QDir::Files | QDir::Hidden);
+        };
+        lose();
+        const int steps = stepsOf(QStringLiteral("restore"));
+        QVERIFY(steps >= 4);
+        bool sawNone = false, sawLog = false;
+        for (int k = 1; k <= steps; ++k) {
+            lose();
+            const Run r = child(QStringLiteral("restore"), k);
+            QVERIFY2(r.killed, qPrintable(QStringLiteral("step %1: %2").arg(k).arg(r.err)));
+            if (QFileInfo(db).size() == 0) {
+                sawNone = true;
+                // The next start asks again; "Так" restores the log now.
+                const Run again = child(QStringLiteral("restore"), 0);
+                QVERIFY2(!again.killed && again.exitCode == 0, qPrintable(again.err));
+            } else {
+                sawLog = true;
+            }
+            QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(u' ')));
+            {
+                contest::Core core(dir_);
+                QCOMPARE(contest::logged(*core.db).size(), 3);
+            }
+            restartAndCheck(r, true);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(sawNone && sawLog);
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include "common/qsofields.h"
 #include "entry/locator.h"
+#include "logcore/logchanges.h"
 #include "logcore/owed.h"
 #include "logging/snapshot.h"
 #include "platform/logmodel.h"
@@ -59,6 +60,43 @@ QStringList ediRecords(const reg1test::File &f) {
                                                                : QStringLiteral("-")}
                    .join(QLatin1Char(' '));
     return out;
+}
+
+// The contest's own station with its locator corrected.
+const setup::OwnStation kMoved{contest::kOwn.callText, contest::kOwn.callName,
+                               QStringLiteral("KO50HK")};
+
+// Empty when the EDI files of `dir` are those that saving the same log into
+// the fresh contest `ref` of station `own` wrote: byte for byte where it
+// holds QSOs, and on every band as many records, PWWLo the own locator and
+// each record's points those that locator gives; else the first difference.
+QString ediFilesDiffer(const QString &dir, const QString &ref, const setup::OwnStation &own) {
+    for (int band = 0; band < int(quill::kBands.size()); ++band) {
+        const QString ours = setup::bandPaths(dir, band, own.callName).edi;
+        const QString theirs = setup::bandPaths(ref, band, own.callName).edi;
+        const reg1test::File f = reg1test::read(contest::linesOf(ours));
+        const reg1test::File r = reg1test::read(contest::linesOf(theirs));
+        const QString name = QFileInfo(ours).fileName() + QStringLiteral(": ");
+        if (!f.error.isEmpty())
+            return name + f.error;
+        if (f.header.value("PWWLo") != own.locator)
+            return name + QStringLiteral("PWWLo=") + f.header.value("PWWLo");
+        if (f.records.size() != r.records.size())
+            return name + QStringLiteral("%1 records").arg(f.records.size());
+        if (!r.records.isEmpty())
+            if (const QString d = golden::compareFiles(ours, theirs); !d.isEmpty())
+                return name + d;
+        const int factor = quill::kBands[std::size_t(band)].pointsFactor;
+        for (const QStringList &rec : f.records) {
+            const int points =
+                rec.value(14) == QLatin1String("D")
+                    ? 0
+                    : *quill::locator::qrbKmRounded(own.locator, rec.value(9)) * factor;
+            if (rec.value(10) != QString::number(points))
+                return name + rec.join(QLatin1Char(';'));
+        }
+    }
+    return {};
 }
 
 // Six QSOs on two bands: on 144 MHz a dupe and a received serial of four
@@ -136,17 +174,16 @@ private slots:
     }
 
     // Deleting the first QSO of a square (and of a call) makes the next one
-    // new (and valid) in the next file; the worked-square files follow.
+    // new (and valid) in the next file; the worked-square files follow, the
+    // snapshot does not.
     void aDeletionRegeneratesTheBand() {
         contest::Core c(dir());
         c.save("UR5ABC", "5", "KN39AB");
         c.save("UT7QQ", "6", "KN39CD");
         c.save("UR5ABC", "7", "KO50AA"); // a dupe
         QCOMPARE(ediFlags(ediOf(dir(), 1)), QStringLiteral("N-D"));
-        c.contest->setFiltered(false);
-        c.contest->first();
-        c.contest->deleteRecord();
-        QVERIFY(c.writer->regenerateBand(1, c.session, c.out).isEmpty());
+        QCOMPARE(logcore::deleteQsos(*c.db, {contest::logged(*c.db)[0].id}, true), QList<int>{1});
+        QVERIFY(c.writer->regenerateBand(1, c.session, c.out, nullptr, false).isEmpty());
         const auto edi = ediOf(dir(), 1);
         QCOMPARE(ediFlags(edi), QStringLiteral("NN"));
         QCOMPARE(edi.header.value("CWWLs"), QStringLiteral("2;0;1"));
@@ -156,6 +193,12 @@ private slots:
         // The text logs follow the log: the deleted QSO's line is gone.
         QVERIFY(!bytesOf(path("Log/sum.log")).contains("KN39AB"));
         QVERIFY(!bytesOf(path("Log/144/144.log")).contains("KN39AB"));
+        // The snapshot keeps it for the reload.
+        QList<qint64> kept;
+        QString error;
+        QVERIFY2(logging::snapshotRowIds(logging::snapshotPath(dir()), &kept, &error),
+                 qPrintable(error));
+        QCOMPARE(kept.size(), 3);
     }
 
     // A grid edit moves a QSO out of its square: the list, the summary, the
@@ -367,12 +410,14 @@ private slots:
             {"serial received", "NR_R", "12", "012", 1, 7, "012"},
             {"locator in lower case", "QRA", "kn88ac", "KN88AC", 1, 9, "KN88AC"},
             {"no date", "DATE", "32.01.25", "", 1, 0, ""},
-            {"no time", "TIME", "25:99", "", 1, 1, ""},
+            {"hour 24", "TIME", "24:00", "", 1, 1, ""},
+            {"minute 60", "TIME", "23:60", "", 1, 1, ""},
             {"band in MHz", "BAND", "145", "", 1, 2, ""},
             {"hidden mode", "MODE", "RTTY", "", 1, 3, ""},
             {"no call", "CALL", "UT7-QQ", "", 1, 2, ""},
             {"report of one digit", "RSTS", "7", "", 1, 4, ""},
             {"serial with a letter", "NR_S", "7a", "", 1, 5, ""},
+            {"serial sent of five digits", "NR_S", "12345", "", 1, 5, ""},
             {"empty report", "RSTR", "", "", 1, 6, ""},
             {"serial of five digits", "NR_R", "12345", "", 1, 7, ""},
             {"no locator", "QRA", "ZZ99ZZ", "", 1, 9, ""},
@@ -434,10 +479,11 @@ private slots:
         QCOMPARE(file.records.last().value(ediField), edi);
     }
 
-    // A grid edit and a deleted record owe their outputs in their own commit
-    // (no follow-up runs here: the DataSet alone, as a kill right after the
-    // commit leaves it), the band a QSO left included; the next start pays
-    // them. A save's own post owes nothing more than the save does.
+    // A grid edit and a deletion owe their outputs in their own commit (no
+    // follow-up runs here, as a kill right after the commit leaves it), the
+    // band a QSO left included; the next start pays them. A save's own post
+    // owes nothing more than the save does. The table itself adds and
+    // removes no QSO: a save and the deletion are the only roads.
     void aTableChangeOwesItsOutputsInItsCommit() {
         using logcore::Output;
         auto owedSet = [](platform::Database &db) {
@@ -502,7 +548,9 @@ private slots:
             // reload can still bring it back. Killed right after the commit.
             c.contest->setFiltered(false);
             QVERIFY(c.contest->locate(QStringLiteral("CALL"), QStringLiteral("UR3XX")));
-            c.contest->deleteRecord();
+            QVERIFY_THROWS_EXCEPTION(platform::DataError, c.contest->deleteRecord());
+            QVERIFY(owedSet(*c.db).isEmpty());
+            logcore::deleteQsos(*c.db, {c.contest->currentRowId()}, true);
             QCOMPARE(owedSet(*c.db),
                      (QSet<QString>{entry(Output::Edi, 1), entry(Output::Squares, 1),
                                     entry(Output::BandLog, 1), entry(Output::SumLog)}));
@@ -517,28 +565,19 @@ private slots:
                  qPrintable(error));
         QCOMPARE(kept.size(), 3);
 
-        // A cleared table owes every band; a save's own post owes nothing
-        // beyond what the save pays.
+        // A save's own post owes nothing beyond what the save pays; the
+        // table neither clears nor adds a QSO past the log core.
         c.writer->oweTableChanges(c.session);
         c.save("UR5ZZ", "8", "KN39AB");
         QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
-        c.contest->deleteAll();
-        QCOMPARE(owedSet(*c.db).size(), 3 * int(quill::kBands.size()) + 1);
-
-        // The "EDI" switch is the value set before the change: off, a
-        // change owes no EDI file; on again, it does.
-        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
-        c.save("UR5ZZ", "9", "KN39AB");
-        c.save("UT7QQ", "10", "KO50CD");
-        c.writer->setEdiOutput(false);
-        c.contest->first();
-        c.contest->deleteRecord();
-        QCOMPARE(owedSet(*c.db), (QSet<QString>{entry(Output::Squares, 1),
-                                                entry(Output::BandLog, 1), entry(Output::SumLog)}));
-        c.writer->setEdiOutput(true);
-        c.contest->first();
-        c.contest->deleteRecord();
-        QVERIFY(owedSet(*c.db).contains(entry(Output::Edi, 1)));
+        const auto before = contest::logged(*c.db).size();
+        QVERIFY_THROWS_EXCEPTION(platform::DataError, c.contest->deleteAll());
+        c.contest->append();
+        c.contest->setFieldText(QStringLiteral("CALL"), QStringLiteral("UR1AA"));
+        QVERIFY_THROWS_EXCEPTION(platform::DataError, c.contest->post());
+        c.contest->cancel();
+        QCOMPARE(contest::logged(*c.db).size(), before);
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
     }
 
     // Whatever is judged from the log hears that it changed once the
@@ -589,11 +628,14 @@ private slots:
 
             c.contest->setFiltered(false);
             if (record < 0) {
-                c.contest->deleteAll();
+                QList<qint64> all;
+                for (const contest::Logged &l : contest::logged(*c.db))
+                    all << l.id;
+                logcore::deleteQsos(*c.db, all, true);
             } else {
                 QVERIFY(c.contest->gotoRowId(contest::logged(*c.db)[record].id));
                 if (value.isEmpty()) {
-                    c.contest->deleteRecord();
+                    logcore::deleteQsos(*c.db, {contest::logged(*c.db)[record].id}, true);
                 } else {
                     c.contest->edit();
                     c.contest->setFieldText(field, value);
@@ -627,14 +669,12 @@ private slots:
     }
     void theOwnLocatorIsTheWholeLogs() {
         QFETCH(bool, killed);
-        setup::OwnStation moved = contest::kOwn;
-        moved.locator = QStringLiteral("KO50HK");
         {
             contest::Core c(dir());
             saveTwoBands(c);
             c.writer->oweRescore();
             if (!killed) {
-                c.session.setOwnStation(moved);
+                c.session.setOwnStation(kMoved);
                 const logcore::RescoreOutcome o = c.writer->rescoreLog(c.session, c.out);
                 QCOMPARE(o.rescored, 6);
                 QCOMPARE(o.unscored, 0);
@@ -642,42 +682,191 @@ private slots:
             }
         }
         contest::Core c(dir());
-        c.session.setOwnStation(moved);
+        c.session.setOwnStation(kMoved);
         QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
         QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
 
         QTemporaryDir tmp;
         const QString ref = tmp.path() + QStringLiteral("/reference");
         QString error;
-        QVERIFY2(contest::saveInto(ref, contest::logged(*c.db), moved, &error), qPrintable(error));
+        QVERIFY2(contest::saveInto(ref, contest::logged(*c.db), kMoved, &error), qPrintable(error));
         contest::Core r(ref);
         QCOMPARE(stored(*c.db), stored(*r.db));
-        const QString fromNew =
-            QString::number(*quill::locator::qrbKmRounded(moved.locator, QStringLiteral("KN88AB")));
+        const QString fromNew = QString::number(
+            *quill::locator::qrbKmRounded(kMoved.locator, QStringLiteral("KN88AB")));
         QVERIFY(fromNew != km("KN88AB"));
         QCOMPARE(stored(*c.db)[1].section(' ', 2, 2), fromNew);
-        QVERIFY2(contest::textLogsDiffer(*c.db, dir(), moved).isEmpty(),
-                 qPrintable(contest::textLogsDiffer(*c.db, dir(), moved)));
-        for (const int band : {1, 2}) {
-            const auto paths = setup::bandPaths(dir(), band, moved.callName);
-            const QString d =
-                golden::compareFiles(paths.edi, setup::bandPaths(ref, band, moved.callName).edi);
-            QVERIFY2(d.isEmpty(), qPrintable(d));
-            QVERIFY(contest::linesOf(paths.summary).value(1).contains(moved.locator));
-        }
-        for (int band = 0; band < int(quill::kBands.size()); ++band) {
-            const reg1test::File f = ediOf(dir(), band);
-            QCOMPARE(f.error, QString());
-            const QString own = f.header.value("PWWLo");
-            QCOMPARE(own, moved.locator);
-            const int factor = quill::kBands[std::size_t(band)].pointsFactor;
-            for (const QStringList &rec : f.records) {
-                const int points = rec.value(14) == QLatin1String("D")
-                                       ? 0
-                                       : *quill::locator::qrbKmRounded(own, rec.value(9)) * factor;
-                QCOMPARE(rec.value(10), QString::number(points));
+        QVERIFY2(contest::textLogsDiffer(*c.db, dir(), kMoved).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c.db, dir(), kMoved)));
+        for (const int band : {1, 2})
+            QVERIFY(contest::linesOf(setup::bandPaths(dir(), band, kMoved.callName).summary)
+                        .value(1)
+                        .contains(kMoved.locator));
+        QVERIFY2(ediFilesDiffer(dir(), ref, kMoved).isEmpty(),
+                 qPrintable(ediFilesDiffer(dir(), ref, kMoved)));
+    }
+
+    // EDI output switched off, the own locator corrected (KN29AA -> KO50HK)
+    // and QSOs logged on both bands: the EDI files are left as they were,
+    // the 432 MHz file agreeing with itself but not with the log. Switched
+    // on, every band's file is owed and written whole from the log: what
+    // saving the same log from KO50HK with EDI output on writes, byte for
+    // byte. Killed before the payment, the next start pays it.
+    void switchingEdiOnWritesEveryEdiFileFromTheLog_data() {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("paid at once") << false;
+        QTest::newRow("killed before the payment") << true;
+    }
+    void switchingEdiOnWritesEveryEdiFileFromTheLog() {
+        QFETCH(bool, killed);
+        {
+            contest::Core c(dir());
+            c.save("UR5ABC", "5", "KN39AB");
+            c.session.setBand(2);
+            c.session.setNextSerial("001");
+            c.save("SP9XYZ", "12", "JO90AA");
+            const QByteArray edi432 = bytesOf(setup::bandPaths(dir(), 2, kMoved.callName).edi);
+
+            c.writer->setEdiOutput(false);
+            c.out.ediOutput = false;
+            c.writer->oweRescore();
+            c.session.setOwnStation(kMoved);
+            QVERIFY(c.writer->rescoreLog(c.session, c.out).failures.isEmpty());
+            c.session.setBand(1);
+            c.save("UT7QQ", "6", "KN88AB");
+            QCOMPARE(bytesOf(setup::bandPaths(dir(), 2, kMoved.callName).edi), edi432);
+            QCOMPARE(ediOf(dir(), 1).records.size(), 1);
+
+            c.writer->oweEdiFiles();
+            if (!killed) {
+                c.out.ediOutput = true;
+                QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
             }
         }
+        contest::Core c(dir());
+        c.session.setOwnStation(kMoved);
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+
+        QTemporaryDir tmp;
+        const QString ref = tmp.path() + QStringLiteral("/reference");
+        QString error;
+        QVERIFY2(contest::saveInto(ref, contest::logged(*c.db), kMoved, &error), qPrintable(error));
+        QVERIFY2(ediFilesDiffer(dir(), ref, kMoved).isEmpty(),
+                 qPrintable(ediFilesDiffer(dir(), ref, kMoved)));
+    }
+
+    // A new own call (UT5ZZ -> UR5ZZ), with or without a new locator, owes
+    // every file that shows it or is named by it: the own-station line of
+    // sum.log and of every band log, each band's summary and EDI file under
+    // the new name, all written from the log. Owed in the call's commit, so
+    // a kill before the payment leaves them to the next start.
+    void aNewOwnCallIsInEveryFile_data() {
+        QTest::addColumn<QString>("locator");
+        QTest::newRow("call") << contest::kOwn.locator;
+        QTest::newRow("call and locator") << "KO50HK";
+    }
+    void aNewOwnCallIsInEveryFile() {
+        QFETCH(QString, locator);
+        const setup::OwnStation renamed{QStringLiteral("UR5ZZ"), QStringLiteral("UR5ZZ"), locator};
+        {
+            contest::Core c(dir());
+            saveTwoBands(c);
+            c.writer->oweOwnStation();
+            if (locator != contest::kOwn.locator)
+                c.writer->oweRescore();
+        }
+        contest::Core c(dir());
+        c.session.setOwnStation(renamed);
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        QVERIFY2(contest::textLogsDiffer(*c.db, dir(), renamed).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c.db, dir(), renamed)));
+        QCOMPARE(contest::linesOf(setup::sumLogPath(dir())).value(1),
+                 QStringLiteral(" UR5ZZ    ") + locator);
+        for (const int band : {1, 2}) {
+            const auto paths = setup::bandPaths(dir(), band, renamed.callName);
+            QVERIFY(contest::linesOf(paths.summary).value(1).contains(QStringLiteral("UR5ZZ")));
+            const reg1test::File f = reg1test::read(contest::linesOf(paths.edi));
+            QCOMPARE(f.error, QString());
+            QCOMPARE(f.header.value("PCall"), renamed.callText);
+            QCOMPARE(f.header.value("PWWLo"), locator);
+            QCOMPARE(
+                f.records.size(),
+                contest::logged(*c.db, quill::qs(quill::kBands[std::size_t(band)].value)).size());
+        }
+    }
+
+    // A text log deleted while the program runs (or while it was closed) is
+    // written whole from the log, with one notice: at the next payment (the
+    // worked-before readers pay when they find sum.log missing), at a save,
+    // and at start before the file set makes it anew. Only the QSOs of the
+    // file: a band log of a band without any is left to the file set.
+    void aMissingTextLogIsWrittenWholeFromTheLog_data() {
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QString>("when"); // "payment", "save", "start"
+        const QStringList sum{QStringLiteral("Log/sum.log")};
+        const QStringList all{QStringLiteral("Log/sum.log"), QStringLiteral("Log/144/144.log"),
+                              QStringLiteral("Log/432/432.log")};
+        for (const char *when : {"payment", "save", "start"}) {
+            QTest::addRow("sum.log, %s", when) << sum << QString::fromLatin1(when);
+            QTest::addRow("every text log, %s", when) << all << QString::fromLatin1(when);
+        }
+        QTest::newRow("the Log folder, payment")
+            << QStringList{QStringLiteral("Log")} << QStringLiteral("payment");
+    }
+    void aMissingTextLogIsWrittenWholeFromTheLog() {
+        QFETCH(QStringList, removed);
+        QFETCH(QString, when);
+        contest::Core c(dir());
+        saveTwoBands(c);
+        const QByteArray band50 = bytesOf(setup::bandPaths(dir(), 0, QString()).bandLog);
+        for (const QString &r : removed)
+            QVERIFY(QFileInfo(path(r)).isDir() ? QDir(path(r)).removeRecursively()
+                                               : QFile::remove(path(r)));
+
+        QStringList notices;
+        if (when == QLatin1String("save")) {
+            const auto o = c.save("UR9ZZZ", "9", "KO50AA");
+            QVERIFY2(o.failures.isEmpty(), qPrintable(o.failures.join('\n')));
+            notices = o.notices;
+        } else if (when == QLatin1String("start")) {
+            c.writer->oweMissingTextLogs(c.out, &notices);
+            QString error;
+            QVERIFY2(contest::makeFolder(dir(), &error), qPrintable(error));
+            QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        } else {
+            QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        }
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        // Told once, each file by its name.
+        const QStringList files = removed.first() == QLatin1String("Log")
+                                      ? QStringList{"sum.log", "144.log", "432.log"}
+                                      : removed;
+        QCOMPARE(notices.size(), files.size());
+        for (qsizetype i = 0; i < files.size(); ++i)
+            QVERIFY2(notices[i].contains(QFileInfo(files[i]).fileName()), qPrintable(notices[i]));
+        QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        QCOMPARE(notices.size(), files.size());
+
+        if (removed.first() == QLatin1String("Log")) {
+            QVERIFY(!QFileInfo::exists(setup::bandPaths(dir(), 0, QString()).bandLog));
+            return;
+        }
+        QCOMPARE(bytesOf(setup::bandPaths(dir(), 0, QString()).bandLog), band50);
+        QVERIFY2(contest::textLogsDiffer(*c.db, dir()).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c.db, dir())));
+    }
+
+    // In an empty log a missing text log is the file set's to make: nothing
+    // is owed and nothing told.
+    void aMissingTextLogOfNoQsoIsLeftToTheFileSet() {
+        contest::Core c(dir());
+        QVERIFY(QFile::remove(setup::sumLogPath(dir())));
+        QStringList notices;
+        QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        QVERIFY(notices.isEmpty());
+        QVERIFY(!QFileInfo::exists(setup::sumLogPath(dir())));
     }
 
     // A file that cannot be written stays owed, is reported, and is written

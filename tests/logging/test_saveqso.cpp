@@ -85,6 +85,8 @@ void TestSaveQso::check_data() {
         << "UR5ABC|7|KN39AB|" << Kind::Refuse << number << EntryBox::SerialSent;
     QTest::newRow("serial to send past 999")
         << "UR5ABC|7|KN39AB|1000" << Kind::Store << "" << EntryBox::Call;
+    QTest::newRow("serial to send of five digits")
+        << "UR5ABC|7|KN39AB|12345" << Kind::Refuse << number << EntryBox::SerialSent;
     // Nothing to store: the row is only cleared.
     QTest::newRow("nothing typed") << "||" << Kind::Incomplete << "" << EntryBox::Call;
     QTest::newRow("only a call") << "UR5ABC||" << Kind::Incomplete << "" << EntryBox::Call;
@@ -116,7 +118,7 @@ void TestSaveQso::boxesHoldOneCharacter() {
 }
 
 // Both serials are stored (and the sent one keyed) with at least three
-// digits; a received serial has at most four.
+// digits and at most four, as the EDI record's field holds them.
 void TestSaveQso::serialReceived_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("received"); // "-": refused
@@ -138,7 +140,7 @@ void TestSaveQso::serialReceived_data() {
                                         << "0012";
     QTest::newRow("five digits") << "12345"
                                  << "-"
-                                 << "12345";
+                                 << "-";
     QTest::newRow("empty") << ""
                            << "-"
                            << "-";

@@ -703,6 +703,44 @@ private slots:
         QCOMPARE(c.recordCount(), 2);
     }
 
+    // What was read inside a transaction is gone once it rolls back: a
+    // stamp taken then never equals one taken after, however the rollback
+    // came (the whole transaction, a savepoint, a statement of its own).
+    void changeStampMovesOnRollback_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("transaction") << "transaction";
+        QTest::newRow("savepoint") << "savepoint";
+        QTest::newRow("ROLLBACK statement") << "statement";
+    }
+    void changeStampMovesOnRollback() {
+        QFETCH(QString, how);
+        std::pair<qint64, qint64> inside;
+        const auto insert = [&] {
+            Statement st(*db, "INSERT INTO CONTEST (CALL) VALUES ('UR5ABC')");
+            st.step();
+            inside = db->changeStamp();
+        };
+        const auto undone = [&] {
+            insert();
+            throw DataError("undone");
+        };
+        if (how == "transaction") {
+            QVERIFY_THROWS_EXCEPTION(DataError, db->transaction(undone));
+        } else if (how == "savepoint") {
+            db->transaction([&] { QVERIFY_THROWS_EXCEPTION(DataError, db->transaction(undone)); });
+        } else {
+            db->exec("BEGIN");
+            insert();
+            db->exec("ROLLBACK");
+        }
+        QCOMPARE(countRows(*db, "CONTEST"), 0);
+        const auto after = db->changeStamp();
+        QVERIFY(after != inside);
+        // Reading moves nothing.
+        QCOMPARE(countRows(*db, "CONTEST"), 0);
+        QCOMPARE(db->changeStamp(), after);
+    }
+
     // The write hook sees the stored record before and the record written,
     // inside the write's transaction; a hook that throws rolls the write back.
     void writeHookRunsInsideTheWrite() {

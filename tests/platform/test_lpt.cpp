@@ -66,6 +66,46 @@ struct FakeOpener {
     }
 };
 
+// How many descriptors of this process are open on a file, and how many
+// threads it runs, as the kernel sees them.
+int descriptorsOn(const QString &path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+            ++n;
+    return n;
+}
+int threadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// Another program's hold on a port: every claim sleeps until it lets go.
+struct HeldPort {
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    std::atomic<int> claims{0};
+    void release() {
+        {
+            std::lock_guard lock(m);
+            released = true;
+        }
+        cv.notify_all();
+    }
+    LptClaim claim() {
+        return [this](int) {
+            ++claims;
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return released; });
+            return 0;
+        };
+    }
+};
+
 } // namespace
 
 class TestLpt : public QObject {
@@ -308,6 +348,56 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return ::fcntl(hold->fd, F_GETFD) == -1; }, 5000));
     }
 
+    void retriesShareOneWaitingClaim_data() {
+        QTest::addColumn<bool>("retryWaiting"); // a try waits when the other program lets go
+        QTest::newRow("let go while a try waits") << true;
+        QTest::newRow("let go while none waits") << false;
+    }
+    void retriesShareOneWaitingClaim() {
+        // The operator ticks "LPT" again and again while another program
+        // holds the port: one claim waits, with one thread and one
+        // descriptor, and it ends when the port is let go.
+        QFETCH(bool, retryWaiting);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("parport0");
+        QVERIFY(makeEmptyFile(path));
+        const int threadsBefore = threadCount();
+        HeldPort hold;
+        for (int i = 0; i < 5; ++i) {
+            const LptOpenResult r = openAndClaim(path, hold.claim(), 20);
+            QVERIFY(!r.io);
+            QCOMPARE(r.errorCode, EBUSY);
+            TLptPortConnection c(
+                {path}, [&](const QString &p) { return openAndClaim(p, hold.claim(), 20); });
+            QVERIFY(c.heldElsewhere());
+        }
+        QCOMPARE(hold.claims.load(), 1);
+        QCOMPARE(descriptorsOn(path), 1);
+        QCOMPARE(threadCount(), threadsBefore + 1);
+
+        if (retryWaiting) {
+            LptOpenResult r;
+            std::thread retry([&] { r = openAndClaim(path, hold.claim(), 10000); });
+            hold.release();
+            retry.join();
+            QVERIFY(r.io); // the port is this program's now
+            QCOMPARE(r.errorCode, 0);
+            QVERIFY(hold.claims.load() <= 2); // the waiting claim, or one after it ended
+            QCOMPARE(descriptorsOn(path), 1);
+            r.io.reset();
+        } else {
+            hold.release();
+        }
+        // Let go: the claim thread has ended and no descriptor is left.
+        QTRY_COMPARE(descriptorsOn(path), 0);
+        QTRY_COMPARE(threadCount(), threadsBefore);
+        // The port is free: the next try claims it anew, at once.
+        const int claims = hold.claims.load();
+        LptOpenResult again = openAndClaim(path, hold.claim(), 5000);
+        QVERIFY(again.io);
+        QCOMPARE(hold.claims.load(), claims + 1);
+    }
+
     void ppdevRefusesWhatIsNoPort() {
         QTemporaryDir dir;
         const QString plain = dir.filePath("parport0");
@@ -321,6 +411,36 @@ private slots:
         TLptPortConnection c(plain);
         QVERIFY(!c.Ready());
         QVERIFY(c.lastErrorCode() != 0);
+    }
+
+    void aFreePortIsAlwaysClaimed() {
+        // A claim that returns at once, however soon after it starts, is
+        // handed to the opener that started it, never let go unseen.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("parport0");
+        QVERIFY(makeEmptyFile(path));
+        for (int i = 0; i < 300; ++i) {
+            LptOpenResult r = openAndClaim(
+                path, [](int) { return 0; }, 5000);
+            QVERIFY2(r.io, qPrintable(r.error));
+        }
+        QCOMPARE(descriptorsOn(path), 0);
+    }
+
+    void failedWriteGivesTheSystemsReason() {
+        // A descriptor that takes no port requests (a plain file claimed by
+        // a stand-in): the write fails, and the system's errno comes back.
+        QTemporaryDir dir;
+        const QString plain = dir.filePath("parport0");
+        QVERIFY(makeEmptyFile(plain));
+        TLptPortConnection c({plain}, [](const QString &p) {
+            return openAndClaim(
+                p, [](int) { return 0; }, 5000);
+        });
+        QVERIFY(c.Ready());
+        int err = -1;
+        QVERIFY(!c.updateBits(LPT_DATA_REG, 0x10, 0x10, &err));
+        QCOMPARE(err, ENOTTY);
     }
 
     void devicePathsAndLabels() {

@@ -36,6 +36,7 @@ private slots:
         QString error;
         QVERIFY(!line.isOpen());
         QVERIFY(!line.setDtr(true, &error)); // not open
+        QCOMPARE(error, QStringLiteral("послідовний порт не відкрито"));
         QVERIFY(line.open(&error));
         QVERIFY(line.isOpen());
         // Opening reads the modem lines and sets them back with both

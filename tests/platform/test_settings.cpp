@@ -1,5 +1,7 @@
 #include "platform/settings.h"
 
+#include "fulldisk.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +25,7 @@ private slots:
     void writtenTypesReadBack();
     void syncCreatesTheFolderAndReportsAFailure();
     void unreadableFileGivesDefaultsAndIsRewritten();
+    void eachWriteTellsItsOwnResult();
 };
 
 void TestSettings::openKeyCreatesAnEmptyKeyThatSurvives() {
@@ -178,6 +181,41 @@ void TestSettings::unreadableFileGivesDefaultsAndIsRewritten() {
     QVERIFY(QFile::copy(path, copy));
     SettingsRegistry reg(copy);
     QCOMPARE(reg.readInteger(Key::Main, QStringLiteral("Left"), 200), 7);
+}
+
+// A write on a full disk fails and says so, with the system's words; once
+// the disk has room the next write succeeds, taking what the failed one
+// could not write along, and every write after it succeeds too.
+void TestSettings::eachWriteTellsItsOwnResult() {
+    const QString path = freshPath();
+    SettingsRegistry reg(path);
+    reg.writeString(Key::Main, QStringLiteral("Own_Call"), QStringLiteral("UR5ABC"));
+    QVERIFY(reg.sync());
+
+    fulldisk::fill(dir_.path() + QLatin1Char('/'));
+    reg.writeString(Key::Main, QStringLiteral("OwnLoc1"), QStringLiteral("K"));
+    QString error;
+    QVERIFY(!reg.sync(&error));
+    const QString full = QStringLiteral(": Недостатньо місця на диску (%1).")
+                             .arg(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    QVERIFY2(error.endsWith(full), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    QVERIFY(!reg.sync(&error)); // still full
+    fulldisk::clear();
+
+    for (const char *value : {"O", "5"}) {
+        reg.writeString(Key::Main, QStringLiteral("OwnLoc2"), QString::fromLatin1(value));
+        error.clear();
+        QVERIFY2(reg.sync(&error), qPrintable(error));
+        QVERIFY(error.isEmpty());
+    }
+    // Read back from a copy, which no in-process cache knows.
+    const QString copy = path + QStringLiteral(".copy");
+    QVERIFY(QFile::copy(path, copy));
+    SettingsRegistry back(copy);
+    QCOMPARE(back.readString(Key::Main, QStringLiteral("Own_Call")), QStringLiteral("UR5ABC"));
+    QCOMPARE(back.readString(Key::Main, QStringLiteral("OwnLoc1")), QStringLiteral("K"));
+    QCOMPARE(back.readString(Key::Main, QStringLiteral("OwnLoc2")), QStringLiteral("5"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

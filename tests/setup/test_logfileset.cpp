@@ -320,7 +320,7 @@ void TestLogFileSet::placeholderKeptWhileOwnCallIsPlaceholder() {
 }
 
 // A text log written whole from the log (its header kept, its own-station
-// line given the committed locator) is the file that saving the same QSOs
+// line given the committed call and locator) is the file that saving the same QSOs
 // into the file set's new file leaves, for each form the set makes: sum.log
 // of a first run (blank spacers) and of a new contest (empty ones), the band
 // logs (their labels ten and eleven characters), with no QSO and with three.
@@ -347,8 +347,7 @@ void TestLogFileSet::textLogWrittenWholeIsTheSavesFile() {
                         : setup::bandLogTemplate(band, own);
     };
     const OwnStation before{"UR5ABC", "UR5ABC", "KN98TK"};
-    OwnStation corrected = before;
-    corrected.locator = QStringLiteral("KO50HK");
+    const OwnStation corrected{"UT5ZZ/P", "UT5ZZ_P", "KO50HK"};
     const QString summary = QStringLiteral(" Valid QSOs - 3   WWLs - 2   QSO Points - 9   "
                                            "MaxQRB - 4km: UR5ABC KN39AB");
     QStringList saved = made(corrected), lines;
@@ -357,11 +356,12 @@ void TestLogFileSet::textLogWrittenWholeIsTheSavesFile() {
         saved = band < 0 ? logging::sumLogWithQso(saved, lines.last())
                          : logging::bandLogWithQso(saved, lines.last(), summary);
     }
-    // The file as the station had it before its locator was corrected.
-    const QStringList header = logging::withOwnLocator(
+    // The file as the station had it before its call and locator were
+    // corrected: its own-station line is the corrected station's.
+    const QStringList header = logging::withOwnStation(
         logging::textLogHeader(made(before)),
         band < 0 ? QStringLiteral(" ") : quill::qs(quill::kBands[std::size_t(band)].logLabel),
-        corrected.locator);
+        corrected.callText, corrected.locator);
     QCOMPARE(band < 0 ? logging::sumLogLines(header, lines)
                       : logging::bandLogLines(header, lines, summary),
              saved);

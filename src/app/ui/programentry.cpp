@@ -15,6 +15,7 @@
 #include "platform/signalwatch.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/translations.h"
 #include "setup/ui/setupwindows.h"
 #include "setup/ui/tfinfo.h"
 #include "stats/ui/gridcontext.h"
@@ -126,6 +127,7 @@ int ProgramEntry(int &argc, char **argv, const QString &startDir) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillborovance"));
     QApplication::setOrganizationName(QStringLiteral("N0CALL"));
+    platform::installToolkitTranslations(&application);
     const platform::SignalWatch watch(&application, &endBySignal,
                                       [] { platform::linerelease::releaseAll(); });
     return RunProgram(startDir);

@@ -235,6 +235,9 @@ public:
     void OwnLocatorBoxKeyPress(QLineEdit *box);
     // The new-square notice (Panel14), run by every change of Edit6 to Edit9.
     void NewSquareNotice();
+    // A new own locator was committed: the own position's texts and the
+    // typed row's QRB and QTF (or its estimate) computed again from it.
+    void recomputeStationGeometry();
     // Ends auto-CQ: SpAC up, Timer4 idle, the keyers stopped (tfmain_keyer.cpp).
     void stopAutoCq();
     // The log core's judgements of the row as typed (dupe, previous QSO, new
@@ -293,7 +296,9 @@ public:
     void MHistoryClick();
     void MAboutClick();
     void Panel10Click(); // full recount
-    void ADOTable1AfterDelete();
+    // QSOs leave the log only by the deletion dialog (logcore::deleteQsos),
+    // which brings the files along itself: the QSO table has no after-delete
+    // hook of its own.
     void ADOTable2AfterDelete();
     // ---- commands section: helpers and state ----
     // The log view of the band filter keys: Alt+F shows the checked band,
@@ -324,11 +329,10 @@ public:
     std::function<QString()> chooseLogFile;
 
 private:
-    // The after-delete hooks are tied to the tables once they exist.
+    // The after-delete hook is tied to the worked-locator table once it exists.
     void wireTableHooks();
     void stepSpeed(int step);
     void openFileReported(const QString &path);
-    const QObject *hookedContest_ = nullptr;
     const QObject *hookedWkdloc_ = nullptr;
     QObject *keyCodes_ = nullptr; // reads the physical key of each key stroke
 
@@ -356,8 +360,14 @@ public:
     // in line with the table after it changed outside a save: a grid edit,
     // a deletion, a reload. The figures follow; failures are reported.
     void followLog(const QList<int> &bands, bool snapshot = true);
-    // Start-up: what a kill or a full disk left owed is written first.
-    void payOwedOutputs();
+    // What a kill, a full disk or a failed write left owed is written now
+    // (start-up, the new contest). Returns what could not be written, a
+    // payment the database refused included: all of it stays owed for the
+    // next save. `notices` receives what the operator is told once.
+    QStringList payOwedOutputs(QStringList *notices);
+    // What the log owes its files written now (an own-station commit, the
+    // EDI switch, a text log found missing); notices and failures told once.
+    void payOwedNow();
     // A new own locator committed: every logged QSO scored from it and every
     // file of the log brought along (a progress window while it takes
     // longer than half a second); the operator is told how many QSOs were

@@ -219,11 +219,6 @@ void TFMain::wireCommands() {
 
 void TFMain::wireTableHooks() {
     using platform::guarded;
-    if (ADOTable1 && hookedContest_ != ADOTable1) {
-        hookedContest_ = ADOTable1;
-        connect(ADOTable1, &platform::DataSet::afterDelete, this,
-                [this] { guarded(this, [this] { ADOTable1AfterDelete(); }); });
-    }
     if (ADOTable2 && hookedWkdloc_ != ADOTable2) {
         hookedWkdloc_ = ADOTable2;
         connect(ADOTable2, &platform::DataSet::afterDelete, this,
@@ -489,9 +484,10 @@ void showDeleteDialog(TFMain &w, const QString &mode) {
                                                         self->outputSettings().ediOutput);
                          },
                          [self](const QList<int> &bands, bool withSerial) {
-                             // Every file of the bands follows the table at once,
-                             // the snapshot too: no deleted QSO stays in a file.
-                             self->followLog(bands, true);
+                             // Every file of the bands follows the table at once;
+                             // the snapshot keeps the deleted QSOs, so that the
+                             // reload (Ctrl+F5) brings back a deletion by mistake.
+                             self->followLog(bands, false);
                              if (withSerial)
                                  self->showBandFigures(true);
                          }});
@@ -511,21 +507,6 @@ void TFMain::MDelRecsClick() {
 
 void TFMain::MDelQraClick() {
     showDeleteDialog(*this, TFDelRec::kClearQra);
-}
-
-void TFMain::ADOTable1AfterDelete() {
-    // A cleared QSO table starts the serials again. The table is cleared in
-    // one statement, so this runs once; it never starts the new contest
-    // itself: that runs only from its own button.
-    const bool qsoCleared =
-        FDelRec && FDelRec->isVisible() && FDelRec->windowTitle() == TFDelRec::kClearQso;
-    const bool newContestEmptied = FNew && FNew->isVisible() && ADOTable1->isEmpty();
-    // Every output follows the table: the band of the deleted QSO is gone
-    // with it, so every band is brought along. The snapshot stays: the
-    // reload can bring back a QSO deleted by mistake.
-    followLog(logcore::allBands(), false);
-    if (qsoCleared || newContestEmptied)
-        Edit17->setText(QStringLiteral("001"));
 }
 
 void TFMain::ADOTable2AfterDelete() {
@@ -637,8 +618,9 @@ void TFMain::MNewClick() {
                      writer()->invalidate();
                  // The snapshot the emptying owed was written by
                  // the new contest (a failure was reported there):
-                 // paid again, its entry goes.
-                 payOwedOutputs();
+                 // paid again, its entry goes; what still fails
+                 // stays owed for the next save.
+                 payOwedOutputs(nullptr);
                  recountBand(currentBandIndex());
                  refreshGridWindows();
              }});

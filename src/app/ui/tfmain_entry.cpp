@@ -28,18 +28,18 @@
 #include "platform/ui/messages.h"
 #include "setup/ui/tfinfo.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 #include <QValidator>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace loc = quill::locator;
 using platform::MessageBoxes;
@@ -268,9 +268,13 @@ void TFMain::wireEntry() {
     for (const auto &row : {stationBoxes(*this), ownBoxes(*this)})
         for (QLineEdit *box : row)
             box->setValidator(new OneCharacter(box));
-    // The serial to send is a number.
+    // The serial to send is a number of as many digits as NR_S holds. A
+    // validator, not a maximum length: a serial the program writes is shown
+    // whole (never cut into another number), and the save refuses it when it
+    // does not fit.
     Edit17->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]*")), Edit17));
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(quill::kQsoFieldSizes[quill::NrS])),
+        Edit17));
     ev->onChange(Edit3, [this] { Edit3Change(); });
     ev->onChange(Edit5, [this] { Edit5Change(); });
     ev->onChange(Edit6, [this] { NewSquareNotice(); });
@@ -545,6 +549,34 @@ void TFMain::Edit7Change() {
         ownLocatorUsable();
 }
 
+void TFMain::recomputeStationGeometry() {
+    // Nothing shown may come from the locator the log no longer scores from.
+    const auto boxes = stationBoxes(*this);
+    if (entry_->ownTextsShown)
+        if (const auto own = loc::parse(session().own().locator)) {
+            const loc::Position p = loc::centre(*own);
+            Panel3->setText(loc::latitudeText(p.lat));
+            Panel4->setText(loc::longitudeText(p.lon));
+        }
+    if (!Edit3->text().isEmpty() && !anyEmpty(boxes)) {
+        const loc::Geometry g = computeGeometry(*this);
+        if (g.valid())
+            writeStationPanels(*this, g);
+        return;
+    }
+    // A partial locator shows the estimate its boxes stand at, as the key
+    // that made it would compute it now.
+    if (!SpWL->isChecked() || !SpTH->isChecked())
+        return;
+    const quill::estimate::Input in = estimateInput(*this, entry_->ownTextsShown);
+    const quill::estimate::Result r = Edit8->text().isEmpty() ? quill::estimate::callKey(in)
+                                      : Edit9->text().isEmpty()
+                                          ? quill::estimate::latitudeDigitKey(in)
+                                          : quill::estimate::subsquareKey(in);
+    if (r.estimated)
+        applyEstimate(*this, r, &entry_->ownTextsShown);
+}
+
 void TFMain::Timer1Timer() {
     const loc::Geometry g = computeGeometry(*this);
     switch (g.fault) {
@@ -584,9 +616,17 @@ void TFMain::Edit9Change() {
 void TFMain::markWorkedSquares(bool withCall) {
     if (!FInfo)
         return;
+    // Read on every call and every fourth locator character: a file that
+    // cannot be read is told once, never by a box that takes the next key.
+    // A missing one is written whole from the log first.
+    const QString path = app::startPath(QStringLiteral("Log/sum.log"));
     QString error;
-    if (!entry_->sumLog.load(app::startPath(QStringLiteral("Log/sum.log")), &error))
-        throw std::runtime_error(error.toStdString());
+    if (!QFileInfo::exists(path))
+        payOwedNow();
+    if (!entry_->sumLog.load(path, &error)) {
+        reportOnce({error});
+        return;
+    }
     const auto &log = entry_->sumLog.entries();
     const QString sq = square(*this);
     const auto cells = withCall

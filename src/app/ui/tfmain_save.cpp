@@ -133,6 +133,27 @@ void TFMain::wireSave() {
         if (writer_)
             writer_->setEdiOutput(on);
     });
+    // Switched on, the EDI files are written whole from the log: a file left
+    // while it was off shows neither the QSOs logged then nor a new own
+    // locator. Owed first, then the switch kept in the settings, so a kill at
+    // any point leaves the next start either with EDI output off or with
+    // the files still owed.
+    connect(MEdi, &QAction::triggered, this, [this](bool on) {
+        platform::guarded(this, [this, on] {
+            connectSaveHooks();
+            if (on && writer_)
+                writer_->oweEdiFiles();
+            QString error;
+            if (auto &reg = app::mainUnit().SettingsRegistry) {
+                reg->writeBool(Key::Main, QStringLiteral("EDI"), on);
+                reg->sync(&error);
+            }
+            if (on)
+                payOwedNow();
+            if (!error.isEmpty())
+                throw std::runtime_error(error.toStdString());
+        });
+    });
 
     // A failed save puts the operator back into the box the save left. Only
     // the box's place in the row is kept: focus also moves while the window
@@ -226,14 +247,24 @@ void TFMain::reportFailures(const QString &heading, const QStringList &failures)
                          heading + QLatin1Char('\n') + unique.join(QLatin1Char('\n')));
 }
 
-void TFMain::payOwedOutputs() {
+QStringList TFMain::payOwedOutputs(QStringList *notices) {
     connectSaveHooks();
     if (!writer_)
-        return;
+        return {};
     syncSession();
+    try {
+        return writer_->payOwed(*session_, outputSettings(), notices);
+    } catch (const std::exception &e) {
+        // Nothing was paid, and nothing is lost: the outputs stay owed.
+        return {QStringLiteral("Файли журналу не записано: %1").arg(QString::fromUtf8(e.what()))};
+    }
+}
+
+void TFMain::payOwedNow() {
     QStringList notices;
-    const QStringList failures = writer_->payOwed(*session_, outputSettings(), &notices);
-    startupWarnings_ << notices << failures;
+    const QStringList failures = payOwedOutputs(&notices);
+    reportOnce(notices);
+    reportOnce(failures, QStringLiteral("Не вдалося оновити файли журналу:"));
 }
 
 void TFMain::rescoreFromOwnLocator() {
@@ -330,7 +361,8 @@ void TFMain::BtnSaveClick() {
         // Nothing was stored ("database or disk is full"): the row stays as
         // typed and the operator goes on where the save was asked for.
         saving_ = false;
-        MessageBoxes::error(this, platform::applicationCaption(), QString::fromUtf8(e.what()));
+        MessageBoxes::error(this, platform::applicationCaption(),
+                            QStringLiteral("QSO не збережено.\n") + QString::fromUtf8(e.what()));
         if (from >= 0)
             entryBoxes(*this)[std::size_t(from)]->setFocus(Qt::OtherFocusReason);
         return;

@@ -56,19 +56,32 @@ bool TFMain::openTables() {
     bool reload = false;
     if (!askBeforeNewLog(udl, &made, &reload))
         return false;
+    const auto notRestored = [](const QString &error) {
+        // No log to go on with: the program ends, and the next start asks again.
+        return std::runtime_error(
+            (QStringLiteral("Журнал не відновлено з копії, програму завершено.\n") + error)
+                .toStdString());
+    };
+    const auto ediOutput = [] {
+        return app::readMainSettings(*app::mainUnit().SettingsRegistry).edi;
+    };
+    QString error;
+    if (made && reload) {
+        // The lost log comes back whole or not at all: it is built beside
+        // and renamed into place, so a kill leaves no empty log behind that
+        // the next start would take for an existing one.
+        if (!logcore::restoreDatabase(platform::Database::dataLinkTarget(udl),
+                                      logging::snapshotPath(app::mainUnit().StartDir), ediOutput(),
+                                      &error))
+            throw notRestored(error);
+        reload = false;
+    }
     db_ = platform::Database::openDataLink(udl);
     if (!made)
         askOverEmptyLog(&reload);
-    if (reload) {
-        QString error;
-        const bool ediOutput = app::readMainSettings(*app::mainUnit().SettingsRegistry).edi;
-        if (!loadSnapshot(*db_, ediOutput, &error)) {
-            // No log to go on with: the program ends, and the next start asks again.
-            db_.reset();
-            throw std::runtime_error(
-                (QStringLiteral("Журнал не відновлено з копії, програму завершено.\n") + error)
-                    .toStdString());
-        }
+    if (reload && !loadSnapshot(*db_, ediOutput(), &error)) {
+        db_.reset();
+        throw notRestored(error);
     }
     ADOTable1 = new platform::DataSet(*db_, quill::qs(quill::kQsoTable), this);
     ADOTable2 = new platform::DataSet(*db_, quill::qs(quill::kWkdlocTable), this);
@@ -207,6 +220,10 @@ void TFMain::FormCreate() {
     if (!setup::fileStepsOwed(*db_))
         setup::removeStaleTemporaries(app::mainUnit().StartDir);
     const setup::OwnStation own{Edit1->text(), callNameForFiles(), ownLocatorText()};
+    // A text log deleted while the program was closed is written whole from
+    // the log below, not made anew for the next QSOs alone.
+    if (writer_)
+        writer_->oweMissingTextLogs(outputSettings(), &startupWarnings_);
     if (!setup::makeSumLog(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
                            &error))
         errors << error;
@@ -214,8 +231,6 @@ void TFMain::FormCreate() {
                               &error))
         errors << error;
 
-    // What a kill or a full disk left owed is written before anything else.
-    payOwedOutputs();
     startupView();
     // The grid's model is made once the view is filtered to the start band,
     // so a large log is read once, not first whole.
@@ -233,6 +248,20 @@ void TFMain::FormCreate() {
                 platform::MessageBoxes::notify(this, platform::applicationCaption(), why);
             });
     linkLogGrid();
+
+    // What a kill or a full disk left owed is written before the files are
+    // looked at again. The window works with the log whatever fails here:
+    // it is told once the window shows, and stays owed for the next save.
+    QStringList notices;
+    const QStringList unpaid = payOwedOutputs(&notices);
+    startupWarnings_ << notices;
+    if (!unpaid.isEmpty())
+        startupWarnings_ << QStringLiteral("Не всі файли журналу вдалося оновити; їх буде "
+                                           "записано перед наступним збереженням:")
+                         << unpaid;
+    // A rescoring the payment finished changed the figures.
+    showBandFigures(true);
+
     if (ediFileMissing(own.callName) &&
         !setup::makeEdiFiles(app::mainUnit().StartDir, own, bandPointsTexts(), QDate::currentDate(),
                              setup::FileSetMode::CreateIfMissing, &error))
@@ -365,7 +394,6 @@ void TFMain::startupView() {
     ADOTable1->setFiltered(true);
     StatusBar1->setPanel(2, value);
     resetStationMarks();
-    showBandFigures(true);
 }
 
 bool TFMain::event(QEvent *e) {
@@ -440,7 +468,24 @@ void TFMain::Edit1Exit() {
     setup::callNameFromCall(call, &name);
     if (Edit1->text() != call)
         Edit1->setText(call);
-    station_->commitOwnCall(call, name);
+    // Every file that shows the call or is named by it owes the new one,
+    // before it is committed (a kill in between leaves them owed); they are
+    // written once the own-locator commit has made the new call's file set,
+    // or at the next save.
+    if (call != station_->ownCall() && writer())
+        writer()->oweOwnStation();
+    try {
+        station_->commitOwnCall(call, name);
+    } catch (const std::exception &e) {
+        // Not stored: the box shows the call in use again, and the operator
+        // goes on as after any exit (the call typed once more is committed
+        // by the next one).
+        Edit1->setText(station_->ownCall());
+        Edit2->setFocus(Qt::OtherFocusReason);
+        throw std::runtime_error(
+            (QStringLiteral("Власний позивний не змінено.\n") + QString::fromUtf8(e.what()))
+                .toStdString());
+    }
     u.OwnCallText = call;
     u.OwnCallName = name;
     Edit2->setFocus(Qt::OtherFocusReason);
@@ -469,9 +514,29 @@ void TFMain::Edit16Exit() {
     // The locator of the whole log: a new one owes the log's rescoring before
     // it is committed, so a kill in between leaves it to the next start.
     const bool moved = locator != station_->ownLocator();
-    if (moved && writer())
-        writer()->oweRescore();
-    station_->commitOwnLocator(locator);
+    const auto notCommitted = [&](const std::exception &e) {
+        // Not stored: the log stays scored from the locator in use, which
+        // the boxes show again, ready to be typed once more.
+        for (int i = 0; i < 6; ++i)
+            own[i]->setText(station_->ownLocator().mid(i, 1));
+        Edit2->setFocus(Qt::OtherFocusReason);
+        return std::runtime_error(
+            (QStringLiteral("Власний локатор не змінено.\n") + QString::fromUtf8(e.what()))
+                .toStdString());
+    };
+    try {
+        if (moved && writer())
+            writer()->oweRescore();
+    } catch (const std::exception &e) {
+        throw notCommitted(e);
+    }
+    try {
+        station_->commitOwnLocator(locator);
+    } catch (const std::exception &e) {
+        if (moved && writer())
+            writer()->unoweRescore();
+        throw notCommitted(e);
+    }
     u.OwnLocator = locator;
     session().setOwnLocator(locator);
 
@@ -491,8 +556,12 @@ void TFMain::Edit16Exit() {
     if (!notices.isEmpty())
         platform::MessageBoxes::warning(this, QStringLiteral("Файли логів"),
                                         notices.join(QLatin1Char('\n')));
-    if (moved)
+    if (moved) {
         rescoreFromOwnLocator();
+        recomputeStationGeometry();
+    } else {
+        payOwedNow(); // a new own call's files
+    }
     if (!made)
         throw std::runtime_error(error.toStdString());
 }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 QPointer<TFClust> FClust;
 
@@ -27,6 +28,19 @@ const QString kDisconnected = QStringLiteral(" DX Кластер:      Роз'є
 
 // How long "SENT" rests after each key in the command line.
 constexpr int kSentPauseMs = 100;
+
+// Keeps the command line one command, whatever is pasted or set into it:
+// what the operator sees is what Enter sends.
+class OneCommand : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override {
+        qsizetype cursor = pos;
+        input = cluster::oneCommand(input, &cursor);
+        pos = int(cursor);
+        return Acceptable;
+    }
+};
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption) {
     auto *b = new QPushButton(caption, parent);
@@ -67,6 +81,7 @@ void TFClust::build() {
     Edit3 = new QLineEdit(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Edit3->setMaxLength(cluster::kMaxCommandChars);
+    Edit3->setValidator(new OneCommand(Edit3));
 
     Button1 = button(this, "Button1", QStringLiteral("CLOSE"));
     Button2 = button(this, "Button2", QStringLiteral("CONN"));
@@ -137,6 +152,10 @@ void TFClust::build() {
     connect(&session_, &cluster::ClusterSession::negotiationBroken, this, [this] {
         RichEdit1->appendLine(
             QStringLiteral("Вузол надіслав пошкоджене узгодження параметрів; його пропущено."));
+    });
+    connect(&session_, &cluster::ClusterSession::repliesDropped, this, [this] {
+        RichEdit1->appendLine(QStringLiteral(
+            "Вузол не приймає надісланого, тож відповіді на його запити пропускаються."));
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The one notice of a parallel port that cannot be used, with its reason.
-// It is given only where the port is wanted (the ports dialog with "LPT"
-// chosen for keying, the LPT monitor opened), and at most once per run.
+// The LPT monitor's one notice of a parallel port that cannot be used, with
+// its reason: given when the monitor is opened, at most once per run. (The
+// ports dialog unticks "LPT" with a notice of its own at each attempt.)
 // Main thread only.
 
 #include <QString>

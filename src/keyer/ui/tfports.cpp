@@ -3,7 +3,6 @@
 #include "keyer/keyer.h"
 #include "keyer/priority.h"
 #include "keyer/station.h"
-#include "keyer/ui/lptnotice.h"
 #include "platform/settings.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
@@ -219,6 +218,7 @@ void TFPorts::loadValues(const keyer::PortsValues &v) {
 
 void TFPorts::probeLpt() {
     PortsLptPort = env_.openLptPort ? env_.openLptPort() : nullptr;
+    lptProbed_ = true;
     if (PortsLptPort && PortsLptPort->Ready()) {
         lptProblem_.clear();
         ComboBox1->clear();
@@ -240,37 +240,39 @@ void TFPorts::probeLpt() {
 }
 
 void TFPorts::CheckBox2Click() {
-    // A port that another program held when the dialog looked is looked
-    // for again: it may be free now.
-    if (CheckBox2->isChecked() && PortsLptPort && PortsLptPort->heldElsewhere())
+    // With no usable port when the dialog looked (none there, no permission,
+    // another program holding it), the ports are looked for again: the
+    // module may be loaded, the permission given or the port let go now.
+    if (CheckBox2->isChecked() && PortsLptPort && !PortsLptPort->Ready())
         probeLpt();
     updateKeyingSettings();
 }
 
 void TFPorts::checkLpt() {
-    if (!CheckBox2->isChecked())
+    if (!CheckBox2->isChecked() || !lptProbed_)
         return;
-    // A port that cannot be taken (another program holds it, or the chosen
-    // device fails now) keys nothing: the box goes off, and the operator is
-    // told once for each attempt which port and why.
-    const auto chosen = env_.lines ? env_.lines->lptPort() : nullptr;
-    const platform::TLptPortConnection *failed = nullptr;
-    if (PortsLptPort && PortsLptPort->heldElsewhere())
-        failed = PortsLptPort.get();
-    else if (chosen && !chosen->Ready() && !chosen->failedPath().isEmpty())
-        failed = chosen.get();
-    if (failed) {
-        const QString text =
-            QStringLiteral("Паралельний порт %1 недоступний, ключування через LPT вимкнено.\n")
-                .arg(lptName(failed->failedPath())) +
-            platform::lptProblem(*failed);
-        CheckBox2->setChecked(false); // runs CheckBox2Click: LPT keying off
-        platform::MessageBoxes::notify(this, QStringLiteral("LPT"), text);
-        return;
+    // A port that cannot be taken keys nothing: none there, no permission,
+    // another program holds it, or the chosen device fails now. The box
+    // goes off, and the operator is told once for each attempt which port
+    // and why.
+    QString failedPath;
+    QString why = lptProblem_;
+    if (why.isEmpty()) {
+        const auto chosen = env_.lines ? env_.lines->lptPort() : nullptr;
+        if (!chosen || chosen->Ready() || chosen->failedPath().isEmpty())
+            return;
+        failedPath = chosen->failedPath();
+        why = platform::lptProblem(*chosen);
+    } else if (PortsLptPort) {
+        failedPath = PortsLptPort->failedPath();
     }
-    // Without any port the box stays as chosen, and why is said once.
-    if (!lptProblem_.isEmpty())
-        keyerui::noteLptUnusable(this, lptProblem_);
+    const QString port = failedPath.isEmpty()
+                             ? QStringLiteral("Паралельний порт")
+                             : QStringLiteral("Паралельний порт %1").arg(lptName(failedPath));
+    CheckBox2->setChecked(false); // runs CheckBox2Click: LPT keying off
+    platform::MessageBoxes::notify(
+        this, QStringLiteral("LPT"),
+        port + QStringLiteral(" недоступний, ключування через LPT вимкнено.\n") + why);
 }
 
 QString TFPorts::lptName(const QString &devicePath) const {
@@ -437,18 +439,18 @@ constexpr Choice kDataBits[] = {{"5", QSerialPort::Data5},
                                 {"6", QSerialPort::Data6},
                                 {"7", QSerialPort::Data7},
                                 {"8", QSerialPort::Data8}};
-constexpr Choice kParity[] = {{"None", QSerialPort::NoParity},
-                              {"Even", QSerialPort::EvenParity},
-                              {"Odd", QSerialPort::OddParity},
-                              {"Space", QSerialPort::SpaceParity},
-                              {"Mark", QSerialPort::MarkParity}};
+constexpr Choice kParity[] = {{"Немає", QSerialPort::NoParity},
+                              {"Парна", QSerialPort::EvenParity},
+                              {"Непарна", QSerialPort::OddParity},
+                              {"Завжди 0", QSerialPort::SpaceParity},
+                              {"Завжди 1", QSerialPort::MarkParity}};
 constexpr Choice kStopBits[] = {
     {"1", QSerialPort::OneStop}, {"1.5", QSerialPort::OneAndHalfStop}, {"2", QSerialPort::TwoStop}};
 constexpr int kSpeeds[] = {110, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 template <size_t N> void fill(QComboBox *box, const Choice (&choices)[N], int current) {
     for (const Choice &c : choices) {
-        box->addItem(QString::fromLatin1(c.text), c.value);
+        box->addItem(QString::fromUtf8(c.text), c.value);
         if (c.value == current)
             box->setCurrentIndex(box->count() - 1);
     }
@@ -474,12 +476,13 @@ SerialSetupDialog::SerialSetupDialog(const platform::SerialSetup &setup, const Q
     fill(StopBitsBox, kStopBits, setup.stopBits);
 
     auto *form = new QFormLayout(this);
-    form->addRow(QStringLiteral("Port"), PortBox);
-    form->addRow(QStringLiteral("Baud"), SpeedBox);
-    form->addRow(QStringLiteral("Data bits"), DataBitsBox);
-    form->addRow(QStringLiteral("Parity"), ParityBox);
-    form->addRow(QStringLiteral("Stop bits"), StopBitsBox);
+    form->addRow(QStringLiteral("Порт"), PortBox);
+    form->addRow(QStringLiteral("Швидкість, бод"), SpeedBox);
+    form->addRow(QStringLiteral("Біти даних"), DataBitsBox);
+    form->addRow(QStringLiteral("Парність"), ParityBox);
+    form->addRow(QStringLiteral("Стопові біти"), StopBitsBox);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Скасувати"));
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -18,11 +18,11 @@
 // the keyer threads really got, and passes on, once, the keyer's notice when
 // the chosen priority could not be had.
 //
-// "LPT" stays ticked only on a port that keys: a port that another program
-// holds, or a chosen one that cannot be taken, unticks it with one notice
-// naming it, as a serial port that fails unticks "COM". With no usable port
-// at all (none there, no permission) the box stays as chosen and the reason
-// is said once.
+// "LPT" stays ticked only on a port that keys: with no parallel port, no
+// permission on it, a port that another program holds, or a chosen one that
+// cannot be taken, it goes off with one notice saying which port and why,
+// as a serial port that fails unticks "COM". Ticking it again looks for the
+// ports again.
 //
 // Main thread only. The keyer threads never read these controls: the
 // dialog hands their values to the keying engine and the keyer.
@@ -114,7 +114,8 @@ private:
 
     PortsEnvironment env_;
     std::unique_ptr<platform::TLptPortConnection> PortsLptPort;
-    QString lptProblem_; // why no parallel port is usable; empty when one is
+    QString lptProblem_;     // why no parallel port is usable; empty when one is
+    bool lptProbed_ = false; // the ports have been looked for
     int pttLeadMs_ = 300;
     platform::SerialSetup serialSetup_; // the serial device and framing chosen
 };

@@ -20,7 +20,7 @@ bool guarded(QWidget *where, const std::function<void()> &handler) {
     } catch (const std::exception &e) {
         message = QString::fromUtf8(e.what());
     } catch (...) {
-        message = QStringLiteral("Unknown error.");
+        message = QStringLiteral("Невідома помилка.");
     }
     // Shown after the catch: the box may run a nested event loop, and other
     // handlers raising their own errors in it must not meet a live exception.

@@ -434,14 +434,16 @@ private slots:
         w->BtnDelRec->click();
         QVERIFY(seen);
         // One record less; no new contest: the serial and the log stay, and
-        // sum.log (its header kept) holds the four QSOs left.
+        // sum.log (its header kept; start-up wrote it from the log's five
+        // QSOs) holds the four QSOs left.
         QCOMPARE(w->ADOTable1->recordCount(), 3);
         QCOMPARE(w->Edit17->text(), serial);
         QVERIFY(FNew->isVisible());
         QStringList after;
         QVERIFY(platform::readLines(f.dir() + "/" + sum, &after, nullptr));
         QCOMPARE(after.mid(0, 5), before.mid(0, 5));
-        QCOMPARE(after.size(), before.size() + 4);
+        QCOMPARE(before.size(), 5 + 5 + 3);
+        QCOMPARE(after.size(), before.size() - 1);
     }
 
     void deletingThePickedQso_data() {

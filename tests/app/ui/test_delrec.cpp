@@ -137,16 +137,17 @@ class TestDelRec : public QObject {
         QCOMPARE(f.w->Panel10->text(), t.squares);
     }
 
-    void expectSnapshotFollows() {
-        QList<qint64> kept, logged;
-        QString error;
-        QVERIFY2(logging::snapshotRowIds(logging::snapshotPath(f.dir()), &kept, &error),
-                 qPrintable(error));
+    QByteArray snapshotBytes() const {
+        QFile file(logging::snapshotPath(f.dir()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QList<qint64> loggedIds() {
+        QList<qint64> logged;
         platform::Statement st(*f.w->database(), "SELECT rowid FROM CONTEST ORDER BY rowid");
         while (st.step())
             logged << st.int64(0);
-        std::sort(kept.begin(), kept.end());
-        QCOMPARE(kept, logged);
+        return logged;
     }
 
     QString stored(const char *field, const char *band, const char *nr) {
@@ -190,6 +191,9 @@ private slots:
         w->followLog({0, 1, 2, 3, 4, 5, 6});
         QCOMPARE(outOfStep(1, {}), QString());
         QCOMPARE(outOfStep(2, {}), QString());
+        // Every deletion leaves the snapshot as it was.
+        const QByteArray snapshot = snapshotBytes();
+        QVERIFY(!snapshot.isEmpty());
 
         // Step 1: "-" on the first 144 MHz QSO. UR1AAA's later QSO was a
         // dupe of it only: it scores again with a new square; UR4DDD's
@@ -212,7 +216,7 @@ private slots:
         QCOMPARE(w->Panel9->text(), QStringLiteral("650"));
         QCOMPARE(w->Panel10->text(), QStringLiteral("3"));
         QCOMPARE(w->Edit17->text(), serial);
-        expectSnapshotFollows();
+        QCOMPARE(snapshotBytes(), snapshot);
         // The operator goes on with the next call: it lands in the call box.
         QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->Edit3));
         w->activateWindow();
@@ -234,7 +238,60 @@ private slots:
         expectPanels(2);
         QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("0"));
         QCOMPARE(w->Edit17->text(), QStringLiteral("001"));
-        expectSnapshotFollows();
+        QCOMPARE(snapshotBytes(), snapshot);
+    }
+
+    // The snapshot is the undo of a deletion: deleting one QSO ("-") or
+    // clearing the whole log leaves Log/base.log byte for byte as it was,
+    // and Ctrl+F5 then brings every deleted QSO back, with the files, the
+    // points and the figures of each band as before the deletion.
+    void theReloadUndoesADeletion_data() {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("one QSO") << false;
+        QTest::newRow("the whole log") << true;
+    }
+    void theReloadUndoesADeletion() {
+        QFETCH(bool, all);
+        f.addQsos(twoBandLog());
+        f.start();
+        auto *w = f.w;
+        w->followLog({0, 1, 2, 3, 4, 5, 6});
+        const QList<qint64> logged = loggedIds();
+        const QByteArray snapshot = snapshotBytes();
+        const auto stored = [&] {
+            QStringList rows;
+            platform::Statement st(*w->database(),
+                                   "SELECT rowid, CALL, PTS, NOTES FROM CONTEST ORDER BY rowid");
+            while (st.step())
+                rows << QStringList{st.text(0), st.text(1), st.text(2), st.text(3)}.join('|');
+            return rows;
+        };
+        const QStringList before = stored();
+
+        if (all) {
+            w->SpFlt->click(); // the whole log in view
+            QVERIFY(!w->SpFlt->isChecked());
+            QCOMPARE(confirm([w] { w->MDelRecs->trigger(); }),
+                     QStringLiteral("Усі QSO журналу: 6"));
+            QCOMPARE(loggedIds().size(), 0);
+        } else {
+            QVERIFY(w->ADOTable1->gotoRowId(logged[0]));
+            confirm([w] { QTest::mouseClick(w->BtnDelRec, Qt::LeftButton); });
+            QCOMPARE(loggedIds().size(), logged.size() - 1);
+        }
+        QCOMPARE(snapshotBytes(), snapshot);
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
+
+        platform::MessageBoxes::queueAnswer(platform::MessageBoxes::IdYes);
+        w->MReBase->trigger();
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        QVERIFY2(platform::MessageBoxes::shown()[0].text.contains(
+                     QStringLiteral("У копії QSO: 6. У базі QSO: %1.").arg(all ? 0 : 5)),
+                 qPrintable(platform::MessageBoxes::shown()[0].text));
+        QCOMPARE(stored(), before);
+        QCOMPARE(outOfStep(1, {}), QString());
+        QCOMPARE(outOfStep(2, {}), QString());
+        expectPanels(w->currentBandIndex());
     }
 
     void noDeletesNothing() {

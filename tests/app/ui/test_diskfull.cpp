@@ -1,13 +1,44 @@
-// A save on a full disk in the running program: the log database refuses
-// the QSO with SQLite's "database or disk is full" (its page limit set where
-// the file stands), and the operator reads that in Ukrainian, SQLite's own
-// text after it; nothing is stored and the row stays as typed.
+// A full disk in the running program. A save: the log database refuses the
+// QSO with SQLite's "database or disk is full" (its page limit set where the
+// file stands), and the operator reads that in Ukrainian, SQLite's own text
+// after it; nothing is stored and the row stays as typed. The settings, the
+// list of owed files and the payment at start on a disk with no room
+// (fulldisk.h): each failure says what it is, and what was stored stays.
 
 #include "test_commands_fixture.h"
 
 #include "app/mainsettings.h"
+#include "common/qsofields.h"
+#include "logcore/owed.h"
+#include "logcore/writer.h"
+#include "platform/textfile.h"
+#include "setup/stationmodel.h"
+#include "setup/ui/setupwindows.h"
 
+#include "fulldisk.h"
+
+#include <QAction>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QTableView>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+QByteArray bytesOf(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The system's words for a full disk, as the operator reads them.
+QString fullDiskWords() {
+    return QStringLiteral("Недостатньо місця на диску (%1)")
+        .arg(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+}
+
+} // namespace
 
 class TestDiskFull : public QObject {
     Q_OBJECT
@@ -29,7 +60,42 @@ private slots:
             s.ownLoc[std::size_t(i)] = QStringLiteral("KN29AA").mid(i, 1);
         app::writeFirstRunSettings(reg, s);
     }
-    void cleanup() { f.stop(); }
+    void cleanup() {
+        fulldisk::clear();
+        f.stop();
+    }
+
+    // The entry row typed and saved as the operator does it.
+    void save(const QString &call, const QString &serial, const QString &locator) {
+        auto *w = f.w;
+        w->Edit3->setText(call);
+        QLineEdit *boxes[] = {w->Edit6, w->Edit7, w->Edit8, w->Edit9, w->Edit10, w->Edit11};
+        for (int i = 0; i < 6; ++i)
+            boxes[i]->setText(locator.mid(i, 1));
+        w->Edit5->setText(serial);
+        w->BtnSave->click();
+    }
+
+    QString storedField(const char *field, const QString &call) {
+        platform::Statement st(*f.w->database(),
+                               QByteArray("SELECT ") + field + " FROM CONTEST WHERE CALL = ?");
+        st.bind(1, call);
+        return st.step() ? st.text(0) : QStringLiteral("<none>");
+    }
+
+    static void typeKeys(const QString &text) {
+        for (const QChar c : text)
+            MainWindowFixture::key(c.toUpper().unicode());
+    }
+
+    QStringList failuresShown() const {
+        QStringList texts;
+        for (const auto &b : platform::MessageBoxes::shown())
+            if (b.icon == platform::MessageBoxes::Icon::Error ||
+                b.icon == platform::MessageBoxes::Icon::Warning)
+                texts << b.text;
+        return texts;
+    }
 
     void saveOnAFullDiskSaysSo() {
         f.start();
@@ -67,12 +133,182 @@ private slots:
         const auto &shown = platform::MessageBoxes::shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, platform::MessageBoxes::Icon::Error);
-        QVERIFY2(shown[0].text.startsWith(QStringLiteral("Недостатньо місця на диску")),
+        QVERIFY2(shown[0].text.startsWith(
+                     QStringLiteral("QSO не збережено.\nНедостатньо місця на диску")),
                  qPrintable(shown[0].text));
         QVERIFY2(shown[0].text.contains(QStringLiteral("(database or disk is full)")),
                  qPrintable(shown[0].text));
         QCOMPARE(w->Edit3->text(), QStringLiteral("UR5ABC"));
         QCOMPARE(w->Edit5->text(), QStringLiteral("5"));
+    }
+
+    // The own locator corrected while the settings' disk is full (the
+    // contest folder on a disk with room): the operator is told the disk is
+    // full, the boxes show the locator in use again, and nothing of the
+    // station changes: the settings, the EDI header, the QSOs' points. Once
+    // the disk has room the same keys commit it, without a word of failure.
+    void ownLocatorOnAFullDisk() {
+        f.start();
+        auto *w = f.w;
+        save(QStringLiteral("UR5ABC"), QStringLiteral("5"), QStringLiteral("KN39AB"));
+        const QString edi = f.dir() + QStringLiteral("/Log/144/UT5ZZ.144");
+        const QByteArray settingsBefore = bytesOf(f.ini()), ediBefore = bytesOf(edi);
+        const QString qrb = storedField("QRB", QStringLiteral("UR5ABC"));
+
+        w->MPos->trigger();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit1));
+        MainWindowFixture::key(Qt::Key_Return); // the call kept
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit2"));
+        fulldisk::fill(f.tmp->path() + QLatin1Char('/'));
+        fulldisk::spare(f.dir() + QLatin1Char('/'));
+        platform::MessageBoxes::clearShown();
+        typeKeys(QStringLiteral("KO50HK"));
+        MainWindowFixture::key(Qt::Key_Return);
+
+        const QStringList told = failuresShown();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith(QStringLiteral("Власний локатор не змінено.\n")) &&
+                     told[0].contains(fullDiskWords()),
+                 qPrintable(told[0]));
+        QCOMPARE(w->ownLocatorText(), QStringLiteral("KN29AA"));
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit2"));
+        QCOMPARE(w->stationModel()->ownLocator(), QStringLiteral("KN29AA"));
+        QCOMPARE(FTitle->edit(5)->text(), QStringLiteral("KN29AA"));
+        QCOMPARE(bytesOf(f.ini()), settingsBefore);
+        QCOMPARE(bytesOf(edi), ediBefore);
+        QCOMPARE(storedField("QRB", QStringLiteral("UR5ABC")), qrb);
+        QVERIFY(logcore::owedOutputs(*w->database()).isEmpty());
+
+        fulldisk::clear();
+        platform::MessageBoxes::clearShown();
+        typeKeys(QStringLiteral("KO50HK"));
+        MainWindowFixture::key(Qt::Key_Return);
+        QVERIFY2(failuresShown().isEmpty(), qPrintable(failuresShown().join('\n')));
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+        platform::SettingsRegistry reg(f.ini());
+        using Key = platform::SettingsRegistry::Key;
+        QString stored;
+        for (int i = 1; i <= 6; ++i)
+            stored += reg.readString(Key::Main, QStringLiteral("OwnLoc%1").arg(i));
+        QCOMPARE(stored, QStringLiteral("KO50HK"));
+        QCOMPARE(reg.readString(Key::Contest, QStringLiteral("PWWLo")), QStringLiteral("KO50HK"));
+        QStringList lines;
+        QVERIFY(platform::readLines(edi, &lines, nullptr));
+        QVERIFY(lines.contains(QStringLiteral("PWWLo=KO50HK")));
+        QVERIFY(storedField("QRB", QStringLiteral("UR5ABC")) != qrb);
+    }
+
+    // A grid edit committed and shown, whose files are written, while the
+    // database's disk fills before the list of owed files is cleared: the
+    // operator reads that the change is stored and which list failed, never
+    // that the log could not be written. The files stay owed, and the next
+    // save pays them without a word.
+    void aCommittedEditWhoseOwedListFails() {
+        f.start();
+        auto *w = f.w;
+        save(QStringLiteral("UR5ABC"), QStringLiteral("5"), QStringLiteral("KN39AB"));
+        save(QStringLiteral("UT7QQ"), QStringLiteral("6"), QStringLiteral("KN88AB"));
+        platform::MessageBoxes::clearShown();
+        const QString wal = f.dir() + QStringLiteral("/contest.db-wal");
+        w->writer()->setStepHook([wal](const char *step) {
+            if (std::strcmp(step, "cleared") != 0)
+                fulldisk::fill(wal); // once the first file is written
+        });
+
+        w->releaseGrid(); // as the points timer does after a save
+        QAbstractItemModel *m = w->ADOTable1->model();
+        int row = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, quill::Call).data().toString() == QLatin1String("UT7QQ"))
+                row = r;
+        QVERIFY(row >= 0);
+        QVERIFY(m->setData(m->index(row, quill::Call), QStringLiteral("UT7QR")));
+        w->writer()->setStepHook({});
+        fulldisk::clear();
+
+        const auto &shown = platform::MessageBoxes::shown();
+        QCOMPARE(shown.size(), 1);
+        const QString text = shown[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Журнал змінено в базі, але не все вдалося "
+                                                "оновити:\nСписок файлів, які ще треба записати, "
+                                                "у базі журналу не оновлено: Недостатньо місця на "
+                                                "диску")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("не вдалося записати")), qPrintable(text));
+        QCOMPARE(storedField("CALL", QStringLiteral("UT7QR")), QStringLiteral("UT7QR"));
+        QCOMPARE(m->index(row, quill::Call).data().toString(), QStringLiteral("UT7QR"));
+        QVERIFY(bytesOf(f.dir() + QStringLiteral("/Log/144/UT5ZZ.144")).contains("UT7QR"));
+        QVERIFY(!logcore::owedOutputs(*w->database()).isEmpty());
+
+        platform::MessageBoxes::clearShown();
+        save(QStringLiteral("DL1ABC"), QStringLiteral("7"), QStringLiteral("JO31AA"));
+        QVERIFY(platform::MessageBoxes::shown().isEmpty());
+        QVERIFY(logcore::owedOutputs(*w->database()).isEmpty());
+    }
+
+    // A start whose payment of owed outputs fails on a full disk (a
+    // rescoring owed, the database's disk full) and whose file set cannot be
+    // completed: the window still has its log grid with its read-only
+    // columns, both failures are shown in Ukrainian, the outputs stay owed,
+    // and once the disk has room the next save pays them.
+    void aFailedPaymentAtStartKeepsTheGrid() {
+        f.addQsos({{"", "10:00", "144", "UR1AAA", "001", "KO50AA", "120", "120", "KO50"},
+                   {"", "10:01", "144", "UR2BBB", "002", "KO51BB", "300", "300", "KO51"}});
+        f.start(false);
+        DestroyWindows();
+        app::MainUnitExit();
+        {
+            auto db = platform::Database::openDataLink(f.dir() + QStringLiteral("/contest.udl"));
+            logcore::ensureOwedTable(*db);
+            db->transaction([&] {
+                logcore::owe(*db, logcore::Output::Rescore);
+                logcore::owe(*db, logcore::Output::Snapshot);
+            });
+        }
+        const QString bandLog = f.dir() + QStringLiteral("/Log/432/432.log");
+        QVERIFY(QFile::remove(bandLog));
+        fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
+        fulldisk::fill(f.dir() + QStringLiteral("/contest.db-wal"));
+        platform::MessageBoxes::clearShown();
+
+        f.start(false);
+        auto *w = f.w;
+        QVERIFY(w->logOpen());
+        QCOMPARE(w->DBGrid1->model(), w->ADOTable1->model());
+        QCOMPARE(w->DBGrid1->model()->rowCount(), 2);
+        QVERIFY(!(w->DBGrid1->model()->flags(w->DBGrid1->model()->index(0, quill::Qrb)) &
+                  Qt::ItemIsEditable));
+        QVERIFY(w->DBGrid1->model()->flags(w->DBGrid1->model()->index(0, quill::Call)) &
+                Qt::ItemIsEditable);
+        w->show();
+        const auto told = [] {
+            QStringList texts;
+            for (const auto &b : platform::MessageBoxes::shown())
+                texts << b.text;
+            return texts.join(QStringLiteral("\n---\n"));
+        };
+        // The file set's report, and the payment's once the window shows.
+        QTRY_VERIFY2(told().contains(QStringLiteral("Файли журналу не записано: ")),
+                     qPrintable(told()));
+        QVERIFY2(told().contains(QDir::toNativeSeparators(bandLog)), qPrintable(told()));
+        QVERIFY2(told().contains(fullDiskWords()), qPrintable(told()));
+        QVERIFY2(told().contains(
+                     QStringLiteral("Недостатньо місця на диску (database or disk is full)")),
+                 qPrintable(told()));
+        QList<logcore::Output> owed;
+        for (const auto &o : logcore::owedOutputs(*w->database()))
+            owed << o.kind;
+        QVERIFY(owed.contains(logcore::Output::Rescore));
+        QVERIFY(owed.contains(logcore::Output::Snapshot));
+
+        fulldisk::clear();
+        platform::MessageBoxes::clearShown();
+        save(QStringLiteral("DL1ABC"), QStringLiteral("7"), QStringLiteral("JO31AA"));
+        QVERIFY2(platform::MessageBoxes::shown().isEmpty(), qPrintable(told()));
+        QVERIFY(logcore::owedOutputs(*w->database()).isEmpty());
+        QVERIFY(QFile::exists(bandLog));
+        w->releaseGrid();
+        QCOMPARE(w->DBGrid1->model()->rowCount(), 3);
     }
 };
 

@@ -211,20 +211,19 @@ private slots:
         QCOMPARE(Fixture::focused(), w.Edit5);
     }
 
-    // A QSO logged (here from the grid) after the call was typed is still
-    // found on entering the serial box. The typed call holds the grid; the
-    // post ends the hold.
+    // A QSO of the call (here a call corrected in the grid) logged after the
+    // call was typed is still found on entering the serial box. The typed
+    // call holds the grid; the post ends the hold.
     void dupeLoggedAfterCallTyped() {
-        TFMain &w = f_.start({qso("DL1ABC", "144", "JO31AA")});
+        TFMain &w = f_.start(
+            {qso("DL1ABC", "144", "JO31AA"), qso("UR5CAX", "144", "KN18AB", "10:30", "002")});
         Fixture::type(QStringLiteral("UR5CAB"));
         QVERIFY(w.ADOTable1->controlsHeld());
+        // The call of a logged QSO corrected in the grid to the one typed.
         platform::DataSet &log = *w.ADOTable1;
-        log.append();
-        const auto q = qso("UR5CAB", "144", "KN18AB", "10:30", "002");
-        const QString fields[13] = {q.date, q.time, q.band, q.mode, q.call, q.rsts, q.nrS,
-                                    q.rstr, q.nrR,  q.qra,  q.qrb,  q.pts,  q.notes};
-        for (int i = 0; i < 13; ++i)
-            log.setFieldText(i, fields[i]);
+        QVERIFY(log.locate(QStringLiteral("CALL"), QStringLiteral("UR5CAX")));
+        log.edit();
+        log.setFieldText(QStringLiteral("CALL"), QStringLiteral("UR5CAB"));
         log.post();
         QVERIFY(!w.ADOTable1->controlsHeld());
         w.Edit3->setFocus();
@@ -606,8 +605,9 @@ private slots:
         }
     }
 
-    // The serial to send takes digits only: a call typed there by mistake
-    // leaves the serial as it was.
+    // The serial to send takes digits only, as many as NR_S holds: a call
+    // typed there by mistake leaves the serial as it was, and a fifth digit
+    // is not taken. A serial the program writes is never cut.
     void serialToSendTakesDigitsOnly() {
         TFMain &w = f_.start();
         w.Edit17->setText(QStringLiteral("003"));
@@ -615,6 +615,10 @@ private slots:
         w.Edit17->end(false);
         Fixture::type(QStringLiteral("UR3"));
         QCOMPARE(w.Edit17->text(), QStringLiteral("0033"));
+        Fixture::type(QStringLiteral("4"));
+        QCOMPARE(w.Edit17->text(), QStringLiteral("0033"));
+        w.Edit17->setText(QStringLiteral("10000"));
+        QCOMPARE(w.Edit17->text(), QStringLiteral("10000"));
     }
 
     // The speed box shows the speed the keyer uses once it is left; a

@@ -297,7 +297,9 @@ private slots:
             QCOMPARE(info->cell(1, r), QString());
         QCOMPARE(QDir::currentPath(), cwd);
 
-        // Without the file the call is still written and the error shown.
+        // Without the file (and no QSO in the log to write it from) the call
+        // is still written and the failure told once, by a notice that takes
+        // no key.
         QFile::remove(f_.dir() + QStringLiteral("/Log/sum.log"));
         w.Edit3->setFocus();
         platform::MessageBoxes::clearShown();
@@ -306,14 +308,15 @@ private slots:
         Fixture::key(Qt::Key_Return);
         QCOMPARE(info->cell(0, 0), QStringLiteral("UR5CABCDEFGX"));
         QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        QVERIFY(!platform::MessageBoxes::shown()[0].modal);
         QVERIFY(platform::MessageBoxes::shown()[0].text.contains(QStringLiteral("sum.log")));
 
-        // An error in the change handler of a box that "X" empties is shown,
-        // and "X" goes on to its end.
+        // The boxes that "X" empties read the file again: nothing more is
+        // told, and "X" goes on to its end.
         w.Edit9->setText(QStringLiteral("8"));
         platform::MessageBoxes::clearShown();
         w.BtnDel->click();
-        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        QCOMPARE(platform::MessageBoxes::shown().size(), 0);
         QCOMPARE(w.Edit9->text() + w.Edit10->text() + w.Edit11->text(), QString());
         QCOMPARE(w.Panel6->text(), QStringLiteral("1"));
         QCOMPARE(Fixture::focused(), w.Edit3);

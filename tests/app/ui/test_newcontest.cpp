@@ -16,6 +16,7 @@
 #include "platform/textfile.h"
 #include "setup/filesteps.h"
 #include "setup/logfileset.h"
+#include "setup/preparedfiles.h"
 #include "setup/stationmodel.h"
 #include "setup/ui/setupwindows.h"
 
@@ -110,7 +111,8 @@ private slots:
 
     // What a kill left: a new contest's file steps owed after its commit, a
     // station data save whose header rewrite is owed, and a temporary file
-    // of the program's own naming. The next start pays all of it.
+    // of the program's own naming. The next start pays all of it, and
+    // leaves every hidden file of the operator's.
     void startFinishesWhatAKillLeft() {
         f.start(false);
         const QString callName = f.w->stationModel()->callName();
@@ -119,14 +121,21 @@ private slots:
 
         QString error;
         const QString sum = setup::sumLogPath(f.dir());
-        const QString prepared = f.dir() + "/Log/.sum.log.Ab12Cd";
+        const QString prepared = setup::temporaryPath(setup::sumLogPath(f.dir()), "Ab12Cd");
         QVERIFY(platform::writeLines(prepared, {"", " the new contest's sum.log"}, &error));
         const QString square = logging::squareListPath(f.dir(), 1);
         QVERIFY(platform::writeLines(square, {" KO50  1"}, &error));
         const QString stray = setup::bandPaths(f.dir(), 1, callName).edi;
-        const QString strayTemp =
-            QFileInfo(stray).absolutePath() + "/." + QFileInfo(stray).fileName() + ".Xy12Z9";
+        const QString strayTemp = setup::temporaryPath(stray, "Xy12Z9");
         QVERIFY(platform::writeLines(strayTemp, {"half written"}, &error));
+        // The operator's own hidden files, whatever their names, are none of
+        // the program's temporaries.
+        const QStringList foreign{
+            f.dir() + "/Data/.locators.qth.backup", f.dir() + "/Log/144/.my.edi.backup",
+            f.dir() + "/Log/.sum.log.Ab12Cd", f.dir() + "/Log/.loc144.dat.newcontest",
+            f.dir() + "/Data/.old.quillborovance-tmp"};
+        for (const QString &file : foreign)
+            QVERIFY2(platform::writeLines(file, {"the operator's"}, &error), qPrintable(error));
         {
             auto db = platform::Database::openDataLink(f.dir() + "/contest.udl");
             db->transaction([&] {
@@ -150,6 +159,8 @@ private slots:
         QVERIFY(!QFile::exists(prepared));
         QVERIFY(!QFile::exists(square));
         QVERIFY(!QFile::exists(strayTemp));
+        for (const QString &file : foreign)
+            QVERIFY2(QFile::exists(file), qPrintable(file));
         QVERIFY(!setup::fileStepsOwed(*f.w->database()));
         for (int b = 0; b < int(quill::kBands.size()); ++b) {
             QVERIFY(

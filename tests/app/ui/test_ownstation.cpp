@@ -8,8 +8,9 @@
 #include "common/bands.h"
 #include "common/qsofields.h"
 #include "entry/locator.h"
-#include "platform/database.h"
 #include "logging/golden.h"
+#include "logging/reg1test.h"
+#include "platform/database.h"
 #include "platform/settings.h"
 #include "platform/textfile.h"
 #include "setup/logfileset.h"
@@ -19,6 +20,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 
 using Key = platform::SettingsRegistry::Key;
 
@@ -59,6 +62,35 @@ class TestOwnStation : public QObject {
         QStringList lines;
         platform::readLines(path, &lines, nullptr);
         return lines.value(1);
+    }
+
+    // The own locator corrected with Alt+H, the own call kept; the focus
+    // back in the call box.
+    void correctOwnLocator(const QString &locator) {
+        MainWindowFixture::key(Qt::Key_H, Qt::AltModifier);
+        QTRY_COMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit1"));
+        MainWindowFixture::key(Qt::Key_Return); // the call stays
+        typeKeys(locator);
+        MainWindowFixture::key(Qt::Key_Return);
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+    }
+
+    // The entry row filled and saved on the band shown.
+    void saveQso(const QString &call, const QString &serial, const QString &locator) {
+        TFMain *w = f.w;
+        w->Edit3->setFocus(Qt::MouseFocusReason);
+        w->Edit3->setText(call);
+        for (int k = 0; k < 6; ++k)
+            w->findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(6 + k))
+                ->setText(locator.mid(k, 1));
+        w->Edit5->setText(serial);
+        w->BtnSaveClick();
+    }
+
+    static reg1test::File edi(const QString &path) {
+        QStringList lines;
+        platform::readLines(path, &lines, nullptr);
+        return reg1test::read(lines);
     }
 
 private slots:
@@ -245,12 +277,7 @@ private slots:
             QFAIL(qPrintable(b.text));
 
         w->Edit3->setText(QStringLiteral("OK1AB")); // a call typed holds the grid
-        MainWindowFixture::key(Qt::Key_H, Qt::AltModifier);
-        QTRY_COMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit1"));
-        MainWindowFixture::key(Qt::Key_Return); // the call stays
-        typeKeys("ko50hk");
-        MainWindowFixture::key(Qt::Key_Return);
-        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+        correctOwnLocator("ko50hk");
 
         const auto shown = platform::MessageBoxes::shown();
         QCOMPARE(shown.size(), 1);
@@ -285,6 +312,133 @@ private slots:
         QVERIFY(platform::readLines(f.dir() + "/Log/144/UR5ABC.144", &edi144, nullptr));
         QCOMPARE(edi144.filter(QStringLiteral(";UT7QQ;")).value(0).section(';', 10, 10),
                  now[0].section(' ', 1));
+    }
+
+    // A new own call committed with a new locator, then alone: the
+    // own-station line of every text log shows the committed call and
+    // locator, and the files named by the call hold the log.
+    void ownCallCorrectedInEveryFile() {
+        f.start();
+        enterOwnStation("ur5abc", "kn98tk");
+        saveQso("UT7QQ", "5", "KO50CD");
+        for (const auto &[call, locator] :
+             {std::pair{"UR5ABD", "KO50HK"}, std::pair{"UR5ABE", "KO50HK"}}) {
+            enterOwnStation(QString::fromLatin1(call), QString::fromLatin1(locator));
+            QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+            const QString station = QStringLiteral("%1    %2").arg(call, locator);
+            QCOMPARE(line2(f.dir() + "/Log/sum.log"), QLatin1Char(' ') + station);
+            for (int i = 0; i < int(quill::kBands.size()); ++i) {
+                const auto paths = setup::bandPaths(f.dir(), i, QString::fromLatin1(call));
+                QVERIFY2(line2(paths.bandLog).endsWith(station), qPrintable(line2(paths.bandLog)));
+                QVERIFY2(line2(paths.summary).contains(QString::fromLatin1(call)),
+                         qPrintable(paths.summary));
+                const reg1test::File file = edi(paths.edi);
+                QCOMPARE(file.error, QString());
+                QCOMPARE(file.header.value("PCall"), QString::fromLatin1(call));
+                QCOMPARE(file.header.value("PWWLo"), QString::fromLatin1(locator));
+                QCOMPARE(file.records.size(), i == 1 ? 1 : 0);
+            }
+        }
+    }
+
+    // The correspondent panels after the own locator is corrected with
+    // Alt+H (KN98TK -> KO50HK) while SP9XYZ in KO00AA is typed: QRB and QTF
+    // from the new locator at once (the save stores 753 km), and the
+    // estimate of a locator typed only up to its field likewise.
+    void correspondentPanelsFollowTheOwnLocator_data() {
+        QTest::addColumn<QString>("typed");     // the station locator boxes
+        QTest::addColumn<QString>("estimated"); // the locator computed
+        QTest::newRow("complete row") << "KO00AA"
+                                      << "KO00AA";
+        QTest::newRow("field with the estimate on") << "KO"
+                                                    << "KO55NN";
+    }
+    void correspondentPanelsFollowTheOwnLocator() {
+        QFETCH(QString, typed);
+        QFETCH(QString, estimated);
+        f.start();
+        enterOwnStation("ur5abc", "kn98tk");
+        TFMain *w = f.w;
+        const bool estimate = typed.size() < 6;
+        w->SpWL->setChecked(estimate);
+        w->SpTH->setChecked(estimate);
+        w->Edit3->setFocus(Qt::MouseFocusReason);
+        w->Edit3->setText(QStringLiteral("SP9XYZ"));
+        for (int k = 0; k < typed.size(); ++k)
+            w->findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(6 + k))
+                ->setText(typed.mid(k, 1));
+        if (estimate)
+            w->Edit3KeyPress(QLatin1Char('Z')); // a key in the call box estimates
+        else
+            w->Timer1Timer(); // as the key in the last box arms it
+        const auto shown = [w] { return w->Panel5->text() + QLatin1Char(' ') + w->Panel6->text(); };
+        const auto from = [&](const char *own) {
+            const quill::locator::Geometry g = quill::locator::compute(
+                QString::fromLatin1(own), estimated, QLocale().decimalPoint().at(0));
+            return g.qtfText + QLatin1Char(' ') + g.qrbText;
+        };
+        QCOMPARE(shown(), from("KN98TK"));
+
+        correctOwnLocator("ko50hk");
+        QVERIFY(from("KO50HK") != from("KN98TK"));
+        QCOMPARE(shown(), from("KO50HK"));
+        if (estimate)
+            return;
+        w->Edit5->setText(QStringLiteral("5"));
+        w->BtnSaveClick();
+        platform::Statement st(*w->database(), "SELECT QRB FROM CONTEST WHERE CALL = 'SP9XYZ'");
+        QVERIFY(st.step());
+        QCOMPARE(st.text(0), QStringLiteral("753"));
+    }
+
+    // EDI output switched off ("Звіт → EDI"), the own locator corrected,
+    // EDI switched on, a 144 MHz QSO saved: every band's EDI file is the
+    // log's, the 432 MHz one with the new PWWLo and the points the log gives
+    // its QSO. The switch is kept in the settings at once.
+    void ediSwitchedOnAfterALocatorCorrection() {
+        f.start();
+        enterOwnStation("ur5abc", "kn98tk");
+        TFMain *w = f.w;
+        w->bandSelectors[2]->click();
+        saveQso("SP9XYZ", "5", "KO00AA");
+        w->bandSelectors[1]->click();
+        saveQso("UT7QQ", "6", "KO50CD");
+        const QString edi432 = f.dir() + "/Log/432/UR5ABC.432";
+        QCOMPARE(edi(edi432).header.value("PWWLo"), QStringLiteral("KN98TK"));
+
+        platform::SettingsRegistry reg(f.ini());
+        w->MEdi->trigger();
+        QVERIFY(!w->MEdi->isChecked());
+        QCOMPARE(reg.readBool(Key::Main, "EDI", true), false);
+        enterOwnStation("ur5abc", "ko50hk");
+        const QByteArray off = golden::readAll(edi432);
+        QVERIFY(off.contains("PWWLo=KN98TK"));
+
+        platform::MessageBoxes::clearShown();
+        w->MEdi->trigger();
+        QVERIFY(w->MEdi->isChecked());
+        QCOMPARE(reg.readBool(Key::Main, "EDI", false), true);
+        saveQso("UR5ABD", "7", "KN88AB");
+        for (const auto &b : platform::MessageBoxes::shown())
+            QFAIL(qPrintable(b.text));
+
+        platform::Statement st(*w->database(), "SELECT BAND, CALL, PTS FROM CONTEST");
+        QHash<QString, QString> points;
+        while (st.step())
+            points.insert(st.text(1), st.text(2));
+        QCOMPARE(points.value("SP9XYZ"),
+                 QString::number(*quill::locator::qrbKmRounded(QStringLiteral("KO50HK"),
+                                                               QStringLiteral("KO00AA")) *
+                                 4));
+        for (int i = 0; i < int(quill::kBands.size()); ++i) {
+            const reg1test::File file = edi(setup::bandPaths(f.dir(), i, "UR5ABC").edi);
+            QCOMPARE(file.error, QString());
+            QCOMPARE(file.header.value("PWWLo"), QStringLiteral("KO50HK"));
+            for (const QStringList &r : file.records)
+                QCOMPARE(r.value(10), points.value(r.value(2)));
+        }
+        QCOMPARE(edi(edi432).records.size(), 1);
+        QCOMPARE(edi(f.dir() + "/Log/144/UR5ABC.144").records.size(), 2);
     }
 
     void stationDataSavedAndKeptOverARestart() {

@@ -10,6 +10,7 @@
 #include "common/bands.h"
 #include "common/qtext.h"
 #include "logcore/bandlog.h"
+#include "logcore/logchanges.h"
 #include "logcore/owed.h"
 #include "logcore/session.h"
 #include "logging/golden.h"
@@ -379,7 +380,13 @@ private slots:
 
         // The snapshot brings back every QSO of every band.
         const auto before = stored(*w);
-        w->ADOTable1->deleteAll();
+        QList<qint64> all;
+        {
+            platform::Statement st(*w->database(), "SELECT rowid FROM CONTEST");
+            while (st.step())
+                all << st.int64(0);
+        }
+        logcore::deleteQsos(*w->database(), all, true);
         QCOMPARE(stored(*w).size(), 0);
         QString error;
         int restored = 0;
@@ -428,8 +435,14 @@ private slots:
         QTest::mouseClick(w->Panel10, Qt::LeftButton);
         check("recount");
         // The first QSO deleted: the dupe is the first of its call now.
+        FDelRec = new TFDelRec(w.get());
+        FDelRec->setWindowTitle(TFDelRec::kDeleteRecord);
         w->ADOTable1->first();
-        w->ADOTable1->deleteRecord();
+        QTimer::singleShot(0, FDelRec, [] {
+            QTRY_VERIFY(FDelRec->isVisible());
+            FDelRec->Button1->click();
+        });
+        w->BtnDelRecClick();
         check("deletion");
         QCOMPARE(w->PanelDUP->text(), QStringLiteral("0"));
         QCOMPARE(w->StatusBar1->panel(5), QStringLiteral("1"));
@@ -584,6 +597,64 @@ private slots:
             QVERIFY2(bytesOf(path(check)).contains("UR5ABC"), qPrintable(check));
         QCOMPARE(QFileInfo(path(blocked)).isFile(), true);
         QCOMPARE(bytesOf(path("Log/sum.log")).count("UR5ABC"), 1);
+    }
+
+    // Text logs removed while the program runs: the readers of sum.log (the
+    // call box left, the locator's fourth character) write every missing
+    // text log whole from the log, with one notice that takes no key; the
+    // next save appends to the whole file. Removed while the program is
+    // closed, the next start writes it whole again.
+    void textLogsRemovedAreWrittenFromTheLog() {
+        auto w = start();
+        const std::unique_ptr<TFInfo> info(new TFInfo);
+        FInfo = info.get();
+        saveTwoQsos(*w);
+        QVERIFY(QFile::remove(path("Log/sum.log")));
+        QVERIFY(QFile::remove(path("Log/144/144.log")));
+        MessageBoxes::clearShown();
+
+        // Each key to the box that has the focus then, as typed.
+        const auto typeKeys = [](const QString &keys) {
+            for (const QChar c : keys)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        };
+        w->Edit3->setFocus();
+        typeKeys(QStringLiteral("DL1XYZ"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // leaves the call box
+        typeKeys(QStringLiteral("7"));
+        w->Edit6->setFocus();
+        typeKeys(QStringLiteral("KO50CD"));
+        QCOMPARE(row(*w).mid(0, 8), (QStringList{"DL1XYZ", "7", "K", "O", "5", "0", "C", "D"}));
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        const MessageBoxes::Shown told = MessageBoxes::shown()[0];
+        QVERIFY(!told.modal);
+        QVERIFY2(told.text.contains(QStringLiteral("sum.log")) &&
+                     told.text.contains(QStringLiteral("144.log")),
+                 qPrintable(told.text));
+        for (const char *log : {"Log/sum.log", "Log/144/144.log"}) {
+            QVERIFY2(bytesOf(path(log)).contains("UR5ABC ") &&
+                         bytesOf(path(log)).contains("UT7QQ "),
+                     log);
+        }
+        QCOMPARE(info->cell(0, 0), QStringLiteral("DL1XYZ"));
+
+        w->BtnSaveClick();
+        QCOMPARE(stored(*w).size(), 3);
+        QCOMPARE(notices().size(), 1);
+        const QByteArray sum = bytesOf(path("Log/sum.log"));
+        for (const char *call : {"UR5ABC ", "UT7QQ ", "DL1XYZ "})
+            QCOMPARE(sum.count(call), 1);
+
+        // Removed while the program is closed.
+        w.reset();
+        FInfo = nullptr;
+        app::MainUnitExit();
+        QVERIFY(QFile::remove(path("Log/sum.log")));
+        app::MainUnitInit(dir(), std::make_unique<platform::SettingsRegistry>(
+                                     tmp_->path() + QStringLiteral("/settings.conf")));
+        w = std::make_unique<TFMain>();
+        QCOMPARE(bytesOf(path("Log/sum.log")), sum);
+        QCOMPARE(w->startupWarnings().filter(QStringLiteral("sum.log")).size(), 1);
     }
 
     // "Database or disk is full": nothing is stored, the error is shown and
@@ -809,18 +880,16 @@ private slots:
         w->BtnDelRecClick();
         QCOMPARE(stored(*w).size(), 2);
         QCOMPARE(ediCalls().size(), 2);
-        // A record deleted in the table keeps the snapshot; Ctrl+F5 brings it back.
-        w->ADOTable1->deleteRecord();
-        QCOMPARE(stored(*w).size(), 1);
+        // The deletion keeps the snapshot: Ctrl+F5 brings the QSO back.
         MessageBoxes::queueAnswer(MessageBoxes::IdYes);
         w->MReBase->trigger();
-        QCOMPARE(stored(*w).size(), 2);
-        QCOMPARE(ediCalls().size(), 2);
+        QCOMPARE(stored(*w).size(), 3);
+        QCOMPARE(ediCalls().size(), 3);
         w->MEdi->trigger();
         answerDeletion();
         w->MDelRecs->trigger();
         QCOMPARE(stored(*w).size(), 0);
-        QCOMPARE(ediCalls().size(), 2); // EDI off: the file is left
+        QCOMPARE(ediCalls().size(), 3); // EDI off: the file is left
         w->MEdi->trigger();
         type(*w, {"UR5ABC", "8", "KN39AB"});
         w->BtnSaveClick();

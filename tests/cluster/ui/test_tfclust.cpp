@@ -259,7 +259,7 @@ private slots:
             w->show();
             QVERIFY(connectTo(node));
             node.stopReading();
-            QVERIFY(w->session().send(QString(16 * 1024 * 1024, u'x')));
+            QVERIFY(sendUntilHeldBack(w->session()));
             b->click();
             if (b == w->Button10)
                 QVERIFY(!w->isVisible());
@@ -321,6 +321,65 @@ private slots:
         QVERIFY(display().endsWith(echo.left(cluster::kMaxLineChars) + "\n" +
                                    echo.mid(cluster::kMaxLineChars) + "\n"));
         QCOMPARE(longest(), cluster::kMaxLineChars);
+    }
+
+    // A pasted block of lines is one command: shown as one line, each line
+    // end a blank, and Enter sends that one line.
+    void pastedLinesAreOneCommand() {
+        ScriptedNode node;
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(connectTo(node));
+        w->Edit3->setFocus();
+        QTRY_VERIFY(w->Edit3->hasFocus());
+        QGuiApplication::clipboard()->setText("sh/u\nsh/dx\r\nbye");
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w->Edit3->text(), QString("sh/u sh/dx bye"));
+        QTest::keyClicks(static_cast<QWidget *>(nullptr), " 5"); // typing goes on at the end
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+        QVERIFY(node.expect("sh/u sh/dx bye 5\r\n"));
+        QVERIFY(node.silent());
+        QVERIFY(display().endsWith("\nCommand: sh/u sh/dx bye 5\n"));
+        // Set by the program, the same.
+        w->Edit3->setText("a\r\nb");
+        QCOMPARE(w->Edit3->text(), QString("a b"));
+        // A paste cut at the command line's limit leaves no half character.
+        w->Edit3->clear();
+        QGuiApplication::clipboard()->setText(QString(cluster::kMaxCommandChars - 1, u'x') +
+                                              QString::fromUtf8("\xF0\x9F\x98\x80"));
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w->Edit3->text(), QString(cluster::kMaxCommandChars - 1, u'x'));
+    }
+
+    // A node that floods requests and never reads: the display says once
+    // that answers are dropped; the operator's commands go until they can
+    // no longer be queued, and then the session ends saying why, and the
+    // command that did not go is named.
+    void floodingNodeThatNeverReadsIsToldInUkrainian() {
+        ScriptedNode node;
+        w->show();
+        QVERIFY(connectTo(node));
+        node.write(bytes({IAC, DO, TTYPE}));
+        QVERIFY(node.expect(bytes({IAC, WILL, TTYPE})));
+        node.stopReading();
+        const QString dropped =
+            "Вузол не приймає надісланого, тож відповіді на його запити пропускаються.\n";
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                node.flood(ttypeRequest());
+                return display().contains(dropped);
+            },
+            30000));
+        w->Edit3->setText(QString(cluster::kMaxCommandChars, u'x'));
+        for (int i = 0; i < 100 && w->session().isOpen(); ++i)
+            w->BtnSent->click();
+        QVERIFY(!w->session().isOpen());
+        QVERIFY(display().contains("\nПомилка з'єднання: вузол не приймає надісланого, черга на "
+                                   "відправлення переповнена ("));
+        QVERIFY(display().endsWith("\" не надіслано.\n"));
+        QTRY_COMPARE(w->windowTitle(), kClosedFrom + "127.0.0.1");
+        QCOMPARE(display().count(dropped), 1);
     }
 
     void sendWhileClosedDoesNothingAndSaysSo() {

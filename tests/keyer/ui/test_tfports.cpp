@@ -1,7 +1,5 @@
 #include "keyer/ui/tfports.h"
 
-#include "keyer/ui/lptnotice.h"
-
 #include "keyer/fakeclock.h"
 #include "keyer/grantall.h"
 #include "keyer/keyer.h"
@@ -13,8 +11,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <condition_variable>
@@ -73,6 +73,7 @@ platform::LptOpener opener(FakePort *port, int errorCode) {
 // waits until the hold ends and so times out.
 struct Hold {
     bool timesOut = false;
+    std::atomic<int> claims{0};
     std::mutex m;
     std::condition_variable cv;
     bool over = false;
@@ -138,6 +139,7 @@ struct Bench {
             return platform::openAndClaim(
                 node,
                 [h = hold](int) {
+                    ++h->claims;
                     std::unique_lock lock(h->m);
                     h->cv.wait(lock, [&] { return h->over; });
                     return 0;
@@ -293,7 +295,7 @@ private slots:
                 QVERIFY(setup);
                 setup->PortBox->setEditText(pty.slave);
                 setup->SpeedBox->setEditText("4800");
-                setup->ParityBox->setCurrentIndex(1); // "Even"
+                setup->ParityBox->setCurrentIndex(1); // "Парна"
                 setup->accept();
             });
             d.SpeedButton1Click();
@@ -342,48 +344,73 @@ private slots:
         QTest::addColumn<bool>("absent");
         QTest::addColumn<int>("error");
         QTest::addColumn<bool>("lptChosen");
-        QTest::addColumn<QString>("message");
-        // The notice says why, and only where "LPT" is chosen for keying.
+        QTest::addColumn<QString>("why");
+        // A port that cannot be opened keys nothing: where "LPT" is chosen
+        // it goes off with one notice saying why, as for a busy port.
         QTest::newRow("present") << false << 0 << true << "";
-        QTest::newRow("no port at all, COM keying") << true << 0 << false << "";
-        QTest::newRow("no permission, COM keying") << false << 13 << false << "";
+        QTest::newRow("no port at all, COM keying")
+            << true << 0 << false << "паралельного порту немає";
+        QTest::newRow("no permission, COM keying")
+            << false << EACCES << false << "немає дозволу на /dev/parport0";
         QTest::newRow("no port at all, LPT keying")
-            << true << 0 << true << "Паралельний порт недоступний: паралельного порту немає";
+            << true << 0 << true << "паралельного порту немає";
+        QTest::newRow("device missing, LPT keying")
+            << false << ENOENT << true << "паралельного порту немає";
         QTest::newRow("no permission, LPT keying")
-            << false << 13 << true
-            << "Паралельний порт недоступний: немає дозволу на /dev/parport0";
+            << false << EACCES << true << "немає дозволу на /dev/parport0";
     }
     void parallelPortProbe() {
         QFETCH(bool, absent);
         QFETCH(int, error);
         QFETCH(bool, lptChosen);
-        QFETCH(QString, message);
-        keyerui::resetLptNotice();
+        QFETCH(QString, why);
         Bench b;
         b.lptAbsent = absent;
         b.lptError = error;
         b.settings.openKey(Key::Ports);
         b.settings.writeBool(Key::Ports, "LPT", lptChosen);
-        TFPorts d(b.env());
-        QVERIFY(d.CheckBox2->isEnabled());
         const auto &shown = platform::MessageBoxes::shown();
-        QCOMPARE(shown.isEmpty(), message.isEmpty());
-        if (!message.isEmpty()) {
-            QCOMPARE(shown.size(), 1);
-            QVERIFY2(shown.first().text.startsWith(message), qPrintable(shown.first().text));
-            QVERIFY(!shown.first().text.contains("code"));
-        }
-        if (!absent && !error) {
-            QCOMPARE(d.ComboBox1->count(), 1);
+        const auto saysWhy = [&](int i) {
+            const QString &text = shown.at(i).text;
+            QVERIFY2(shown.at(i).caption == "LPT" && text.startsWith("Паралельний порт") &&
+                         text.contains("недоступний, ключування через LPT вимкнено.\n") &&
+                         text.contains(why) && !text.contains("code"),
+                     qPrintable(text));
+        };
+        {
+            TFPorts d(b.env());
+            QVERIFY(d.CheckBox2->isEnabled());
+            if (why.isEmpty()) {
+                QVERIFY(d.CheckBox2->isChecked());
+                QVERIFY(shown.isEmpty());
+                QCOMPARE(d.ComboBox1->count(), 1);
+                QCOMPARE(d.ComboBox1->currentText(), QStringLiteral("$378"));
+                return;
+            }
+            QVERIFY(!d.CheckBox2->isChecked());
+            QVERIFY(!b.lines.settings().lpt);
+            QCOMPARE(shown.size(), lptChosen ? 1 : 0);
+            if (lptChosen)
+                saysWhy(0);
+            // Each later try looks again, goes off again and says why once.
+            const int before = int(shown.size());
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                d.CheckBox2->setChecked(true);
+                QVERIFY(!d.CheckBox2->isChecked());
+                QCOMPARE(shown.size(), before + attempt);
+                saysWhy(before + attempt - 1);
+            }
+            // The port is there now: the next try takes it.
+            b.lptAbsent = false;
+            b.lptError = 0;
+            d.CheckBox2->setChecked(true);
+            QVERIFY(d.CheckBox2->isChecked());
             QCOMPARE(d.ComboBox1->currentText(), QStringLiteral("$378"));
-        } else if (!lptChosen) {
-            // Choosing the parallel port later says why, once.
-            d.CheckBox2->setChecked(true);
-            QCOMPARE(shown.size(), 1);
+            QVERIFY(b.lines.lptPort()->Ready());
+            QCOMPARE(shown.size(), before + 2);
             d.CheckBox2->setChecked(false);
-            d.CheckBox2->setChecked(true);
-            QCOMPARE(shown.size(), 1);
         }
+        QCOMPARE(b.value("LPT"), 0);
     }
 
     void heldParallelPortIsUnticked_data() {
@@ -396,7 +423,6 @@ private slots:
         // off with one notice naming the port; each later try that finds
         // it still held says so again; once it is free, a try takes it.
         QFETCH(bool, timesOut);
-        keyerui::resetLptNotice();
         Bench b;
         b.hold->timesOut = timesOut;
         b.held = {"/dev/parport0"};
@@ -416,6 +442,8 @@ private slots:
             d.CheckBox2->setChecked(true); // still held
             QVERIFY(!d.CheckBox2->isChecked());
             QCOMPARE(shown.size(), 2);
+            // The try waited on the claim already waiting: no second one.
+            QCOMPARE(b.hold->claims.load(), timesOut ? 1 : 0);
 
             b.held.clear(); // the other program lets go
             d.CheckBox2->setChecked(true);
@@ -536,6 +564,16 @@ private slots:
     void serialSetupOffersPortSpeedFraming() {
         platform::SerialSetup s;
         SerialSetupDialog dlg(s, {"/dev/ttyS0", "/dev/ttyUSB0"});
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Установки для COM"));
+        QStringList labels;
+        for (const QLabel *l : dlg.findChildren<QLabel *>())
+            labels << l->text();
+        QCOMPARE(labels,
+                 QStringList({"Порт", "Швидкість, бод", "Біти даних", "Парність", "Стопові біти"}));
+        QCOMPARE(dlg.ParityBox->itemText(0), QStringLiteral("Немає"));
+        QCOMPARE(dlg.ParityBox->currentText(), QStringLiteral("Немає"));
+        QCOMPARE(dlg.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->text(),
+                 QStringLiteral("Скасувати"));
         QCOMPARE(dlg.PortBox->currentText(), QStringLiteral("/dev/ttyS0"));
         QCOMPARE(dlg.SpeedBox->currentText(), QStringLiteral("9600"));
         dlg.PortBox->setEditText("/dev/ttyUSB0");

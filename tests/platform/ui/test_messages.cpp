@@ -232,7 +232,7 @@ void TestMessages::guardedShowsTheErrorAndEndsOnlyTheHandler() {
     }
     QCOMPARE(shown[0].text, QStringLiteral("Cannot open file \"sum.log\"."));
     QCOMPARE(shown[1].text, QStringLiteral("'x1' не є цілим числом"));
-    QVERIFY(!shown[2].text.isEmpty());
+    QCOMPARE(shown[2].text, QStringLiteral("Невідома помилка."));
     QCOMPARE(shown[3].text, QStringLiteral("inner"));
 }
 
