@@ -131,6 +131,17 @@ class TestLogGrid : public QObject {
         QTest::keyClick(editor, Qt::Key_Return);
     }
 
+    // The program on the two-band log, the band filter down or released.
+    void startOnTheLog(bool bandFilter) {
+        f.addQsos(twoBandLog());
+        f.start();
+        if (QTest::currentTestFailed())
+            return;
+        if (!bandFilter)
+            QTest::mouseClick(f.w->SpFlt, Qt::LeftButton);
+        QCOMPARE(f.w->SpFlt->isChecked(), bandFilter);
+    }
+
     // A band switch as the operator makes it: the view's last record current.
     void switchTo(int band) {
         QTest::mouseClick(f.w->bandSelectors[std::size_t(band)], Qt::LeftButton);
@@ -172,8 +183,7 @@ private slots:
         QFETCH(bool, callTyped);
         QFETCH(QStringList, left144);
         QFETCH(QStringList, on432);
-        f.addQsos(twoBandLog());
-        f.start();
+        startOnTheLog(true);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(gridOutOfStep(false), QString());
@@ -223,13 +233,9 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, bandFilter);
         QFETCH(bool, callTyped);
-        f.addQsos(twoBandLog());
-        f.start();
+        startOnTheLog(bandFilter);
         if (QTest::currentTestFailed())
             return;
-        if (!bandFilter)
-            QTest::mouseClick(f.w->SpFlt, Qt::LeftButton);
-        QCOMPARE(f.w->SpFlt->isChecked(), bandFilter);
         QCOMPARE(gridOutOfStep(!bandFilter), QString());
         if (callTyped)
             typeCall("UR9ZZ");
@@ -273,12 +279,9 @@ private slots:
     void bandSwitchAfterACall() {
         QFETCH(QString, abandon);
         QFETCH(bool, bandFilter);
-        f.addQsos(twoBandLog());
-        f.start();
+        startOnTheLog(bandFilter);
         if (QTest::currentTestFailed())
             return;
-        if (!bandFilter)
-            QTest::mouseClick(f.w->SpFlt, Qt::LeftButton);
         typeCall("UR9ZZ");
         if (abandon == "X")
             QTest::mouseClick(f.w->BtnDel, Qt::LeftButton);
