@@ -17,7 +17,6 @@ BandView bandView(int bandIndex, bool bandFilterDown) {
     const int i = checkedIndex(bandIndex);
     BandView v;
     if (bandFilterDown) {
-        v.indexFields = QStringLiteral("NR_S");
         v.filtered = true;
         v.filterField = QStringLiteral("BAND");
         v.filterValue = quill::qs(quill::kBands[i].value);

@@ -16,11 +16,13 @@ inline constexpr std::array<std::string_view, 7> kGridBandLabels{
     "50MHz", "144MHz", "432MHz", "1.3GHz", "2.3GHz", "5.6GHz", "10GHz"};
 static_assert(kGridBandLabels.size() == quill::kBands.size());
 
-// The log view a switch sets. Band view (the band filter button down): only
-// the band's QSOs, ordered by serial. All-bands view: every QSO in the order
-// it was logged (the date text, day first, would mix months and years).
+// The log view a switch sets, in the order the QSOs were logged, as the
+// band's files list them: band view (the band filter button down) the
+// band's QSOs only, so a QSO moved to the band by an edit stands where it
+// was logged, not after the band's higher serials; all-bands view every QSO
+// (the date text, day first, would mix months and years).
 struct BandView {
-    QString indexFields;
+    QString indexFields; // empty: the order logged (the record order)
     bool filtered = false;
     QString filterField; // "BAND" in the band view, empty otherwise
     QString filterValue; // the band value in the band view

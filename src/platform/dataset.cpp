@@ -128,6 +128,7 @@ DataSet::~DataSet() {
 }
 
 void DataSet::databaseClosing() {
+    held_ = false;
     if ((state_ == DataSetState::Edit || state_ == DataSetState::Insert) && modified_) {
         const QSignalBlocker block(this);
         try {
@@ -337,6 +338,7 @@ void DataSet::ensureLoaded() const {
 }
 
 void DataSet::close() {
+    held_ = false;
     if (!active())
         return;
     checkBrowseMode();
@@ -348,6 +350,7 @@ void DataSet::close() {
 
 void DataSet::refresh() {
     requireActive("refresh");
+    held_ = false;
     checkBrowseMode();
     auto rows = loadRows();
     const qint64 keep = loaded_ ? currentRowId() : -1;
@@ -397,12 +400,15 @@ int DataSet::eraseViewRow(int at) {
 }
 
 void DataSet::rowWritten(qint64 rowId) {
+    held_ = false;
     if (!active() || !loaded_)
         return; // the next read loads the table as it is
     const QStringList stored = storedValues(rowId);
     int from = viewRowOf(rowId);
     invalidateLookups();
-    if (stored.isEmpty()) {
+    Row r{rowId, std::vector<QString>(stored.begin(), stored.end())};
+    if (stored.isEmpty() || !passesFilter(r)) {
+        // Deleted, or moved out of the filter (to another band).
         if (from < 0)
             return;
         const int n = eraseViewRow(from);
@@ -411,10 +417,7 @@ void DataSet::rowWritten(qint64 rowId) {
         emit afterScroll();
         return;
     }
-    Row r{rowId, std::vector<QString>(stored.begin(), stored.end())};
     if (from < 0) {
-        if (!passesFilter(r))
-            return;
         cur_ = placeNew(std::move(r));
     } else {
         // Changed in place: the cursor stays on the record it was on.
@@ -441,6 +444,7 @@ void DataSet::reloadToFirst() {
 }
 
 void DataSet::setIndexFieldNames(const QString &names) {
+    held_ = false;
     if (names == indexNames_)
         return;
     std::vector<int> fields;
@@ -474,6 +478,7 @@ void DataSet::setIndexFieldNames(const QString &names) {
 
 void DataSet::setFilter(const QString &field, const QString &value) {
     const int f = requireField(field);
+    held_ = false;
     if (f == filterField_ && value == filterValue_ && value.isNull() == filterValue_.isNull())
         return;
     if (active())
@@ -486,6 +491,7 @@ void DataSet::setFilter(const QString &field, const QString &value) {
 }
 
 void DataSet::clearFilter() {
+    held_ = false;
     if (filterField_ < 0)
         return;
     if (active())
@@ -513,6 +519,7 @@ void DataSet::setFilterText(const QString &text) {
 }
 
 void DataSet::setFiltered(bool on) {
+    held_ = false;
     if (on == filtered_)
         return;
     if (active())
@@ -755,13 +762,16 @@ QStringList DataSet::storedValues(qint64 rowId) {
 void DataSet::post() {
     ensureLoaded();
     requireActive("post");
+    bool left = false;
     if (state_ == DataSetState::Insert)
         postInsert();
     else if (state_ == DataSetState::Edit)
-        postEdit();
+        left = postEdit();
     else
         return;
     emit afterPost();
+    if (left)
+        emit afterScroll();
 }
 
 void DataSet::postInsert() {
@@ -783,6 +793,7 @@ void DataSet::postInsert() {
             writeHook_(id, nullptr, &after);
         }
     });
+    held_ = false;
     Row r = std::move(buffer_);
     r.id = id;
     buffer_ = Row{};
@@ -796,7 +807,7 @@ void DataSet::postInsert() {
     invalidateLookups();
 }
 
-void DataSet::postEdit() {
+bool DataSet::postEdit() {
     const int nf = int(fields_.size());
     db().transaction([&] {
         QString sets;
@@ -822,15 +833,24 @@ void DataSet::postEdit() {
             writeHook_(buffer_.id, &before, &after);
         }
     });
+    held_ = false;
     Row r = std::move(buffer_);
     buffer_ = Row{};
     state_ = DataSetState::Browse;
     modified_ = false;
-    int from =
+    const int from =
         (cur_ >= 0 && cur_ < int(rows_.size()) && rows_[cur_].id == r.id) ? cur_ : viewRowOf(r.id);
-    if (from >= 0)
-        cur_ = placeChanged(from, std::move(r));
     invalidateLookups();
+    if (from < 0)
+        return false;
+    if (!passesFilter(r)) {
+        const int n = eraseViewRow(from);
+        cur_ = n == 0 ? -1 : std::min(from, n - 1);
+        return true;
+    }
+    cur_ = placeChanged(from, std::move(r));
+    invalidateLookups();
+    return false;
 }
 
 void DataSet::deleteRecord() {
@@ -853,6 +873,7 @@ void DataSet::deleteRecord() {
         if (writeHook_ && !before.isEmpty())
             writeHook_(id, &before, nullptr);
     });
+    held_ = false;
     // A record being edited is deleted with its changes.
     state_ = DataSetState::Browse;
     modified_ = false;
@@ -872,6 +893,7 @@ void DataSet::deleteAll() {
         if (writeHook_)
             writeHook_(-1, nullptr, nullptr);
     });
+    held_ = false;
     cancel();
     loaded_ = true;
     replaceRows({}, -1, 0);

@@ -18,8 +18,9 @@
 // - Filter: one "FIELD = 'value'" condition, exact and case-sensitive.
 // - A posted insert or edit lands at its sort position and the cursor stays
 //   on it. A posted insert that does not pass the filter is stored but not
-//   shown. A record that no longer passes the filter after an edit stays
-//   visible until the next reload (refresh, filter or index change).
+//   shown. A record that no longer passes the filter after an edit (a QSO
+//   moved to another band) leaves the view at once, as a deleted one does:
+//   the cursor goes to the record that followed, or to the new last one.
 // - A pending insert is not a row of the view (the model does not show it)
 //   until it is posted.
 // - Leaving Edit/Insert by navigation (first, last, next, prior, locate,
@@ -176,12 +177,24 @@ public:
     // run here. A pending edit or insert is left as it is.
     void rowWritten(qint64 rowId);
 
-    // Data-aware controls: a counter. While > 0 the model emits no changes;
-    // enableControls() reaching 0 resets the model once.
+    // Data-aware controls: a counter, for a run of changes shown at its end.
+    // While > 0 the model emits no changes; enableControls() reaching 0
+    // resets the model once.
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return disabled_ > 0; }
     int disableCount() const { return disabled_; }
+    // A hold on the controls while the table is only read (the log grid
+    // while a call is typed): they keep showing where they stand and do not
+    // follow the cursor. The model still shows every change, and the hold
+    // ends by itself at the first write of the view: a post, a delete, a
+    // record written through other statements, a refresh, and every setting
+    // of the filter or the order, also one that leaves it as it was. So the
+    // controls never list a view the table no longer has, whichever path
+    // changed it. endHold() ends it at once; holding twice is one hold.
+    void holdControls() { held_ = true; }
+    void endHold() { held_ = false; }
+    bool controlsHeld() const { return held_; }
 
     // LogModel over the view (columns = fields), owned by the DataSet.
     QAbstractItemModel *model();
@@ -235,7 +248,7 @@ private:
     void moveTo(int row);
     void startInsert();
     void postInsert();
-    void postEdit();
+    bool postEdit(); // true when the record left the view
     Statement &stmt(std::unique_ptr<Statement> &slot, const QString &sql);
     QStringList storedValues(qint64 rowId); // the record as the table holds it
 
@@ -268,6 +281,7 @@ private:
     std::vector<bool> lookupBuilt_;
 
     int disabled_ = 0;
+    bool held_ = false;
     LogModel *model_ = nullptr;
 
     std::unique_ptr<Statement> insertSt_, updateSt_, deleteSt_, selectSt_;

@@ -150,7 +150,7 @@ void LogModel::endReset() {
 
 void LogModel::controlsEnabled() {
     // Nothing changed while frozen: the views keep what they show, an edit
-    // begun with a double-click on a held grid included.
+    // begun with a double-click on a frozen grid included.
     if (!std::exchange(stale_, false))
         return;
     beginResetModel();

@@ -5,7 +5,8 @@
 // reloads with a reset. While the DataSet's controls are disabled it is
 // frozen: it emits nothing and keeps the row count the views last saw (cells
 // beyond the live view read as empty); the enableControls() that brings the
-// counter back to 0 resets it once when the view changed meanwhile.
+// counter back to 0 resets it once when the view changed meanwhile. A hold
+// on the controls (DataSet::holdControls) never freezes it.
 //
 // An edit through setData() moves the DataSet's cursor to the row, puts it in
 // edit, writes the field and posts, so a change made in the grid fires

@@ -20,7 +20,7 @@ private slots:
         QFETCH(int, band);
         QFETCH(QString, label);
         const auto down = bands::bandView(band, true);
-        QCOMPARE(down.indexFields, QStringLiteral("NR_S"));
+        QCOMPARE(down.indexFields, QString()); // the order the QSOs were logged
         QVERIFY(down.filtered);
         QCOMPARE(down.filterField, QStringLiteral("BAND"));
         QCOMPARE(down.filterValue, quill::qs(quill::kBands[band].value));

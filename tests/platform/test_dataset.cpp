@@ -416,7 +416,7 @@ private slots:
         QCOMPARE(countRows(*db, "CONTEST"), 2);
     }
 
-    void editMovesRowAndStaysVisible() {
+    void editMovesRowOrLeavesTheView() {
         DataSet c(*db, "CONTEST");
         c.open();
         c.setIndexFieldNames("NR_S");
@@ -436,15 +436,37 @@ private slots:
         QCOMPARE(c.recNo(), 2);
         QCOMPARE(c.fieldText("CALL"), QStringLiteral("A"));
         QCOMPARE(walk(c, "CALL"), (QStringList{"B", "C", "A"}));
-        // An edit that leaves the band keeps the record in view until a reload.
-        QVERIFY(c.locate("CALL", "B"));
-        c.edit();
-        c.setFieldText("BAND", "432");
-        c.post();
-        QCOMPARE(c.recordCount(), 3);
-        QCOMPARE(c.fieldText("BAND"), QStringLiteral("432"));
+        // An edit that moves the record to another band takes it out of the
+        // view at once; the cursor goes to the record that followed, or to
+        // the new last one.
+        QSignalSpy scrolled(&c, &DataSet::afterScroll);
+        for (const auto &[call, next] : {std::pair{"B", "C"}, std::pair{"A", "C"}}) {
+            QVERIFY(c.locate("CALL", call));
+            scrolled.clear();
+            c.edit();
+            c.setFieldText("BAND", "432");
+            c.post();
+            QCOMPARE(c.fieldText("CALL"), QString::fromLatin1(next));
+            QCOMPARE(scrolled.count(), 1);
+        }
+        QCOMPARE(posted.count(), 3);
+        QCOMPARE(c.recordCount(), 1);
+        QCOMPARE(countRows(*db, "CONTEST"), 3);
         c.refresh();
+        QCOMPARE(walk(c, "CALL"), QStringList{"C"});
+        // Moved back by other statements: it joins the view where the
+        // order puts it; moved out again, it leaves.
+        const qint64 a = [&] {
+            Statement s(*db, "SELECT rowid FROM CONTEST WHERE CALL = 'A'");
+            s.step();
+            return s.int64(0);
+        }();
+        db->exec("UPDATE CONTEST SET BAND = '144' WHERE CALL = 'A'");
+        c.rowWritten(a);
         QCOMPARE(walk(c, "CALL"), (QStringList{"C", "A"}));
+        db->exec("UPDATE CONTEST SET BAND = '50' WHERE CALL = 'A'");
+        c.rowWritten(a);
+        QCOMPARE(walk(c, "CALL"), QStringList{"C"});
     }
 
     void cancelDropsTheBuffer() {
@@ -903,6 +925,84 @@ private slots:
         while (c.controlsDisabled())
             c.enableControls();
         QCOMPARE(c.disableCount(), 0);
+    }
+
+    // The hold on the controls lasts while the table is only read; every
+    // write of the view ends it, also a setting that leaves the view as it
+    // was, and it never touches the disable counter.
+    void holdEndsWithAWriteOfTheView_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("ends");
+        for (const char *read : {"first", "last", "next", "locate", "goto", "edit cancelled"})
+            QTest::newRow(read) << read << false;
+        for (const char *write :
+             {"insert posted", "edit posted", "moved to another band", "delete", "delete all",
+              "written elsewhere", "refresh", "same filter", "other filter", "filter off",
+              "same order", "other order", "close", "ended"})
+            QTest::newRow(write) << write << true;
+    }
+    void holdEndsWithAWriteOfTheView() {
+        QFETCH(QString, step);
+        QFETCH(bool, ends);
+        DataSet c(*db, "CONTEST");
+        c.open();
+        c.setFilter("BAND", "144");
+        c.setFiltered(true);
+        const qint64 a = addQso(c, {"144", "A", "001"});
+        addQso(c, {"144", "B", "002"});
+        c.disableControls();
+        c.holdControls();
+        c.holdControls();
+        QVERIFY(c.controlsHeld());
+        const auto editCall = [&](const char *field, const char *value) {
+            c.edit();
+            c.setFieldText(field, value);
+            c.post();
+        };
+        if (step == "first")
+            c.first();
+        else if (step == "last")
+            c.last();
+        else if (step == "next")
+            c.next();
+        else if (step == "locate")
+            QVERIFY(c.locate("CALL", "A"));
+        else if (step == "goto")
+            QVERIFY(c.gotoRowId(a));
+        else if (step == "edit cancelled") {
+            c.edit();
+            c.setFieldText("CALL", "Z");
+            c.cancel();
+        } else if (step == "insert posted")
+            addQso(c, {"144", "C", "003"});
+        else if (step == "edit posted")
+            editCall("CALL", "Z");
+        else if (step == "moved to another band")
+            editCall("BAND", "432");
+        else if (step == "delete")
+            c.deleteRecord();
+        else if (step == "delete all")
+            c.deleteAll();
+        else if (step == "written elsewhere")
+            c.rowWritten(a);
+        else if (step == "refresh")
+            c.refresh();
+        else if (step == "same filter")
+            c.setFilter("BAND", "144");
+        else if (step == "other filter")
+            c.setFilter("BAND", "432");
+        else if (step == "filter off")
+            c.setFiltered(false);
+        else if (step == "same order")
+            c.setIndexFieldNames(QString());
+        else if (step == "other order")
+            c.setIndexFieldNames("NR_S");
+        else if (step == "close")
+            c.close();
+        else if (step == "ended")
+            c.endHold();
+        QCOMPARE(c.controlsHeld(), !ends);
+        QCOMPARE(c.disableCount(), 1);
     }
 };
 

@@ -159,6 +159,22 @@ private slots:
         QCOMPARE(reset.count(), 1);
     }
 
+    // A hold (a call typed) never freezes the rows: a grid edit that moves
+    // a QSO to another band takes its row out of the band's view at once.
+    void heldModelFollowsTheView() {
+        ds->setFilter("BAND", "144");
+        ds->setFiltered(true);
+        QAbstractItemModel *m = ds->model();
+        QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy removed(m, &QAbstractItemModel::rowsRemoved);
+        ds->holdControls();
+        QVERIFY(m->setData(m->index(1, ds->fieldIndex("BAND")), "432"));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(column(m, callCol), (QStringList{"C1", "C3", "C4", "C5"}));
+        QCOMPARE(ds->fieldText("CALL"), QStringLiteral("C3"));
+        QVERIFY(!ds->controlsHeld());
+    }
+
     void setDataPostsLikeTheGrid() {
         QAbstractItemModel *m = ds->model();
         QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);

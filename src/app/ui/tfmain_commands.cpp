@@ -442,8 +442,11 @@ void TFMain::FormClick() {
 }
 
 void TFMain::releaseGrid() {
-    // Every disable still pending (one per change of the call) is undone.
-    while (ADOTable1 && ADOTable1->controlsDisabled())
+    // The typed call's hold and every disable still pending are undone.
+    if (!ADOTable1)
+        return;
+    ADOTable1->endHold();
+    while (ADOTable1->controlsDisabled())
         ADOTable1->enableControls();
 }
 

@@ -436,10 +436,15 @@ void TFMain::Edit3Change() {
     if (!call.isEmpty())
         ownLocatorUsable();
 
-    // The grid stops following the scans until the points timer or a
-    // click enables it.
-    if (platform::DataSet *t = ADOTable1)
-        t->disableControls();
+    // While a call is typed the grid holds its place; the hold ends with the
+    // call (X, the save's clearing), with a click, and by itself with every
+    // change of the log or of the band's view.
+    if (platform::DataSet *t = ADOTable1) {
+        if (call.isEmpty())
+            t->endHold();
+        else
+            t->holdControls();
+    }
     Panel11->setText(QString());
     Edit5->setText(QString());
     for (QLineEdit *b : boxes)

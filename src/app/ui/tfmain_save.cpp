@@ -288,9 +288,8 @@ void TFMain::rescoreFromOwnLocator() {
     progress.reset();
     if (focused && QApplication::focusWidget() != focused)
         focused->setFocus(Qt::OtherFocusReason);
-    // Every QRB and point may have changed: the grid shows them at once, as
-    // after a save, not at the next click.
-    releaseGrid();
+    // Every QRB and point may have changed: the table was read anew, which
+    // ends a typed call's hold, so the grid shows them at once.
     showBandFigures(false);
     refreshGridWindows();
     reportOnce(out.notices);
@@ -326,17 +325,15 @@ void TFMain::followLog(const QList<int> &bands, bool snapshot) {
 void TFMain::ADOTable1AfterPost() {
     // A grid edit (a save writes through the log core's own statements and
     // posts nothing here): its commit is done. The records it rescored are
-    // shown as the table holds them, and the band of the record it posted,
-    // the band on screen and what its commit owes follow.
+    // shown as the table holds them, and the band on screen and what its
+    // commit owes follow: the bands the record had and has were owed in that
+    // commit (the cursor need not stand on the record: a QSO moved to
+    // another band has left the band's view).
     if (destroyed_ || !writer_)
         return;
     for (const qint64 id : writer_->takeRescored())
         ADOTable1->rowWritten(id);
-    QList<int> bands{session_->band()};
-    const int posted = quill::bandIndexByValue(ADOTable1->fieldText(quill::BandF).toStdString());
-    if (posted >= 0 && posted != bands.first())
-        bands << posted;
-    followLog(bands);
+    followLog({session_->band()});
 }
 
 void TFMain::BtnSaveClick() {

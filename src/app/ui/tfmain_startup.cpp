@@ -278,8 +278,9 @@ void TFMain::FormCreate() {
 // The log grid is data-aware, as the operator takes it to be: the row picked
 // in the grid is the record the table stands on (so "-" deletes that QSO),
 // and the grid shows the record the table moves to (the QSO just saved).
-// While the grid's updates are held back it does not follow the table; the
-// release brings it to the table's record.
+// While the grid is held (a call typed) or its updates are held back it does
+// not follow the table's cursor; the end of either brings it to the table's
+// record.
 void TFMain::linkLogGrid() {
     platform::DataSet *t = ADOTable1;
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -289,13 +290,17 @@ void TFMain::linkLogGrid() {
                     t->gotoRowId(t->viewRowId(now.row()));
             });
     const auto follow = [this, t] {
-        if (t->controlsDisabled() || t->recNo() < 0 || DBGrid1->model() != t->model())
+        if (t->controlsDisabled() || t->controlsHeld() || t->recNo() < 0 ||
+            DBGrid1->model() != t->model())
             return;
         const QModelIndex at =
             t->model()->index(t->recNo(), std::max(DBGrid1->currentIndex().column(), 0));
         if (!at.isValid())
             return;
-        if (DBGrid1->currentIndex() != at)
+        // A row gone from under the current cell (a deletion, a QSO moved to
+        // another band) leaves the view's current cell on the table's record
+        // but unmarked.
+        if (DBGrid1->currentIndex() != at || !DBGrid1->selectionModel()->isSelected(at))
             DBGrid1->setCurrentIndex(at);
         DBGrid1->scrollTo(at);
     };

@@ -8,9 +8,16 @@
 // cancelled, is signalled so that the window can give the focus back to
 // where the operator types.
 //
+// The value an editor commits is written once that editor has closed: the
+// write can take the row out of the view (a QSO moved to another band
+// leaves the band's view), and no editor may stay open on a row that goes.
+//
 // Main thread only.
 
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTableView>
+#include <QVariant>
 
 namespace platform {
 
@@ -24,7 +31,18 @@ signals:
     void editEnded();
 
 protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    QPersistentModelIndex editing_; // the cell of the open editor
+    // What the open editor committed, written when it closes.
+    struct Commit {
+        QPointer<QWidget> editor;
+        QPersistentModelIndex cell;
+        QVariant value;
+    } commit_;
 };
 
 } // namespace platform

@@ -43,7 +43,8 @@ QsoRecord qso(const char *band, const char *nr, const char *call, const char *qr
 }
 
 // The log on four bands; 2.3, 5.6 and 10 GHz have no QSOs. Serials are
-// stored out of order, so the band view's order by serial shows.
+// stored out of order, so the band view's order shows: the order logged,
+// not the serials'.
 const QsoRecords kLog{
     qso("50", "002", "SM5AAA", "JO99BB", "900", "900"),
     qso("144", "002", "UT7QQ/P", "KO50CD", "411", "411", "KO50"),
@@ -165,17 +166,17 @@ private slots:
 
     void switchFollowsTheBand_data() {
         QTest::addColumn<int>("band");
-        QTest::addColumn<QStringList>("serials");  // NR_S down the band view
+        QTest::addColumn<QStringList>("serials");  // NR_S down the band view, as logged
         QTest::addColumn<QStringList>("figures");  // valid QSOs, next, dupes, squares, points, best
         QTest::addColumn<QStringList>("bestDx");   // call, locator, km
         QTest::addColumn<QStringList>("chosenKN"); // FGrid showing KN
         QTest::addColumn<QStringList>("jo");       // FJOGrid
         QTest::addColumn<QStringList>("europe");
-        QTest::newRow("50 MHz") << bandOf("50") << QStringList{"001", "002"}
+        QTest::newRow("50 MHz") << bandOf("50") << QStringList{"002", "001"}
                                 << QStringList{"2", "003", "0", "2", "1800", "900 км"}
                                 << QStringList{"UA3XYZ", "KO85AA", "900"} << QStringList{}
                                 << QStringList{"9,0=99"} << QStringList{"19,10=99", "28,14=85"};
-        QTest::newRow("144 MHz") << bandOf("144") << QStringList{"001", "002", "003"}
+        QTest::newRow("144 MHz") << bandOf("144") << QStringList{"002", "001", "003"}
                                  << QStringList{"2", "004", "1", "2", "513", "411 км"}
                                  << QStringList{"UT7QQ/P", "KO50CD", "411"} << QStringList{"3,0=39"}
                                  << QStringList{} << QStringList{"23,20=39", "25,19=50"};
@@ -234,11 +235,11 @@ private slots:
 
         QVERIFY(w_->bandSelectors[band]->isChecked());
         QCOMPARE(w_->StatusBar1->panel(2), value);
-        // Band view: the band's QSOs by serial, the cursor on the last.
+        // Band view: the band's QSOs as logged, the cursor on the last.
         const auto *t = w_->ADOTable1;
         QVERIFY(t->filtered());
         QCOMPARE(t->filterText(), QStringLiteral("BAND = '%1'").arg(value));
-        QCOMPARE(t->indexFieldNames(), QStringLiteral("NR_S"));
+        QCOMPARE(t->indexFieldNames(), QString());
         QStringList shown;
         for (int r = 0; r < t->viewRowCount(); ++r)
             shown << t->viewText(r, quill::NrS);
@@ -303,7 +304,7 @@ private slots:
         w_->RadioButton4->click();
         QVERIFY(t->filtered());
         QCOMPARE(t->viewRowCount(), 1);
-        QCOMPARE(t->indexFieldNames(), QStringLiteral("NR_S"));
+        QCOMPARE(t->indexFieldNames(), QString());
     }
 
     // A damaged or foreign row is skipped; the rows after it still fill,

@@ -310,14 +310,18 @@ private slots:
         auto *t = f.w->ADOTable1;
         for (int i = 0; i < 3; ++i)
             t->disableControls();
+        t->holdControls();
         const QModelIndex cell = f.w->DBGrid1->model()->index(0, 0);
         QTest::mouseClick(f.w->DBGrid1->viewport(), Qt::LeftButton, {},
                           f.w->DBGrid1->visualRect(cell).center());
         QVERIFY(!t->controlsDisabled());
+        QVERIFY(!t->controlsHeld());
         t->disableControls();
         t->disableControls();
+        t->holdControls();
         QTest::mouseClick(f.w->centralWidget(), Qt::LeftButton, {}, QPoint(630, 20));
         QVERIFY(!t->controlsDisabled());
+        QVERIFY(!t->controlsHeld());
     }
 
     void callClickClearsTheDupeMark() {
@@ -462,7 +466,7 @@ private slots:
         const int callCol = w->ADOTable1->fieldIndex("CALL");
         if (callTyped) {
             QTest::keyClicks(w->Edit3, "UR9");
-            QVERIFY(w->ADOTable1->controlsDisabled());
+            QVERIFY(w->ADOTable1->controlsHeld());
         }
         const QModelIndex cell = w->DBGrid1->model()->index(row, callCol);
         QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {},

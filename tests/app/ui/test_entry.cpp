@@ -212,19 +212,20 @@ private slots:
     }
 
     // A QSO of the call (here a call corrected in the grid) logged after the
-    // call was typed is still found on entering the serial box. Every call
-    // change holds the grid.
+    // call was typed is still found on entering the serial box. The typed
+    // call holds the grid; the post ends the hold.
     void dupeLoggedAfterCallTyped() {
         TFMain &w = f_.start(
             {qso("DL1ABC", "144", "JO31AA"), qso("UR5CAX", "144", "KN18AB", "10:30", "002")});
         Fixture::type(QStringLiteral("UR5CAB"));
-        QVERIFY(w.ADOTable1->disableCount() >= 6);
+        QVERIFY(w.ADOTable1->controlsHeld());
         // The call of a logged QSO corrected in the grid to the one typed.
         platform::DataSet &log = *w.ADOTable1;
         QVERIFY(log.locate(QStringLiteral("CALL"), QStringLiteral("UR5CAX")));
         log.edit();
         log.setFieldText(QStringLiteral("CALL"), QStringLiteral("UR5CAB"));
         log.post();
+        QVERIFY(!w.ADOTable1->controlsHeld());
         w.Edit3->setFocus();
         Fixture::key(Qt::Key_Return);
         QCOMPARE(w.Edit5->text(), QStringLiteral("dupe"));
