@@ -164,6 +164,9 @@ TelnetClient::TelnetClient(QObject *parent) : QObject(parent), socket_(new QTcpS
     connect(&readMore_, &QTimer::timeout, this, &TelnetClient::readSocket);
     closeLimit_.setSingleShot(true);
     closeLimit_.setInterval(kCloseGraceMs);
+    // The whole grace, never less: a coarse timer may fire 5% early and cut
+    // what a slow node was still taking.
+    closeLimit_.setTimerType(Qt::PreciseTimer);
     connect(&closeLimit_, &QTimer::timeout, this, [this] {
         if (socket_->state() != QAbstractSocket::UnconnectedState)
             socket_->abort();
