@@ -168,6 +168,13 @@ bool allEmpty(const QStringList &fields) {
     return std::all_of(fields.begin(), fields.end(), [](const QString &f) { return f.isEmpty(); });
 }
 
+// An own-station value whose settings write failed: what was not changed,
+// then why.
+std::runtime_error notChanged(const QString &what, const std::exception &e) {
+    return std::runtime_error(
+        (what + QStringLiteral(" не змінено.\n") + QString::fromUtf8(e.what())).toStdString());
+}
+
 } // namespace
 
 void TFMain::FormCreate() {
@@ -482,9 +489,7 @@ void TFMain::Edit1Exit() {
         // by the next one).
         Edit1->setText(station_->ownCall());
         Edit2->setFocus(Qt::OtherFocusReason);
-        throw std::runtime_error(
-            (QStringLiteral("Власний позивний не змінено.\n") + QString::fromUtf8(e.what()))
-                .toStdString());
+        throw notChanged(QStringLiteral("Власний позивний"), e);
     }
     u.OwnCallText = call;
     u.OwnCallName = name;
@@ -502,40 +507,35 @@ void TFMain::Edit16Exit() {
     const QString locator = ownLocatorText().toUpper();
     std::array<QLineEdit *, 6> own{Edit2, Edit12, Edit13, Edit14, Edit15, Edit16};
     const QString problem = setup::ownLocatorProblem(locator, station_->ownLocator());
-    if (!problem.isEmpty()) {
-        // Refused before anything is stored: the committed locator comes back
-        // and the operator types it again from its first box.
-        platform::MessageBoxes::warning(this, QStringLiteral("Локатор"), problem);
+    // The boxes show the committed locator again, ready to be typed once
+    // more from the first box.
+    const auto showCommitted = [&] {
         for (int i = 0; i < 6; ++i)
             own[i]->setText(station_->ownLocator().mid(i, 1));
         Edit2->setFocus(Qt::OtherFocusReason);
+    };
+    if (!problem.isEmpty()) {
+        // Refused before anything is stored.
+        platform::MessageBoxes::warning(this, QStringLiteral("Локатор"), problem);
+        showCommitted();
         return;
     }
     // The locator of the whole log: a new one owes the log's rescoring before
     // it is committed, so a kill in between leaves it to the next start.
     const bool moved = locator != station_->ownLocator();
-    const auto notCommitted = [&](const std::exception &e) {
-        // Not stored: the log stays scored from the locator in use, which
-        // the boxes show again, ready to be typed once more.
-        for (int i = 0; i < 6; ++i)
-            own[i]->setText(station_->ownLocator().mid(i, 1));
-        Edit2->setFocus(Qt::OtherFocusReason);
-        return std::runtime_error(
-            (QStringLiteral("Власний локатор не змінено.\n") + QString::fromUtf8(e.what()))
-                .toStdString());
-    };
+    bool owed = false;
     try {
-        if (moved && writer())
+        if (moved && writer()) {
             writer()->oweRescore();
-    } catch (const std::exception &e) {
-        throw notCommitted(e);
-    }
-    try {
+            owed = true;
+        }
         station_->commitOwnLocator(locator);
     } catch (const std::exception &e) {
-        if (moved && writer())
+        // Not stored: the log stays scored from the locator in use.
+        if (owed)
             writer()->unoweRescore();
-        throw notCommitted(e);
+        showCommitted();
+        throw notChanged(QStringLiteral("Власний локатор"), e);
     }
     u.OwnLocator = locator;
     session().setOwnLocator(locator);
