@@ -133,6 +133,15 @@ struct LineLog {
     }
 };
 
+// DTR and RTS as PTT and CW, by the roles in force when they are switched.
+void logSerialLines(LineLog &log, const StationLines &lines, bool dtr, bool rts) {
+    const KeyingSettings s = lines.settings();
+    auto role = [&](const QString &r) {
+        return (s.dtrRole == r && dtr) || (s.rtsRole == r && rts);
+    };
+    log.add(QStringLiteral("COM"), role("PTT"), role("CW"));
+}
+
 // DTR and RTS, each read by the roles in force when it is switched.
 class LoggedSerial final : public platform::SerialLines {
 public:
@@ -151,11 +160,7 @@ public:
     bool setRts(bool on, QString *) override { return set(rts, on); }
     bool set(bool &line, bool on) {
         line = on;
-        const KeyingSettings s = lines->settings();
-        auto role = [&](const QString &r) {
-            return (s.dtrRole == r && dtr) || (s.rtsRole == r && rts);
-        };
-        log_->add(QStringLiteral("COM"), role("PTT"), role("CW"));
+        logSerialLines(*log_, *lines, dtr, rts);
         return true;
     }
     StationLines *lines = nullptr;
@@ -255,13 +260,8 @@ struct LoggedModem {
             if (*bits & TIOCM_RTS)
                 rts = on;
         }
-        if (lines) {
-            const KeyingSettings s = lines->settings();
-            auto role = [&](const QString &r) {
-                return (s.dtrRole == r && dtr) || (s.rtsRole == r && rts);
-            };
-            log->add(QStringLiteral("COM"), role("PTT"), role("CW"));
-        }
+        if (lines)
+            logSerialLines(*log, *lines, dtr, rts);
         failure.changed(((dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0)) & failBits);
         return 0;
     }
