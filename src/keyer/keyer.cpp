@@ -16,6 +16,10 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr Nanos kLeadSlice = std::chrono::milliseconds(20);
+// How often a release that did not hold is tried again: often enough that a
+// port that works again is let go at once, seldom enough that a port that
+// keeps failing costs next to nothing.
+constexpr auto kReleaseRetry = std::chrono::milliseconds(100);
 
 QChar typedUpper(QChar ch) {
     // Keyboard CW upper-cases a to z only; Cyrillic lower case passes as
@@ -38,9 +42,27 @@ struct Keyer::Run {
 
 // Hands the lines to one keyer at a time, in start order, and keeps PTT on
 // from the first keyer's start to the last one's end.
+//
+// A release (key up, PTT down) that fails is owed: a thread of its own tries
+// it again, key up first, then PTT down, until it holds, and only while no
+// transmission holds PTT, so it never cuts into one. It switches nothing
+// on. Every line change, the retries included, is made under m_, so a
+// retry never falls between a new transmission's PTT and its first key.
+// A port given up (closed, deselected) is no longer among the lines in use:
+// a release on the lines then holds and nothing more is tried on it.
 class Keyer::Transmitter {
 public:
     Transmitter(KeyLines &lines, KeyerClock &clock) : lines_(lines), clock_(clock) {}
+
+    ~Transmitter() {
+        {
+            std::lock_guard lock(m_);
+            ending_ = true;
+        }
+        retryCv_.notify_all();
+        if (retrier_.joinable())
+            retrier_.join();
+    }
 
     void reserve(quint64 id) {
         std::lock_guard lock(m_);
@@ -68,7 +90,7 @@ public:
             pttOn_ = true;
             pttLines_ = linesEpoch_;
             pttSince_ = clock_.now();
-            *pttFailed = !lines_.setPtt(true, error);
+            *pttFailed = !settled(Line::Ptt, true, lines_.setPtt(true, error));
         }
         *pttSince = pttSince_;
         return true;
@@ -87,7 +109,7 @@ public:
         if (reserved_ > 0 || !pttOn_)
             return true;
         pttOn_ = false;
-        return lines_.setPtt(false, error);
+        return settled(Line::Ptt, false, lines_.setPtt(false, error));
     }
 
     bool direct(bool on, QString *error) {
@@ -97,7 +119,7 @@ public:
             pttLines_ = linesEpoch_;
             pttSince_ = clock_.now();
         }
-        return lines_.setPtt(on, error);
+        return settled(Line::Ptt, on, lines_.setPtt(on, error));
     }
 
     // One key-down or key-up. A key-down needs PTT on, switched on on the
@@ -109,7 +131,7 @@ public:
             *refused = true;
             return false;
         }
-        return lines_.setCw(down, error);
+        return settled(Line::Cw, down, lines_.setCw(down, error));
     }
 
     // Key up, then PTT down, on every line in use; then `change` (which may
@@ -117,15 +139,12 @@ public:
     // too. No key goes down until PTT is switched on anew with its lead time.
     void releaseAndChange(const std::function<void()> &change) {
         std::lock_guard lock(m_);
-        QString ignored;
-        lines_.setCw(false, &ignored);
-        lines_.setPtt(false, &ignored);
         pttOn_ = false;
         ++linesEpoch_;
+        releaseAll();
         if (change) {
             change();
-            lines_.setCw(false, &ignored);
-            lines_.setPtt(false, &ignored);
+            releaseAll();
         }
     }
 
@@ -134,7 +153,73 @@ public:
         cv_.notify_all();
     }
 
+    // A release failed and has not held since: the transmitter may be keyed.
+    bool releaseOwed() {
+        std::lock_guard lock(m_);
+        return owed_[0] || owed_[1];
+    }
+
 private:
+    // Under m_: key up, then PTT down, on every line in use.
+    void releaseAll() {
+        QString ignored;
+        settled(Line::Cw, false, lines_.setCw(false, &ignored));
+        settled(Line::Ptt, false, lines_.setPtt(false, &ignored));
+    }
+
+    // Under m_, after each line change: a release that failed is owed; one
+    // that held, or a line switched on (whose own release follows), owes
+    // nothing. Returns ok.
+    bool settled(Line line, bool on, bool ok) {
+        bool &owed = owed_[int(line)];
+        const bool wasOwed = owed;
+        if (ok)
+            owed = false;
+        else if (!on)
+            owed = true;
+        // The retrier looks again when a release is newly owed, and when PTT
+        // went off (a transmission ended) while one is owed.
+        if ((owed && !wasOwed) || (line == Line::Ptt && !on && (owed_[0] || owed_[1]))) {
+            startRetrier();
+            retryCv_.notify_all();
+        }
+        return ok;
+    }
+
+    bool retryDue() const { return !pttOn_ && (owed_[0] || owed_[1]); }
+
+    void startRetrier() {
+        if (retrier_.joinable() || ending_)
+            return;
+        try {
+            retrier_ = std::thread(&Transmitter::retryReleases, this);
+        } catch (const std::system_error &) {
+            // No thread to spare: the next failed release asks again, and
+            // every release of a later transmission is tried as ever.
+        }
+    }
+
+    // The retrier's thread: sleeps while nothing is owed or a transmission
+    // holds PTT, else tries what is owed, key up first, every kReleaseRetry.
+    void retryReleases() {
+        std::unique_lock lock(m_);
+        while (!ending_) {
+            if (!retryDue()) {
+                retryCv_.wait(lock);
+                continue;
+            }
+            if (retryCv_.wait_for(lock, kReleaseRetry, [&] { return ending_; }))
+                break;
+            if (!retryDue())
+                continue;
+            QString ignored;
+            if (owed_[int(Line::Cw)])
+                settled(Line::Cw, false, lines_.setCw(false, &ignored));
+            if (owed_[int(Line::Ptt)])
+                settled(Line::Ptt, false, lines_.setPtt(false, &ignored));
+        }
+    }
+
     KeyLines &lines_;
     KeyerClock &clock_;
     std::mutex m_;
@@ -144,8 +229,12 @@ private:
     bool keyHeld_ = false;
     bool pttOn_ = false;
     Nanos pttSince_{0};
-    quint64 linesEpoch_ = 0; // counts the changes of the lines
-    quint64 pttLines_ = 0;   // the epoch PTT was last switched on in
+    quint64 linesEpoch_ = 0;        // counts the changes of the lines
+    quint64 pttLines_ = 0;          // the epoch PTT was last switched on in
+    bool owed_[2] = {false, false}; // by Line: a release failed and has not held since
+    bool ending_ = false;
+    std::condition_variable retryCv_;
+    std::thread retrier_; // started at the first failed release, under m_
 };
 
 Keyer::Keyer(KeyLines &lines, CwTiming &timing, KeyerClock &clock, QObject *parent)
@@ -668,12 +757,14 @@ void Keyer::finish(Run *run, const QString &error) {
     QString message = error;
     if (!tx_->unreserve(&pttError) && message.isEmpty())
         message = pttError;
+    // As the keyer ends; a retry may hold before the operator reads it.
+    const bool mayBeKeyed = !message.isEmpty() && tx_->releaseOwed();
     const KeyerKind kind = run->kind;
     QMetaObject::invokeMethod(
         this,
-        [this, kind, message] {
+        [this, kind, message, mayBeKeyed] {
             if (!message.isEmpty())
-                emit keyerError(message);
+                emit keyerError(message, mayBeKeyed);
             emit keyerFinished(kind);
         },
         Qt::QueuedConnection);

@@ -29,6 +29,12 @@
 //   the idle flag is set, the text emptied and the speed restored from the
 //   speed box (macro and line keyers), and keyerFinished is emitted; an error
 //   is also emitted as keyerError.
+// - A release (key up, PTT down) that fails, wherever it was asked for, is
+//   tried again on a thread of the Keyer's own, every 100 ms while no
+//   transmission holds PTT, until it holds on the lines in use (a port
+//   closed or deselected is no longer among them) or the Keyer is destroyed.
+//   The retries switch nothing on and take the same lock as every other
+//   line change, so they never fall inside a transmission.
 
 #include "keyer/cwtiming.h"
 #include "keyer/keyerclock.h"
@@ -121,7 +127,8 @@ public:
     void releaseLines();
 
     // Switches PTT directly (no lead time). The keyers switch PTT themselves;
-    // this is for a caller that keys by itself.
+    // this is for a caller that keys by itself. A switch off that fails is
+    // tried again as every release is (false: it has not held yet).
     bool ptt(bool on, QString *error = nullptr);
 
     bool macroIdle() const;
@@ -134,7 +141,9 @@ public:
 
 signals:
     void keyerFinished(keyer::KeyerKind kind);
-    void keyerError(const QString &message);
+    // mayBeKeyed: a release failed too and is being tried again, so the
+    // transmitter may still be keyed.
+    void keyerError(const QString &message, bool mayBeKeyed);
     void lineCharacterSent();
     // The scheduling of the keyer threads changed (SchedulingReport::describe()).
     void schedulingChanged(const QString &description);

@@ -4,9 +4,10 @@
 //
 // Threading contract: one KeyLines object is owned by the keyer facade's
 // owner and outlives the facade. setPtt and setCw are called from keyer
-// threads and from the main thread; implementations serialise them
-// themselves. A false result means the line could not be set (an unplugged
-// adapter, a port error); the error text says why.
+// threads (the facade's release retrier among them) and from the main
+// thread; implementations serialise them themselves. A false result means
+// the line could not be set (an unplugged adapter, a port error); the error
+// text says why.
 
 #include <QString>
 

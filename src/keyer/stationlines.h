@@ -4,10 +4,11 @@
 //
 // Threading contract: owned with the keyer by the station (see station.h).
 // setSettings() and setLptPorts() run on the main thread whenever the ports
-// dialog changes; setPtt() and setCw() run on keyer threads and on the main
-// thread, and take the settings at each call from a copy made under a lock,
-// so a change in the dialog applies from the next line change on. Each
-// port serialises its own register and line changes.
+// dialog changes; setPtt() and setCw() run on keyer threads, on the keyer's
+// thread that retries failed releases, and on the main thread, and take the
+// settings at each call from a copy made under a lock, so a change in the
+// dialog applies from the next line change on. Each port serialises its own
+// register and line changes.
 
 #include "keyer/keylines.h"
 #include "keyer/lptpins.h"

@@ -349,10 +349,6 @@ int TLptPortConnection::lastErrorCode() const {
     return errorCode_;
 }
 
-bool TLptPortConnection::heldElsewhere() const {
-    return !device_ && errorCode_ == EBUSY;
-}
-
 QString TLptPortConnection::failedPath() const {
     return failedPath_;
 }

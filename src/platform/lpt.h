@@ -106,7 +106,6 @@ public:
     QString devicePath() const; // empty when not ready
     QString lastError() const;  // why no port is ready; empty when ready or none exists
     int lastErrorCode() const;  // errno of that failure; 0 when ready or none exists
-    bool heldElsewhere() const; // not ready because another program holds the port
     QString failedPath() const; // the device that failed; empty when ready or none exists
 
     // One register; 0 when not ready or the read fails. The data and control

@@ -36,10 +36,19 @@ QStringList serialPortNames(const QString &devDir) {
 namespace {
 constexpr int kBothLines = TIOCM_DTR | TIOCM_RTS;
 
+// The device behind the descriptor hung up (an adapter pulled) or was taken
+// away.
+bool hungUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 // A modem-line call that failed because the device is gone, not because of
-// the call: the port is given up.
-bool deviceGone(int code) {
-    return code == EIO || code == ENODEV || code == ENXIO || code == EBADF;
+// the call: the port is given up. EIO alone is no proof: USB adapters
+// report a control transfer that failed once as EIO, and their lines work
+// again after it; a pulled adapter also hangs up.
+bool deviceGone(int code, int fd) {
+    return code == ENODEV || code == ENXIO || code == EBADF || (code == EIO && hungUp(fd));
 }
 
 QString hangUpReason() {
@@ -126,10 +135,13 @@ void SerialLine::close() {
     quint64 releaseId = 0;
     {
         std::lock_guard lock(m_);
-        if (fd_ >= 0) {
-            // Given up idle: the lines are not left to the driver's close.
+        // Given up idle: the lines are not left to the driver's close. A
+        // port lost to a failed line change (no keyer uses it any more) is
+        // still open here, and a device that works again takes it.
+        const int fd = fd_ >= 0 ? fd_ : (port_ ? int(port_->handle()) : -1);
+        if (fd >= 0) {
             int bits = kBothLines;
-            ioctl_(fd_, TIOCMBIC, &bits);
+            ioctl_(fd, TIOCMBIC, &bits);
         }
         port = std::move(port_);
         fd_ = -1;
@@ -157,14 +169,12 @@ void SerialLine::portError(QSerialPort::SerialPortError e) {
         std::lock_guard lock(m_);
         if (!port_)
             return;
-        const int fd = int(port_->handle());
-        pollfd p{fd, POLLIN, 0};
-        const bool hungUp = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+        const bool gone = hungUp(int(port_->handle()));
         // A read error on a line that is still there is passed over; a
         // hang-up, or a port the system took away, is not.
-        if (!hungUp && e != QSerialPort::ResourceError)
+        if (!gone && e != QSerialPort::ResourceError)
             return;
-        reason = hungUp ? hangUpReason() : port_->errorString();
+        reason = gone ? hangUpReason() : port_->errorString();
         if (fd_ >= 0) {
             // Both lines off if the device still takes it, before no keyer
             // touches it any more.
@@ -222,7 +232,7 @@ bool SerialLine::setLine(int bit, bool on, QString *error) {
         const QString reason = QString::fromLocal8Bit(std::strerror(code));
         if (error)
             *error = openName_ + QStringLiteral(": ") + reason;
-        if (deviceGone(code)) {
+        if (deviceGone(code, fd_)) {
             // The adapter went away under a keyer: the port is given up at
             // once, and the main thread closes it and tells the operator.
             fd_ = -1;

@@ -11,7 +11,9 @@
 //
 // A device that hangs up (an adapter pulled) or fails is closed at once and
 // its lost handler told, once, on the main thread: the port never stays
-// "open" with the main thread spinning on a dead descriptor.
+// "open" with the main thread spinning on a dead descriptor. A line change
+// that fails on a device still there (no hang-up) only fails: the port
+// stays open, and the caller may try it again.
 
 #include <QSerialPort>
 #include <QString>
@@ -74,7 +76,8 @@ public:
     // modem lines cannot be read and set is closed again and refused, the
     // error saying why.
     bool open(QString *error) override;
-    // Brings DTR and RTS off, then closes the port.
+    // Brings DTR and RTS off, then closes the port. A port lost to a failed
+    // line change is still open until then: its device may take it again.
     void close() override;
     bool isOpen() const override;
     bool setDtr(bool on, QString *error) override;

@@ -24,6 +24,15 @@ QStringList edgesText(const std::vector<LineEdge> &edges) {
     return out;
 }
 
+// The edges without their times.
+QStringList levelsText(const std::vector<LineEdge> &edges) {
+    QStringList out;
+    for (const auto &e : edges)
+        out << QStringLiteral("%1 %2").arg(e.line == Line::Ptt ? "PTT" : "CW",
+                                           e.level ? "on" : "off");
+    return out;
+}
+
 // The ideal schedule, built from literal patterns: each element key-down
 // for its time, key-up for the element gap, then the letter gap.
 struct Schedule {
@@ -250,6 +259,36 @@ private slots:
         QCOMPARE(dead.errors.count(), 1);
         QVERIFY(dead.lines.edges().empty());
         QVERIFY(dead.keyer.macroIdle());
+    }
+
+    void failedReleaseIsTriedUntilItHolds_data() {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QStringList>("edges"); // once the line works again
+        // Key-up of "E" fails: PTT goes down all the same, the key follows.
+        QTest::newRow("key-up") << int(Line::Cw)
+                                << QStringList{"PTT on", "CW on", "PTT off", "CW off"};
+        QTest::newRow("PTT off") << int(Line::Ptt)
+                                 << QStringList{"PTT on", "CW on", "CW off", "PTT off"};
+    }
+    void failedReleaseIsTriedUntilItHolds() {
+        QFETCH(int, line);
+        QFETCH(QStringList, edges);
+        Rig rig("150", 0);
+        rig.lines.failFrom(Line(line), 2); // the line's first release
+        rig.keyer.sendMacro("E");
+        QVERIFY(rig.waitFinished());
+        QCOMPARE(rig.errors.count(), 1);
+        QVERIFY(rig.errors.at(0).at(1).toBool()); // the transmitter may still be keyed
+        QCOMPARE(levelsText(rig.lines.edges()), edges.mid(0, 3));
+        rig.lines.failFrom(Line(line), 0); // the port works again
+        QTRY_COMPARE(levelsText(rig.lines.edges()), edges);
+
+        // Held: the next transmission is keyed as ever, nothing tried between.
+        rig.keyer.sendMacro("E");
+        QVERIFY(rig.waitFinished(2));
+        const QStringList next{"PTT on", "CW on", "CW off", "PTT off"};
+        QCOMPARE(levelsText(rig.lines.edges()), edges + next);
+        QCOMPARE(rig.errors.count(), 1);
     }
 
     void kindsTakeTurns() {

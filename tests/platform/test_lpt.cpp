@@ -84,26 +84,48 @@ int threadCount() {
 }
 
 // Another program's hold on a port: every claim sleeps until it lets go.
-struct HeldPort {
-    std::mutex m;
-    std::condition_variable cv;
-    bool released = false;
-    std::atomic<int> claims{0};
+// The claims run on threads that the opener detaches, so what they wait on
+// is shared with them and lives as long as the last of them; and the hold
+// is let go when the test leaves it, passed or failed, so no claim is left
+// waiting on a test that has ended.
+class HeldPort {
+public:
+    HeldPort() = default;
+    ~HeldPort() { release(); }
+    HeldPort(const HeldPort &) = delete;
+    HeldPort &operator=(const HeldPort &) = delete;
+
     void release() {
         {
-            std::lock_guard lock(m);
-            released = true;
+            std::lock_guard lock(s_->m);
+            s_->released = true;
         }
-        cv.notify_all();
+        s_->cv.notify_all();
     }
-    LptClaim claim() {
-        return [this](int) {
-            ++claims;
-            std::unique_lock lock(m);
-            cv.wait(lock, [&] { return released; });
-            return 0;
+    // A claim that returns `result`, after the other program lets go when
+    // `waits`, at once otherwise.
+    LptClaim claim(bool waits = true, int result = 0) const {
+        return [s = s_, waits, result](int fd) {
+            ++s->claims;
+            s->fd = fd;
+            std::unique_lock lock(s->m);
+            if (waits)
+                s->cv.wait(lock, [&] { return s->released; });
+            return result;
         };
     }
+    int claims() const { return s_->claims; }
+    int lastFd() const { return s_->fd; } // the descriptor of the last claim
+
+private:
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        bool released = false;
+        std::atomic<int> claims{0};
+        std::atomic<int> fd{-1};
+    };
+    std::shared_ptr<State> s_ = std::make_shared<State>();
 };
 
 } // namespace
@@ -201,10 +223,10 @@ private slots:
                 c.updateBits(LPT_DATA_REG, mask, (i & 1) ? 0 : mask);
             c.updateBits(LPT_DATA_REG, mask, mask);
         };
-        std::thread a(toggle, quint8(0x0F));
-        std::thread b(toggle, quint8(0xF0));
-        a.join();
-        b.join();
+        {
+            std::jthread a(toggle, quint8(0x0F));
+            std::jthread b(toggle, quint8(0xF0));
+        }
         QCOMPARE(port.regs[LPT_DATA_REG], quint8(0xFF));
     }
 
@@ -214,13 +236,17 @@ private slots:
         FakePort port;
         QStringList opened;
         TLptPortConnection c({"/fake/good-toggle"}, FakeOpener{&port, &opened});
-        std::thread keyer([&c] {
-            for (int i = 0; i < 20000; ++i)
-                c.updateBits(LPT_CONTROL_REG, STROBE | SELECTIN, (i & 1) ? STROBE : SELECTIN);
-        });
-        for (int i = 0; i < 20001; ++i)
-            QVERIFY(c.toggleBits(LPT_CONTROL_REG, AUTOFEED));
-        keyer.join();
+        bool toggled = true;
+        {
+            // Joined before the connection goes, also when a toggle fails.
+            std::jthread keyer([&c] {
+                for (int i = 0; i < 20000; ++i)
+                    c.updateBits(LPT_CONTROL_REG, STROBE | SELECTIN, (i & 1) ? STROBE : SELECTIN);
+            });
+            for (int i = 0; i < 20001; ++i)
+                toggled = c.toggleBits(LPT_CONTROL_REG, AUTOFEED) && toggled;
+        }
+        QVERIFY(toggled);
         QCOMPARE(port.regs[LPT_CONTROL_REG], quint8(AUTOFEED | STROBE));
         QVERIFY(!c.toggleBits(LPT_STATE_REG, BUSY)); // inputs cannot be written
     }
@@ -314,38 +340,23 @@ private slots:
         const QString path = dir.filePath("parport0");
         QVERIFY(makeEmptyFile(path));
         // The other program's hold: the claim returns once it lets go.
-        struct Hold {
-            std::mutex m;
-            std::condition_variable cv;
-            bool released = false;
-            std::atomic<int> fd{-1};
-        };
-        auto hold = std::make_shared<Hold>();
-        const LptClaim claim = [hold, waits, claimError](int fd) {
-            hold->fd = fd;
-            std::unique_lock lock(hold->m);
-            if (waits)
-                hold->cv.wait(lock, [&] { return hold->released; });
-            return claimError;
-        };
+        HeldPort hold;
+        const LptClaim claim = hold.claim(waits, claimError);
         const auto open = [&](const QString &p) {
             return openAndClaim(p, claim, waits ? 50 : 5000);
         };
         LptOpenResult r = open(path);
         QCOMPARE(r.io != nullptr, errorCode == 0);
         QCOMPARE(r.errorCode, errorCode);
+        // What the ports dialog and the monitor tell the operator.
         TLptPortConnection c({path}, open);
-        QCOMPARE(c.heldElsewhere(), held);
-        if (held)
-            QVERIFY2(lptProblem(c).contains(path + " зайнятий іншою програмою"),
-                     qPrintable(lptProblem(c)));
-        {
-            std::lock_guard lock(hold->m);
-            hold->released = true;
-        }
-        hold->cv.notify_all();
+        QCOMPARE(c.Ready(), errorCode == 0);
+        QCOMPARE(c.lastErrorCode(), errorCode);
+        QVERIFY2(lptProblem(c).contains(path + " зайнятий іншою програмою") == held,
+                 qPrintable(lptProblem(c)));
+        hold.release();
         if (waits) // a claim that came too late is let go: its descriptor closes
-            QVERIFY(QTest::qWaitFor([&] { return ::fcntl(hold->fd, F_GETFD) == -1; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return ::fcntl(hold.lastFd(), F_GETFD) == -1; }, 5000));
     }
 
     void retriesShareOneWaitingClaim_data() {
@@ -369,20 +380,22 @@ private slots:
             QCOMPARE(r.errorCode, EBUSY);
             TLptPortConnection c(
                 {path}, [&](const QString &p) { return openAndClaim(p, hold.claim(), 20); });
-            QVERIFY(c.heldElsewhere());
+            QVERIFY(!c.Ready());
+            QVERIFY2(lptProblem(c).contains("зайнятий іншою програмою"), qPrintable(lptProblem(c)));
         }
-        QCOMPARE(hold.claims.load(), 1);
+        QCOMPARE(hold.claims(), 1);
         QCOMPARE(descriptorsOn(path), 1);
         QCOMPARE(threadCount(), threadsBefore + 1);
 
         if (retryWaiting) {
             LptOpenResult r;
-            std::thread retry([&] { r = openAndClaim(path, hold.claim(), 10000); });
-            hold.release();
-            retry.join();
+            {
+                std::jthread retry([&] { r = openAndClaim(path, hold.claim(), 10000); });
+                hold.release();
+            }
             QVERIFY(r.io); // the port is this program's now
             QCOMPARE(r.errorCode, 0);
-            QVERIFY(hold.claims.load() <= 2); // the waiting claim, or one after it ended
+            QVERIFY(hold.claims() <= 2); // the waiting claim, or one after it ended
             QCOMPARE(descriptorsOn(path), 1);
             r.io.reset();
         } else {
@@ -392,10 +405,10 @@ private slots:
         QTRY_COMPARE(descriptorsOn(path), 0);
         QTRY_COMPARE(threadCount(), threadsBefore);
         // The port is free: the next try claims it anew, at once.
-        const int claims = hold.claims.load();
+        const int claims = hold.claims();
         LptOpenResult again = openAndClaim(path, hold.claim(), 5000);
         QVERIFY(again.io);
-        QCOMPARE(hold.claims.load(), claims + 1);
+        QCOMPARE(hold.claims(), claims + 1);
     }
 
     void ppdevRefusesWhatIsNoPort() {

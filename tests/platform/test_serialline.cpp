@@ -98,6 +98,67 @@ private slots:
         QVERIFY(!missing.isOpen());
     }
 
+    void lineChangeThatFails_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("hangUp");
+        QTest::addColumn<bool>("givenUp");
+        // USB adapters report a control transfer that failed once as EIO.
+        QTest::newRow("EIO, device still there") << EIO << false << false;
+        QTest::newRow("EPROTO") << EPROTO << false << false;
+        QTest::newRow("EIO, adapter pulled") << EIO << true << true;
+        QTest::newRow("ENODEV") << ENODEV << false << true;
+    }
+    void lineChangeThatFails() {
+        // A line change fails once, then the device works again: a device
+        // still there stays open and takes the release that follows; one
+        // that is gone is given up, once, and its closing lets both lines
+        // go on the descriptor it still holds.
+        QFETCH(int, code);
+        QFETCH(bool, hangUp);
+        QFETCH(bool, givenUp);
+        Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
+        QList<Call> calls;
+        bool failing = false;
+        SerialLine line([&](int, unsigned long request, int *bits) {
+            calls.append({request, *bits});
+            if (failing && (request == TIOCMBIS || request == TIOCMBIC)) {
+                errno = code;
+                return -1;
+            }
+            return 0;
+        });
+        SerialSetup setup;
+        setup.portName = pty.slave;
+        line.setSetup(setup);
+        QStringList lost;
+        line.setLostHandler([&](const QString &device, const QString &) { lost << device; });
+        QString error;
+        QVERIFY(line.open(&error));
+        QVERIFY(line.setDtr(true, &error));
+        if (hangUp) {
+            ::close(pty.master);
+            pty.master = -1;
+        }
+        failing = true;
+        QVERIFY(!line.setDtr(false, &error));
+        QVERIFY2(error.startsWith(pty.slave), qPrintable(error));
+        failing = false;
+        QCOMPARE(line.isOpen(), !givenUp);
+        if (givenUp) {
+            QTRY_COMPARE(lost, QStringList{pty.slave});
+            QCOMPARE(calls.last().request, (unsigned long)TIOCMBIC);
+            QCOMPARE(calls.last().bits, TIOCM_DTR | TIOCM_RTS);
+        } else {
+            QVERIFY(line.setDtr(false, &error));
+            QCOMPARE(calls.last().request, (unsigned long)TIOCMBIC);
+            QCOMPARE(calls.last().bits, TIOCM_DTR);
+            QCoreApplication::processEvents();
+            QVERIFY(lost.isEmpty());
+            QVERIFY(line.isOpen());
+        }
+    }
+
     void portNames() {
         QTemporaryDir dev;
         for (const char *n :

@@ -35,6 +35,18 @@ keyer::Keyer *stationKeyer() {
     return s ? &s->keyer() : nullptr;
 }
 
+// Added to a notice whose release (key up, PTT down) did not hold: the
+// keyer tries it again until it holds or the port is given up.
+QString withReleaseWarning(const QString &message, bool mayBeKeyed) {
+    if (!mayBeKeyed)
+        return message;
+    return message +
+           QStringLiteral("\nПередавач може залишатися ввімкненим: не вдалося відпустити ключ чи "
+                          "вимкнути PTT. Програма повторюватиме спроби, доки це не вдасться або "
+                          "доки порт не буде вимкнено в налаштуваннях COM/LPT чи програму не "
+                          "буде закрито.");
+}
+
 bool isEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
@@ -86,17 +98,21 @@ void TFMain::wireKeyer() {
                 Edit19->setCursorPosition(int(Edit19->text().size()));
             }
         });
-        // A keyer that fails (an unplugged adapter) has already released PTT;
-        // the operator is told once, without a modal box, so the entry row
-        // keeps the focus. Automatic CQ stops: it would only fail again.
-        connect(k, &keyer::Keyer::keyerError, this, [this](const QString &message) {
-            if (SpAC->isChecked()) {
-                Timer4->setEnabled(false);
-                Timer4->setInterval(0);
-                SpAC->setChecked(false);
-            }
-            platform::MessageBoxes::notify(this, QStringLiteral("CW"), message);
-        });
+        // A keyer that fails (an unplugged adapter) has already tried to
+        // release the key and PTT; where that failed too, the notice says
+        // the transmitter may still be keyed. The operator is told once,
+        // without a modal box, so the entry row keeps the focus. Automatic
+        // CQ stops: it would only fail again.
+        connect(k, &keyer::Keyer::keyerError, this,
+                [this](const QString &message, bool mayBeKeyed) {
+                    if (SpAC->isChecked()) {
+                        Timer4->setEnabled(false);
+                        Timer4->setInterval(0);
+                        SpAC->setChecked(false);
+                    }
+                    platform::MessageBoxes::notify(this, QStringLiteral("CW"),
+                                                   withReleaseWarning(message, mayBeKeyed));
+                });
     }
 }
 
@@ -162,8 +178,9 @@ bool TFMain::pttForStart(keyer::Keyer &k) {
     if (k.ptt(true, &error))
         return true;
     QString ignored;
-    k.ptt(false, &ignored);
-    platform::MessageBoxes::notify(this, QStringLiteral("PTT"), error);
+    const bool released = k.ptt(false, &ignored);
+    platform::MessageBoxes::notify(this, QStringLiteral("PTT"),
+                                   withReleaseWarning(error, !released));
     return false;
 }
 
@@ -218,7 +235,8 @@ bool TFMain::PTT(bool on) {
     QString error;
     const bool switched = k->ptt(on, &error);
     if (!error.isEmpty())
-        platform::MessageBoxes::notify(this, QStringLiteral("PTT"), error);
+        platform::MessageBoxes::notify(this, QStringLiteral("PTT"),
+                                       withReleaseWarning(error, !on && !switched));
     return switched;
 }
 

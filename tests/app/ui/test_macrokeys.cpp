@@ -25,6 +25,9 @@ namespace {
 
 constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
 
+// What a notice adds when a release (key up, PTT down) did not hold.
+const QString kMayBeKeyed = QStringLiteral("\nПередавач може залишатися ввімкненим");
+
 // A QSO typed into the entry row: call, serial received, locator.
 void typeRow(TFMain &w, const QString &call, const QString &serial, const QString &loc) {
     w.Edit3->setText(call);
@@ -222,6 +225,10 @@ private slots:
         QVERIFY(f.waitIdle());
         QTRY_COMPARE(MessageBoxes::shown().size(), 1);
         QVERIFY(!MessageBoxes::shown().first().modal);
+        // The key-up failed too: the notice says the transmitter may still be keyed.
+        const QString text = MessageBoxes::shown().first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("CW: the adapter is gone") + kMayBeKeyed),
+                 qPrintable(text));
         QCOMPARE(edgesText(f.serial->edges()), QStringList({"0 PTT on", "300 PTT off"}));
         // The speed marks of the failed macro were undone.
         QCOMPARE(app::mainUnit().CwTiming.speedFactor(), 3.0);
@@ -237,6 +244,9 @@ private slots:
         Fixture::key(Qt::Key_F1);
         QCOMPARE(MessageBoxes::shown().size(), 1);
         QVERIFY(!MessageBoxes::shown().first().modal);
+        const QString text = MessageBoxes::shown().first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("PTT: the adapter is gone") + kMayBeKeyed),
+                 qPrintable(text));
         QVERIFY(f.keyer()->allIdle());
         QTest::qWait(20);
         QVERIFY(f.serial->edges().empty());

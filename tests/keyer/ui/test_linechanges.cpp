@@ -1,7 +1,8 @@
 // Every way the ports dialog changes the keying lines, while idle and while
 // sending, over stand-in ports that log every write: no line is ever keyed
 // without its PTT on (for the lead time), and every line given up ends key
-// up and PTT down. Also a serial device that hangs up while keying.
+// up and PTT down. Also a serial device that hangs up while keying, and
+// ports whose writes fail while a line is keyed and then work again.
 
 #include "keyer/grantall.h"
 #include "keyer/keyer.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -59,6 +62,29 @@ struct LineLog {
         Event e{port, ptt, cw, nowNs()};
         events.push_back(e);
         last[port] = e;
+    }
+    int size() {
+        std::lock_guard lock(m);
+        return int(events.size());
+    }
+    // Whether a write from event `from` on switched a line of the port on.
+    bool switchedOnFrom(const QString &port, int from) {
+        std::lock_guard lock(m);
+        std::optional<Event> before;
+        for (int i = 0; i < int(events.size()); ++i) {
+            const Event &e = events[std::size_t(i)];
+            if (e.port != port)
+                continue;
+            if (i >= from && before && ((e.ptt && !before->ptt) || (e.cw && !before->cw)))
+                return true;
+            before = e;
+        }
+        return false;
+    }
+    void clear() {
+        std::lock_guard lock(m);
+        events.clear();
+        last.clear();
     }
     bool atRest(const QString &port) {
         std::lock_guard lock(m);
@@ -107,6 +133,15 @@ struct LineLog {
     }
 };
 
+// DTR and RTS as PTT and CW, by the roles in force when they are switched.
+void logSerialLines(LineLog &log, const StationLines &lines, bool dtr, bool rts) {
+    const KeyingSettings s = lines.settings();
+    auto role = [&](const QString &r) {
+        return (s.dtrRole == r && dtr) || (s.rtsRole == r && rts);
+    };
+    log.add(QStringLiteral("COM"), role("PTT"), role("CW"));
+}
+
 // DTR and RTS, each read by the roles in force when it is switched.
 class LoggedSerial final : public platform::SerialLines {
 public:
@@ -125,11 +160,7 @@ public:
     bool setRts(bool on, QString *) override { return set(rts, on); }
     bool set(bool &line, bool on) {
         line = on;
-        const KeyingSettings s = lines->settings();
-        auto role = [&](const QString &r) {
-            return (s.dtrRole == r && dtr) || (s.rtsRole == r && rts);
-        };
-        log_->add(QStringLiteral("COM"), role("PTT"), role("CW"));
+        logSerialLines(*log_, *lines, dtr, rts);
         return true;
     }
     StationLines *lines = nullptr;
@@ -139,27 +170,104 @@ public:
     LineLog *log_;
 };
 
+// A port that fails once some of its lines are keyed, until the test lets
+// it work again: meanwhile every change of those lines fails, as a port
+// whose writes fail in the middle of a transmission.
+struct Failure {
+    std::atomic<bool> armed{false};
+    std::atomic<bool> failing{false};
+    std::atomic<int> refused{0};
+    // A change that touches the watched lines fails while failing.
+    bool refuses(bool touchesWatched) {
+        if (!failing || !touchesWatched)
+            return false;
+        ++refused;
+        return true;
+    }
+    // After a change that went through: watched lines keyed start the failure.
+    void changed(bool watchedKeyed) {
+        if (armed && watchedKeyed)
+            failing = true;
+    }
+    void lift() {
+        armed = false;
+        failing = false;
+    }
+};
+
 // A parallel port's registers; every write logs the keying pins' levels.
 struct LoggedPort {
+    LoggedPort(const QString &devicePath, LineLog *lineLog) : path(devicePath), log(lineLog) {}
     QString path;
     LineLog *log;
     quint8 regs[3] = {0xFF, 0, 0x05}; // keyed, as another program may leave it
+    quint8 failMask[3] = {0, 0, 0};   // the bits whose changes fail while failing
+    Failure failure;
 };
+
+// The register values of the keying pins at rest (pin 17 is inverted).
+constexpr quint8 kIdleRegs[3] = {0x00, 0x00, SELECTIN};
 
 class LoggedIo final : public platform::LptIo {
 public:
     explicit LoggedIo(LoggedPort *p) : p_(p) {}
     bool read(quint8 reg, quint8 *v) override { return *v = p_->regs[reg], true; }
     bool write(quint8 reg, quint8 v) override {
+        const quint8 mask = p_->failMask[reg];
+        if (p_->failure.refuses((v ^ p_->regs[reg]) & mask))
+            return false;
         p_->regs[reg] = v;
         const quint8 d = p_->regs[LPT_DATA_REG];
         const quint8 c = p_->regs[LPT_CONTROL_REG];
         const bool ptt = (d & 0xF0) || (c & INIT);
         const bool cw = (d & 0x0F) || (c & STROBE) || !(c & SELECTIN);
         p_->log->add(p_->path, ptt, cw);
+        p_->failure.changed((v ^ kIdleRegs[reg]) & mask);
         return true;
     }
+    int lastError() const override { return EIO; }
     LoggedPort *p_;
+};
+
+// The modem lines of a serial device behind the real SerialLine, logged by
+// the roles in force; the lines of failBits fail as a USB adapter's do
+// (with errno) while its Failure says so.
+struct LoggedModem {
+    LineLog *log = nullptr;
+    StationLines *lines = nullptr;
+    std::atomic<bool> dtr{false};
+    std::atomic<bool> rts{false};
+    int failBits = 0;
+    int failErrno = EIO;
+    Failure failure;
+
+    int call(unsigned long request, int *bits) {
+        if (request == TIOCMGET) {
+            *bits = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
+            return 0;
+        }
+        if (request == TIOCMSET) {
+            dtr = (*bits & TIOCM_DTR) != 0;
+            rts = (*bits & TIOCM_RTS) != 0;
+        } else {
+            if (failure.refuses(*bits & failBits)) {
+                errno = failErrno;
+                return -1;
+            }
+            const bool on = request == TIOCMBIS;
+            if (*bits & TIOCM_DTR)
+                dtr = on;
+            if (*bits & TIOCM_RTS)
+                rts = on;
+        }
+        if (lines)
+            logSerialLines(*log, *lines, dtr, rts);
+        failure.changed(((dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0)) & failBits);
+        return 0;
+    }
+    platform::SerialLine::ModemIoctl ioctl() {
+        return [this](int, unsigned long request, int *bits) { return call(request, bits); };
+    }
 };
 
 std::shared_ptr<platform::TLptPortConnection> connectTo(LoggedPort *port) {
@@ -400,6 +508,141 @@ private slots:
         const auto &shown = platform::MessageBoxes::shown();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].text.contains(pty.slave), qPrintable(shown[0].text));
+    }
+
+    void failingThenWorkingPortEndsIdle_data() {
+        QTest::addColumn<bool>("lpt"); // else the serial port
+        QTest::addColumn<int>("dataMask");
+        QTest::addColumn<int>("controlMask");
+        QTest::addColumn<QString>("dtrRole");
+        QTest::addColumn<QString>("rtsRole");
+        QTest::addColumn<int>("failBits");
+        QTest::addColumn<int>("failErrno");
+        const int dtr = TIOCM_DTR, rts = TIOCM_RTS;
+        QTest::newRow("LPT, CW pins 2 to 5") << true << 0x0F << 0 << ""
+                                             << "" << 0 << 0;
+        QTest::newRow("LPT, PTT pins 6 to 9") << true << 0xF0 << 0 << ""
+                                              << "" << 0 << 0;
+        QTest::newRow("LPT, strobe pin 1") << true << 0 << int(STROBE) << ""
+                                           << "" << 0 << 0;
+        QTest::newRow("LPT, PTT pin 16") << true << 0 << int(INIT) << ""
+                                         << "" << 0 << 0;
+        QTest::newRow("LPT, CW pin 17") << true << 0 << int(SELECTIN) << ""
+                                        << "" << 0 << 0;
+        QTest::newRow("LPT, the whole port") << true << 0xFF << int(STROBE | INIT | SELECTIN) << ""
+                                             << "" << 0 << 0;
+        // EIO without a hang-up: a USB adapter's control transfer that failed.
+        QTest::newRow("COM, DTR as PTT") << false << 0 << 0 << "PTT"
+                                         << "CW" << dtr << EIO;
+        QTest::newRow("COM, RTS as CW") << false << 0 << 0 << "PTT"
+                                        << "CW" << rts << EPROTO;
+        QTest::newRow("COM, DTR as CW") << false << 0 << 0 << "CW"
+                                        << "PTT" << dtr << EIO;
+        QTest::newRow("COM, RTS as PTT") << false << 0 << 0 << "CW"
+                                         << "PTT" << rts << ETIMEDOUT;
+        QTest::newRow("COM, the whole port") << false << 0 << 0 << "PTT"
+                                             << "CW" << (dtr | rts) << EIO;
+    }
+    void failingThenWorkingPortEndsIdle() {
+        // A port whose writes fail while a line is keyed, through the key-up
+        // and PTT off, and then work again: the transmitter is told it may
+        // still be keyed, the release is tried again meanwhile, and once the
+        // port works the lines end at rest, without a key on the way.
+        QFETCH(bool, lpt);
+        QFETCH(int, dataMask);
+        QFETCH(int, controlMask);
+        QFETCH(QString, dtrRole);
+        QFETCH(QString, rtsRole);
+        QFETCH(int, failBits);
+        QFETCH(int, failErrno);
+        Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
+        LoggedModem modem;
+        platform::SerialLine serial(modem.ioctl());
+        platform::SerialSetup setup;
+        setup.portName = pty.slave;
+        serial.setSetup(setup);
+        Bench st(&serial);
+        LineLog *log = &st.log;
+        modem.log = log;
+        modem.lines = &st.lines;
+        modem.failBits = failBits;
+        modem.failErrno = failErrno;
+        st.store(!lpt, lpt);
+        TFPorts d(st.env());
+        if (!lpt) {
+            d.ComboBox4->setCurrentIndex(d.ComboBox4->findText(dtrRole));
+            d.ComboBox5->setCurrentIndex(d.ComboBox5->findText(rtsRole));
+            QVERIFY(serial.isOpen());
+        }
+        QCOMPARE(st.lines.settings().lpt, lpt);
+        LoggedPort &port = st.lpt0;
+        port.failMask[LPT_DATA_REG] = quint8(dataMask);
+        port.failMask[LPT_CONTROL_REG] = quint8(controlMask);
+        Failure &failure = lpt ? port.failure : modem.failure;
+        const QString name = lpt ? port.path : QStringLiteral("COM");
+        QSignalSpy errors(&st.keyer, &Keyer::keyerError);
+
+        failure.armed = true;
+        st.keyer.sendMacro(QStringLiteral("T"));
+        QVERIFY(errors.wait(5000));
+        QTRY_VERIFY(st.keyer.allIdle());
+        QVERIFY(failure.failing);
+        QCOMPARE(errors.count(), 1);
+        QVERIFY2(errors.at(0).at(1).toBool(), qPrintable(errors.at(0).at(0).toString()));
+        QVERIFY2(!log->atRest(name), "the failed release left a line keyed");
+        const int ended = log->size();
+        const int keyDowns = log->keyDowns(name);
+
+        // Tried again while it fails, changing nothing.
+        const int refused = failure.refused;
+        QTRY_VERIFY(failure.refused >= refused + 3);
+        QVERIFY(!log->atRest(name));
+
+        failure.lift();
+        QTRY_VERIFY(log->atRest(name));
+        if (lpt) {
+            QCOMPARE(port.regs[LPT_DATA_REG], quint8(0));
+            QCOMPARE(port.regs[LPT_CONTROL_REG], quint8(SELECTIN));
+        } else {
+            QVERIFY(!modem.dtr && !modem.rts);
+            QVERIFY(serial.isOpen()); // a device still there is not given up
+            QVERIFY(d.CheckBox1->isChecked());
+        }
+        QVERIFY(!log->switchedOnFrom(name, ended));
+        QCOMPARE(log->keyDowns(name), keyDowns);
+
+        // Nothing is tried any more, and the port keys again as ever.
+        log->clear();
+        st.keyer.sendMacro(QStringLiteral("E"));
+        QTRY_VERIFY(st.keyer.allIdle());
+        QCOMPARE(log->keyDowns(name), 1);
+        QVERIFY(log->atRest(name));
+        const QString fault = log->firstFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(errors.count(), 1);
+    }
+
+    void failedKeyDownThatIsReleasedWarnsOfNothing() {
+        // The CW data pins fail from the start: the key-down reaches the
+        // control pins only, the key-up takes them back and PTT goes down.
+        // The release held, so the notice has no warning to carry.
+        Bench st;
+        st.store(false, true);
+        TFPorts d(st.env());
+        st.lpt0.failMask[LPT_DATA_REG] = 0x0F;
+        st.lpt0.failure.failing = true;
+        QSignalSpy errors(&st.keyer, &Keyer::keyerError);
+        st.keyer.sendMacro(QStringLiteral("E"));
+        QVERIFY(errors.wait(5000));
+        QVERIFY2(errors.at(0).at(0).toString().startsWith(
+                     QStringLiteral("CW: помилка запису в паралельний порт /dev/parport0")),
+                 qPrintable(errors.at(0).at(0).toString()));
+        QCOMPARE(errors.at(0).at(1).toBool(), false);
+        QTRY_VERIFY(st.keyer.allIdle());
+        QVERIFY(st.log.atRest(st.lpt0.path));
+        QCOMPARE(st.lpt0.regs[LPT_DATA_REG], quint8(0));
+        QCOMPARE(st.lpt0.regs[LPT_CONTROL_REG], quint8(SELECTIN));
     }
 };
 
