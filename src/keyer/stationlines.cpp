@@ -106,6 +106,8 @@ void StationLines::reselectLpt() {
         std::lock_guard lock(m_);
         lptDevice_ = device;
         old = std::exchange(lpt_, std::move(port));
+        // The port given up takes its owed release with it: it is let go.
+        lptOwed_[LptPtt] = lptOwed_[LptCw] = false;
     }
     idlePort(*old);
 }
@@ -129,19 +131,36 @@ bool StationLines::setRole(const QString &role, bool on, QString *error) {
     return ok || !serial_.isOpen();
 }
 
-StationLines::LptInUse StationLines::lptInUse() const {
+StationLines::LptInUse StationLines::lptInUse(LptLine line) const {
     std::lock_guard lock(m_);
-    return {settings_.lpt, lpt_};
+    return {settings_.lpt, lptOwed_[line], lpt_};
+}
+
+void StationLines::settleLpt(LptLine line, const platform::TLptPortConnection &port, bool on,
+                             bool ok) {
+    std::lock_guard lock(m_);
+    if (&port != lpt_.get())
+        return; // given up meanwhile
+    if (ok)
+        lptOwed_[line] = false;
+    else if (!on)
+        lptOwed_[line] = true;
 }
 
 bool StationLines::setPtt(bool on, QString *error) {
-    const auto [lptOn, port] = lptInUse();
+    const auto [lptOn, owed, port] = lptInUse(LptPtt);
     bool ok = true;
-    int err = 0;
-    if (lptOn && port->Ready() && !DriveLptPins(*port, kLptPttPins, on, &err)) {
-        ok = false;
-        if (error)
-            *error = lptFailure(kPtt, *port, err);
+    // A release the port still owes is tried even once "LPT" is off: the
+    // port is still held, and its transmitter may still be keyed.
+    if ((lptOn || (owed && !on)) && port->Ready()) {
+        int err = 0;
+        const bool done = DriveLptPins(*port, kLptPttPins, on, &err);
+        settleLpt(LptPtt, *port, on, done);
+        if (!done) {
+            ok = false;
+            if (error)
+                *error = lptFailure(kPtt, *port, err);
+        }
     }
     QString serialError;
     if (!setRole(kPtt, on, &serialError)) {
@@ -153,12 +172,13 @@ bool StationLines::setPtt(bool on, QString *error) {
 }
 
 bool StationLines::setCw(bool down, QString *error) {
-    const auto [lptOn, port] = lptInUse();
+    const auto [lptOn, owed, port] = lptInUse(LptCw);
     bool ok = true;
-    if (lptOn && port->Ready()) {
+    if ((lptOn || (owed && !down)) && port->Ready()) {
         int strobeErr = 0, pinsErr = 0;
         const bool strobe = DriveLptPin(*port, kLptStrobePin, !down, &strobeErr);
         const bool pins = DriveLptPins(*port, kLptCwPins, down, &pinsErr);
+        settleLpt(LptCw, *port, down, strobe && pins);
         if (!strobe || !pins) {
             ok = false;
             if (error)

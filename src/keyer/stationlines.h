@@ -58,6 +58,9 @@ public:
     // CW: pin 1 low and pins 2 to 5 and 17 high on key-down (the reverse on
     // key-up) when "LPT" is on; RTS and DTR with the role "CW" when "COM" is on.
     bool setCw(bool down, QString *error) override;
+    // A release of either that failed on the chosen parallel port is owed to
+    // it until it holds: with "LPT" switched off since, the port is still
+    // held, so setPtt(false) and setCw(false) still try it there.
 
     // Brings the chosen port to idle, whether or not "LPT" is on: key up
     // (strobe high, the CW pins low), then the PTT pins low. A port is also
@@ -71,18 +74,25 @@ private:
     platform::SerialLines &serial_;
     LptConnect connect_;
     // The parallel-port choice and connection, taken together under the lock
-    // (the keyer threads key while the dialog may change them).
+    // (the keyer threads key while the dialog may change them). `owed`: a
+    // release of that line on the port failed and has not held since.
     struct LptInUse {
         bool on;
+        bool owed;
         std::shared_ptr<platform::TLptPortConnection> port;
     };
-    LptInUse lptInUse() const;
+    enum LptLine { LptPtt, LptCw };
+    LptInUse lptInUse(LptLine line) const;
+    // Records how a change of the line on `port` went: a failed release is
+    // owed until a release or a key-down on the same port holds.
+    void settleLpt(LptLine line, const platform::TLptPortConnection &port, bool on, bool ok);
 
     mutable std::mutex m_;
     KeyingSettings settings_;
     QList<LptPortInfo> ports_;
     QString lptDevice_;
     std::shared_ptr<platform::TLptPortConnection> lpt_;
+    bool lptOwed_[2] = {false, false}; // by LptLine, for lpt_
 };
 
 } // namespace keyer

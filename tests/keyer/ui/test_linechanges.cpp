@@ -623,6 +623,36 @@ private slots:
         QCOMPARE(errors.count(), 1);
     }
 
+    void releaseOwedAfterLptSwitchedOff() {
+        // The release fails, then the operator unticks "LPT" while the port
+        // still fails: the port is still held, so the release is still owed
+        // to it and lands once the port works again.
+        Bench st;
+        st.store(false, true);
+        TFPorts d(st.env());
+        LoggedPort &port = st.lpt0;
+        port.failMask[LPT_DATA_REG] = 0xFF;
+        port.failMask[LPT_CONTROL_REG] = quint8(STROBE | INIT | SELECTIN);
+        port.failure.armed = true;
+        QSignalSpy errors(&st.keyer, &Keyer::keyerError);
+        st.keyer.sendMacro(QStringLiteral("T"));
+        QVERIFY(errors.wait(5000));
+        QTRY_VERIFY(st.keyer.allIdle());
+        QVERIFY(!st.log.atRest(port.path));
+        const int ended = st.log.size();
+
+        d.CheckBox2->setChecked(false);
+        QVERIFY(!st.lines.settings().lpt);
+        const int refused = port.failure.refused;
+        QTRY_VERIFY(port.failure.refused >= refused + 3);
+
+        port.failure.lift();
+        QTRY_VERIFY(st.log.atRest(port.path));
+        QCOMPARE(port.regs[LPT_DATA_REG], quint8(0));
+        QCOMPARE(port.regs[LPT_CONTROL_REG], quint8(SELECTIN));
+        QVERIFY(!st.log.switchedOnFrom(port.path, ended));
+    }
+
     void failedKeyDownThatIsReleasedWarnsOfNothing() {
         // The CW data pins fail from the start: the key-down reaches the
         // control pins only, the key-up takes them back and PTT goes down.
