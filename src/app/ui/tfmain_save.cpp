@@ -25,6 +25,7 @@
 #include "platform/ui/formevents.h"
 #include "platform/ui/formtimer.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/storedswitch.h"
 #include "setup/logfileset.h"
 #include "setup/stationmodel.h"
 
@@ -137,21 +138,23 @@ void TFMain::wireSave() {
     // while it was off shows neither the QSOs logged then nor a new own
     // locator. Owed first, then the switch kept in the settings, so a kill at
     // any point leaves the next start either with EDI output off or with
-    // the files still owed.
+    // the files still owed. The item shows what the settings hold: a switch
+    // the settings refuse goes back, and the writer's output with it.
     connect(MEdi, &QAction::triggered, this, [this](bool on) {
         platform::guarded(this, [this, on] {
             connectSaveHooks();
-            if (on && writer_)
-                writer_->oweEdiFiles();
-            QString error;
-            if (auto &reg = app::mainUnit().SettingsRegistry) {
-                reg->writeBool(Key::Main, QStringLiteral("EDI"), on);
-                reg->sync(&error);
-            }
-            if (on)
+            const platform::SwitchSetting setting{app::mainUnit().SettingsRegistry.get(), Key::Main,
+                                                  QStringLiteral("EDI"),
+                                                  QString::number(on ? 1 : 0)};
+            const auto oweFiles = [this, on] {
+                if (on && writer_)
+                    writer_->oweEdiFiles();
+            };
+            if (platform::storeSwitch(
+                    this, QStringLiteral("Вивід EDI"), setting,
+                    [this, on] { MEdi->setChecked(!on); }, oweFiles) &&
+                on)
                 payOwedNow();
-            if (!error.isEmpty())
-                throw std::runtime_error(error.toStdString());
         });
     });
 
