@@ -366,7 +366,8 @@ public:
     // next save. `notices` receives what the operator is told once.
     QStringList payOwedOutputs(QStringList *notices);
     // What the log owes its files written now (an own-station commit, the
-    // EDI switch, a text log found missing); notices and failures told once.
+    // EDI switch, a text log found missing): notices told once; a failure
+    // in a notice the first time and on the status line every time.
     void payOwedNow();
     // A new own locator committed: every logged QSO scored from it and every
     // file of the log brought along (a progress window while it takes
@@ -387,6 +388,10 @@ private:
     // The clock, band, mode and own station into the session.
     void syncSession();
     void reportFailures(const QString &heading, const QStringList &failures);
+    // What a payment left unwritten, on the status bar's last panel each
+    // time a payment fails (the contest time first, so a failure told again
+    // reads as new); cleared by a payment that leaves nothing unwritten.
+    void showUnwritten(const QStringList &failures);
     const QObject *saveHooked_ = nullptr;
     std::array<QString, 3> bestDx_{QStringLiteral("CALL"), QStringLiteral("WWL"),
                                    QStringLiteral("000")};

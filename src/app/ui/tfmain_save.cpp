@@ -11,6 +11,7 @@
 
 #include "app/mainsettings.h"
 #include "app/mainunit.h"
+#include "app/utcclock.h"
 #include "common/bands.h"
 #include "common/qsofields.h"
 #include "common/qtext.h"
@@ -241,6 +242,7 @@ void TFMain::reportOnce(const QStringList &lines, const QString &heading) {
 }
 
 void TFMain::reportFailures(const QString &heading, const QStringList &failures) {
+    showUnwritten(failures);
     if (failures.isEmpty())
         return;
     // A failure is told every time it happens: the output stays owed.
@@ -248,6 +250,21 @@ void TFMain::reportFailures(const QString &heading, const QStringList &failures)
     unique.removeDuplicates();
     MessageBoxes::notify(this, platform::applicationCaption(),
                          heading + QLatin1Char('\n') + unique.join(QLatin1Char('\n')));
+}
+
+void TFMain::showUnwritten(const QStringList &failures) {
+    QLabel *line = StatusBar1->panelLabel(6);
+    if (failures.isEmpty()) {
+        line->clear();
+        line->setToolTip(QString());
+        return;
+    }
+    QStringList unique = failures;
+    unique.removeDuplicates();
+    const QString time = app::clockTimeText(app::correctedTime(clock().utcNow(), UpDown1->value()));
+    line->setText(time + QStringLiteral(" Не вдалося оновити файли журналу: ") +
+                  unique.join(QStringLiteral("; ")));
+    line->setToolTip(unique.join(QLatin1Char('\n')));
 }
 
 QStringList TFMain::payOwedOutputs(QStringList *notices) {
@@ -267,7 +284,10 @@ void TFMain::payOwedNow() {
     QStringList notices;
     const QStringList failures = payOwedOutputs(&notices);
     reportOnce(notices);
+    // Run by keys too (the readers of sum.log): a failure that persists
+    // takes no box per key, but the status line tells it each time.
     reportOnce(failures, QStringLiteral("Не вдалося оновити файли журналу:"));
+    showUnwritten(failures);
 }
 
 void TFMain::rescoreFromOwnLocator() {

@@ -230,7 +230,7 @@ void TFMain::FormCreate() {
     // A text log deleted while the program was closed is written whole from
     // the log below, not made anew for the next QSOs alone.
     if (writer_)
-        writer_->oweMissingTextLogs(outputSettings(), &startupWarnings_);
+        writer_->oweMissingTextLogs(outputSettings());
     if (!setup::makeSumLog(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
                            &error))
         errors << error;
@@ -266,6 +266,7 @@ void TFMain::FormCreate() {
         startupWarnings_ << QStringLiteral("Не всі файли журналу вдалося оновити; їх буде "
                                            "записано перед наступним збереженням:")
                          << unpaid;
+    showUnwritten(unpaid);
     // A rescoring the payment finished changed the figures.
     showBandFigures(true);
 

@@ -328,6 +328,61 @@ private slots:
         QCOMPARE(platform::SettingsRegistry(copy).readString(Key::Main, name), stored);
     }
 
+    // sum.log gone while the program runs, its disk full: the call box left
+    // (its reader writes a missing sum.log whole from the log first) tells
+    // the failure, in a notice the first time and on the status line, and
+    // never says the file was written. Left again, the status line tells
+    // it again, without another box. Once the disk has room the next try
+    // writes it and only then says so; the status line clears.
+    void aMissingTextLogIsToldWrittenOnlyOnceWritten() {
+        f.start();
+        auto *w = f.w;
+        save(QStringLiteral("UR5ABC"), QStringLiteral("5"), QStringLiteral("KN39AB"));
+        const QString sum = f.dir() + QStringLiteral("/Log/sum.log");
+        QVERIFY(QFile::remove(sum));
+        fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
+        const QString written = QStringLiteral("Файл \"%1\" не знайдено: його записано заново з "
+                                               "журналу.")
+                                    .arg(QDir::toNativeSeparators(sum));
+        const auto told = [] {
+            QStringList texts;
+            for (const auto &b : platform::MessageBoxes::shown())
+                texts << b.text;
+            return texts;
+        };
+        const auto leaveCallBox = [w] {
+            w->Edit3->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(w->Edit3, Qt::Key_Tab);
+            QVERIFY(!w->Edit3->hasFocus());
+        };
+        platform::MessageBoxes::clearShown();
+
+        w->Edit3->setText(QStringLiteral("DL1XYZ"));
+        leaveCallBox();
+        QVERIFY(!QFile::exists(sum));
+        QVERIFY2(!told().contains(written), qPrintable(told().join('\n')));
+        QVERIFY2(told().filter(QStringLiteral("Не вдалося оновити файли журналу:")).size() == 1,
+                 qPrintable(told().join('\n')));
+        QVERIFY2(told().join('\n').contains(fullDiskWords()), qPrintable(told().join('\n')));
+        const QString line = w->StatusBar1->panel(6);
+        QVERIFY2(line.contains(QDir::toNativeSeparators(sum)) && line.contains(fullDiskWords()),
+                 qPrintable(line));
+
+        const qsizetype boxes = told().size();
+        w->StatusBar1->setPanel(6, QString());
+        leaveCallBox();
+        QVERIFY2(w->StatusBar1->panel(6).contains(QDir::toNativeSeparators(sum)),
+                 qPrintable(w->StatusBar1->panel(6)));
+        QCOMPARE(told().size(), boxes);
+
+        fulldisk::clear();
+        leaveCallBox();
+        QVERIFY(QFile::exists(sum));
+        QCOMPARE(told().filter(written).size(), 1);
+        QVERIFY(told().last().contains(written));
+        QCOMPARE(w->StatusBar1->panel(6), QString());
+    }
+
     // A start whose payment of owed outputs fails on a full disk (a
     // rescoring owed, the database's disk full) and whose file set cannot be
     // completed: the window still has its log grid with its read-only
