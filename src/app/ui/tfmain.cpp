@@ -683,7 +683,11 @@ platform::Clock &TFMain::clock() const {
 
 void TFMain::closeEvent(QCloseEvent *e) {
     // Closing the main window ends the program; the windows are destroyed
-    // after the event loop has stopped, the main window last.
+    // after the event loop has stopped, the main window last. What the log
+    // owes its files is written first: the files the operator sends after
+    // the contest are those of the log as it was closed.
     e->accept();
+    if (logOpen())
+        platform::guarded(this, [this] { payOwedAtClose(); });
     QApplication::quit();
 }

@@ -290,6 +290,25 @@ void TFMain::payOwedNow() {
     showUnwritten(failures);
 }
 
+void TFMain::payOwedAtClose() {
+    connectSaveHooks();
+    if (!writer_ || !station_)
+        return;
+    const setup::OwnStation own{station_->ownCall(), station_->callName(), station_->ownLocator()};
+    QStringList failures;
+    makeMissingTextLogs(own, &failures);
+    QStringList notices; // the window is closing: only failures are told
+    failures << payOwedOutputs(&notices);
+    completeEdiFiles(own, &failures);
+    if (failures.isEmpty())
+        return;
+    failures.removeDuplicates();
+    MessageBoxes::error(this, platform::applicationCaption(),
+                        QStringLiteral("Не всі файли журналу вдалося оновити; їх буде записано під "
+                                       "час наступного запуску:\n") +
+                            failures.join(QLatin1Char('\n')));
+}
+
 void TFMain::rescoreFromOwnLocator() {
     connectSaveHooks();
     if (!writer_)

@@ -14,7 +14,10 @@
 #include "platform/settings.h"
 #include "platform/textfile.h"
 #include "setup/logfileset.h"
+#include "logcore/owed.h"
 #include "setup/ui/setupwindows.h"
+
+#include "fulldisk.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -95,7 +98,10 @@ class TestOwnStation : public QObject {
 
 private slots:
     void init() { f.init(); }
-    void cleanup() { f.stop(); }
+    void cleanup() {
+        fulldisk::clear();
+        f.stop();
+    }
 
     void stationTypedAndCommittedByKeys() {
         f.start();
@@ -338,6 +344,69 @@ private slots:
                 QCOMPARE(file.header.value("PWWLo"), QString::fromLatin1(locator));
                 QCOMPARE(file.records.size(), i == 1 ? 1 : 0);
             }
+        }
+    }
+
+    // A new own call committed alone (Alt+H, the call, Tab), then Ctrl+X:
+    // the close writes what the log owes before the program ends, as the
+    // next start would: the text logs show the new call, and its EDI and
+    // worked-square summary files exist, holding the log. On a full disk
+    // the close says what it could not write, which stays owed: the next
+    // start writes it.
+    void aCloseWritesTheNewCallsFiles_data() {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("room on the disk") << false;
+        QTest::newRow("the Log folder's disk full") << true;
+    }
+    void aCloseWritesTheNewCallsFiles() {
+        QFETCH(bool, diskFull);
+        f.start();
+        enterOwnStation("ur5abc", "kn98tk");
+        saveQso("UT7QQ", "5", "KO50CD");
+        openOwnPosition(true);
+        typeKeys("ur5abd");
+        MainWindowFixture::key(Qt::Key_Tab);
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit2"));
+        const auto newCallsFiles = [this](int band) {
+            return setup::bandPaths(f.dir(), band, QStringLiteral("UR5ABD"));
+        };
+        QVERIFY(!QFile::exists(newCallsFiles(1).edi)); // not before the close
+        if (diskFull)
+            fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
+        platform::MessageBoxes::clearShown();
+
+        MainWindowFixture::key(Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(!f.w->isVisible());
+        const auto &shown = platform::MessageBoxes::shown();
+        if (diskFull) {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown[0].text.startsWith(QStringLiteral(
+                         "Не всі файли журналу вдалося оновити; їх буде записано під час "
+                         "наступного запуску:\n")),
+                     qPrintable(shown[0].text));
+            QVERIFY(!logcore::owedOutputs(*f.w->database()).isEmpty());
+            QVERIFY(!QFile::exists(newCallsFiles(1).edi));
+            // The next start writes them.
+            DestroyWindows();
+            app::MainUnitExit();
+            fulldisk::clear();
+            f.start();
+        } else {
+            QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text));
+        }
+        QVERIFY(logcore::owedOutputs(*f.w->database()).isEmpty());
+        const QString station = QStringLiteral("UR5ABD    KN98TK");
+        QCOMPARE(line2(f.dir() + "/Log/sum.log"), QLatin1Char(' ') + station);
+        for (int i = 0; i < int(quill::kBands.size()); ++i) {
+            const auto paths = newCallsFiles(i);
+            QVERIFY2(line2(paths.bandLog).endsWith(station), qPrintable(line2(paths.bandLog)));
+            QVERIFY2(line2(paths.summary).contains(QStringLiteral("UR5ABD")),
+                     qPrintable(paths.summary));
+            const reg1test::File file = edi(paths.edi);
+            QCOMPARE(file.error, QString());
+            QCOMPARE(file.header.value("PCall"), QStringLiteral("UR5ABD"));
+            QCOMPARE(file.header.value("PWWLo"), QStringLiteral("KN98TK"));
+            QCOMPARE(file.records.size(), i == 1 ? 1 : 0);
         }
     }
 
