@@ -8,13 +8,13 @@
 #include "common/bands.h"
 #include "common/qsofields.h"
 #include "entry/locator.h"
+#include "logcore/owed.h"
 #include "logging/golden.h"
 #include "logging/reg1test.h"
 #include "platform/database.h"
 #include "platform/settings.h"
 #include "platform/textfile.h"
 #include "setup/logfileset.h"
-#include "logcore/owed.h"
 #include "setup/ui/setupwindows.h"
 
 #include "fulldisk.h"
@@ -94,6 +94,24 @@ class TestOwnStation : public QObject {
         QStringList lines;
         platform::readLines(path, &lines, nullptr);
         return reg1test::read(lines);
+    }
+
+    // Every file that shows the own station or is named by its call shows
+    // the call and locator committed, and the files of the call hold the
+    // log: the one QSO, logged on 144 MHz.
+    void checkStationFiles(const QString &call, const QString &locator) {
+        const QString station = QStringLiteral("%1    %2").arg(call, locator);
+        QCOMPARE(line2(f.dir() + "/Log/sum.log"), QLatin1Char(' ') + station);
+        for (int i = 0; i < int(quill::kBands.size()); ++i) {
+            const auto paths = setup::bandPaths(f.dir(), i, call);
+            QVERIFY2(line2(paths.bandLog).endsWith(station), qPrintable(line2(paths.bandLog)));
+            QVERIFY2(line2(paths.summary).contains(call), qPrintable(paths.summary));
+            const reg1test::File file = edi(paths.edi);
+            QCOMPARE(file.error, QString());
+            QCOMPARE(file.header.value("PCall"), call);
+            QCOMPARE(file.header.value("PWWLo"), locator);
+            QCOMPARE(file.records.size(), i == 1 ? 1 : 0);
+        }
     }
 
 private slots:
@@ -331,19 +349,7 @@ private slots:
              {std::pair{"UR5ABD", "KO50HK"}, std::pair{"UR5ABE", "KO50HK"}}) {
             enterOwnStation(QString::fromLatin1(call), QString::fromLatin1(locator));
             QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
-            const QString station = QStringLiteral("%1    %2").arg(call, locator);
-            QCOMPARE(line2(f.dir() + "/Log/sum.log"), QLatin1Char(' ') + station);
-            for (int i = 0; i < int(quill::kBands.size()); ++i) {
-                const auto paths = setup::bandPaths(f.dir(), i, QString::fromLatin1(call));
-                QVERIFY2(line2(paths.bandLog).endsWith(station), qPrintable(line2(paths.bandLog)));
-                QVERIFY2(line2(paths.summary).contains(QString::fromLatin1(call)),
-                         qPrintable(paths.summary));
-                const reg1test::File file = edi(paths.edi);
-                QCOMPARE(file.error, QString());
-                QCOMPARE(file.header.value("PCall"), QString::fromLatin1(call));
-                QCOMPARE(file.header.value("PWWLo"), QString::fromLatin1(locator));
-                QCOMPARE(file.records.size(), i == 1 ? 1 : 0);
-            }
+            checkStationFiles(QString::fromLatin1(call), QString::fromLatin1(locator));
         }
     }
 
@@ -367,10 +373,8 @@ private slots:
         typeKeys("ur5abd");
         MainWindowFixture::key(Qt::Key_Tab);
         QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit2"));
-        const auto newCallsFiles = [this](int band) {
-            return setup::bandPaths(f.dir(), band, QStringLiteral("UR5ABD"));
-        };
-        QVERIFY(!QFile::exists(newCallsFiles(1).edi)); // not before the close
+        const QString ediOf144 = setup::bandPaths(f.dir(), 1, QStringLiteral("UR5ABD")).edi;
+        QVERIFY(!QFile::exists(ediOf144)); // not before the close
         if (diskFull)
             fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
         platform::MessageBoxes::clearShown();
@@ -385,7 +389,7 @@ private slots:
                          "наступного запуску:\n")),
                      qPrintable(shown[0].text));
             QVERIFY(!logcore::owedOutputs(*f.w->database()).isEmpty());
-            QVERIFY(!QFile::exists(newCallsFiles(1).edi));
+            QVERIFY(!QFile::exists(ediOf144));
             // The next start writes them.
             DestroyWindows();
             app::MainUnitExit();
@@ -395,19 +399,7 @@ private slots:
             QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text));
         }
         QVERIFY(logcore::owedOutputs(*f.w->database()).isEmpty());
-        const QString station = QStringLiteral("UR5ABD    KN98TK");
-        QCOMPARE(line2(f.dir() + "/Log/sum.log"), QLatin1Char(' ') + station);
-        for (int i = 0; i < int(quill::kBands.size()); ++i) {
-            const auto paths = newCallsFiles(i);
-            QVERIFY2(line2(paths.bandLog).endsWith(station), qPrintable(line2(paths.bandLog)));
-            QVERIFY2(line2(paths.summary).contains(QStringLiteral("UR5ABD")),
-                     qPrintable(paths.summary));
-            const reg1test::File file = edi(paths.edi);
-            QCOMPARE(file.error, QString());
-            QCOMPARE(file.header.value("PCall"), QStringLiteral("UR5ABD"));
-            QCOMPARE(file.header.value("PWWLo"), QStringLiteral("KN98TK"));
-            QCOMPARE(file.records.size(), i == 1 ? 1 : 0);
-        }
+        checkStationFiles(QStringLiteral("UR5ABD"), QStringLiteral("KN98TK"));
     }
 
     // The correspondent panels after the own locator is corrected with
