@@ -255,8 +255,10 @@ void TFMain::reportFailures(const QString &heading, const QStringList &failures)
 void TFMain::showUnwritten(const QStringList &failures) {
     QLabel *line = StatusBar1->panelLabel(6);
     if (failures.isEmpty()) {
-        line->clear();
-        line->setToolTip(QString());
+        if (!line->text().isEmpty()) { // every save comes here: no repaint for nothing
+            line->clear();
+            line->setToolTip(QString());
+        }
         return;
     }
     QStringList unique = failures;
