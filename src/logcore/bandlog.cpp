@@ -2,6 +2,7 @@
 
 #include "common/bands.h"
 #include "common/qtext.h"
+#include "logging/saveqso.h"
 #include "platform/database.h"
 
 #include <array>
@@ -33,7 +34,11 @@ logging::BandScore bandFigures(platform::Database &db, int bandIndex) {
 }
 
 QString nextSerialText(qint64 maxSerial) {
-    return QStringLiteral("%1").arg(std::max<qint64>(maxSerial, 0) + 1, 3, 10, QLatin1Char('0'));
+    const QString next =
+        QStringLiteral("%1").arg(std::max<qint64>(maxSerial, 0) + 1, 3, 10, QLatin1Char('0'));
+    // The box proposes only what the save stores (NR_S has four digits):
+    // F2 would otherwise send a serial the log then refuses.
+    return logging::storedSerialSent(next) ? next : QString();
 }
 
 FigureTexts figureTexts(const logging::BandScore &f) {

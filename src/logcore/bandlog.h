@@ -40,12 +40,13 @@ struct FigureTexts {
     QString bestCall;    // Panel17, "CALL" without a valid QSO
     QString bestLocator; // Panel18, "WWL" without a valid QSO
     QString bestKm;      // Panel19
-    QString nextSerial;  // Edit17: the largest serial + 1, three digits at least
+    QString nextSerial;  // Edit17: the largest serial + 1, three digits at least (nextSerialText)
     bool operator==(const FigureTexts &) const = default;
 };
 FigureTexts figureTexts(const logging::BandScore &figures);
 
-// The serial after `maxSerial`: "001" for none, "010" after 9, "1000" after 999.
+// The serial after `maxSerial`: "001" for none, "010" after 9, "1000" after 999;
+// "" once that is no serial a save takes (after 9999): nothing is proposed.
 QString nextSerialText(qint64 maxSerial);
 
 } // namespace logcore

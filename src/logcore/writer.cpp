@@ -244,6 +244,9 @@ bool QsoWriter::writeLines(const QString &path, const QStringList &lines, QStrin
     const QFileInfo info(path);
     const QMutexLocker lock(&filesLock_);
     files_.insert(path, {info.size(), info.lastModified(), lines});
+    for (MissingLog &m : missing_)
+        if (m.path == path)
+            m.written = true;
     return true;
 }
 
@@ -512,7 +515,7 @@ SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
 
 QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStringList *notices) {
     QStringList scratch;
-    oweMissingTextLogs(o, notices ? notices : &scratch);
+    oweMissingTextLogs(o);
     QList<OwedOutput> owed = owedOutputs(db_);
     if (owed.isEmpty())
         return {};
@@ -592,6 +595,7 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
     for (const auto &f : finish_)
         f();
     finish_.clear();
+    (notices ? *notices : scratch) << takeRestoredNotices();
     QList<qint64> paid;
     for (const auto &[id, ok] : entries)
         if (*ok)
@@ -895,7 +899,8 @@ void QsoWriter::oweOwnStation() {
     db_.transaction([&] { oweBands(db_, allBands(), ediOutput_, false); });
 }
 
-void QsoWriter::oweMissingTextLogs(const OutputSettings &o, QStringList *notices) {
+void QsoWriter::oweMissingTextLogs(const OutputSettings &o) {
+    forgetMissingNoLongerOwed();
     const QString sumPath = setup::sumLogPath(o.startDir);
     const bool sumMissing = !QFileInfo::exists(sumPath);
     QList<int> bandsMissing;
@@ -911,23 +916,54 @@ void QsoWriter::oweMissingTextLogs(const OutputSettings &o, QStringList *notices
         while (st.step())
             logged.insert(st.text(0));
     }
-    QStringList paths;
+    QList<MissingLog> owedNow;
     db_.transaction([&] {
         if (sumMissing && !logged.isEmpty()) {
             owe(db_, Output::SumLog);
-            paths << sumPath;
+            owedNow.append({sumPath, -1});
         }
         for (const int b : bandsMissing)
             if (logged.contains(bandValueOf(b))) {
                 owe(db_, Output::BandLog, b);
-                paths << setup::bandPaths(o.startDir, b, QString()).bandLog;
+                owedNow.append({setup::bandPaths(o.startDir, b, QString()).bandLog, b});
             }
     });
-    for (const QString &path : paths) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        *notices << QStringLiteral("Файл \"%1\" не знайдено: його записано заново з журналу.")
-                        .arg(QDir::toNativeSeparators(path));
+    const QMutexLocker lock(&filesLock_);
+    for (const MissingLog &m : owedNow) {
+        QDir().mkpath(QFileInfo(m.path).absolutePath());
+        if (std::none_of(missing_.begin(), missing_.end(),
+                         [&m](const MissingLog &k) { return k.path == m.path; }))
+            missing_.append(m);
     }
+}
+
+void QsoWriter::forgetMissingNoLongerOwed() {
+    const QMutexLocker lock(&filesLock_);
+    if (missing_.isEmpty())
+        return;
+    const QList<OwedOutput> owed = owedOutputs(db_);
+    const auto stillOwed = [&owed](const MissingLog &m) {
+        return std::any_of(owed.begin(), owed.end(), [&m](const OwedOutput &w) {
+            return m.band < 0 ? w.kind == Output::SumLog
+                              : w.kind == Output::BandLog && w.band == m.band;
+        });
+    };
+    missing_.removeIf([&](const MissingLog &m) { return !m.written && !stillOwed(m); });
+}
+
+QStringList QsoWriter::takeRestoredNotices() {
+    const QMutexLocker lock(&filesLock_);
+    QStringList told;
+    QList<MissingLog> untold;
+    for (const MissingLog &m : std::as_const(missing_)) {
+        if (m.written)
+            told << QStringLiteral("Файл \"%1\" не знайдено: його записано заново з журналу.")
+                        .arg(QDir::toNativeSeparators(m.path));
+        else
+            untold << m;
+    }
+    missing_ = untold;
+    return told;
 }
 
 LogRescore QsoWriter::commitRescore(const Session &s, const OutputSettings &o) {

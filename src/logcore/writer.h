@@ -178,9 +178,11 @@ public:
     // to be written whole from the log, where the log holds QSOs for them:
     // lines appended to a file made anew would leave it holding only those
     // QSOs. A missing folder is made again. Every payment does this first;
-    // start-up calls it before the file set makes the missing files.
-    // `notices` receives a line for each file.
-    void oweMissingTextLogs(const OutputSettings &settings, QStringList *notices);
+    // start-up calls it before the file set makes the missing files. Each
+    // file is told once it has been written whole (the notices of the
+    // payment that wrote it), never before: a write that fails leaves it
+    // owed and untold.
+    void oweMissingTextLogs(const OutputSettings &settings);
 
     // The own locator is the whole log's: every logged QSO is scored again
     // from the session's own locator as a save scores it (QRB, PTS, NOTES),
@@ -245,7 +247,20 @@ private:
     bool writeLines(const QString &path, const QStringList &lines, QStringList *failures);
     bool readIfPresent(const QString &path, QStringList *lines, QStringList *failures);
     QHash<QString, FileLines> files_;
-    QMutex filesLock_; // files_ is written by the writing threads
+    // The text logs owed because they were found missing, in the order owed;
+    // `written` once a payment wrote one (writeLines).
+    struct MissingLog {
+        QString path;
+        int band = -1; // -1: "Log/sum.log"
+        bool written = false;
+    };
+    QList<MissingLog> missing_;
+    QMutex filesLock_; // files_ and missing_ are written by the writing threads
+    // The notices of the missing text logs written since they were owed,
+    // each once; a file whose rewrite is owed no more (a new contest dropped
+    // it) is forgotten untold.
+    QStringList takeRestoredNotices();
+    void forgetMissingNoLongerOwed();
     BandCache &band(int bandIndex);
     BandCache &checkedBand(int bandIndex); // band() after a change: checked against the table
     void rebuild(BandCache &c);

@@ -37,6 +37,16 @@ std::optional<QString> storedSerial(const QString &typed, quill::QsoField field)
     return padded(typed);
 }
 
+// The serial to send is the operator's own: the refusal names its limit,
+// which is also why the box proposes none once a band has sent 9999.
+QString serialSentRefusal() {
+    const int digits = quill::kQsoFieldSizes[std::size_t(quill::NrS)];
+    return QStringLiteral("Номер QSO для передачі має бути числом не більше ніж з %1 цифр "
+                          "(до %2): вкажіть його в полі QSO No!")
+        .arg(digits)
+        .arg(QString(digits, QLatin1Char('9')));
+}
+
 } // namespace
 
 std::optional<QString> storedSerialReceived(const QString &typed) {
@@ -72,7 +82,7 @@ EntryVerdict checkEntry(const EntryRow &row) {
     if (!storedSerialReceived(row.serialReceived))
         return refuse("Потрібно вказати номер!", EntryBox::SerialReceived);
     if (!storedSerialSent(row.serialSent))
-        return refuse("Потрібно вказати номер!", EntryBox::SerialSent);
+        return {EntryVerdict::Kind::Refuse, serialSentRefusal(), EntryBox::SerialSent};
     return {EntryVerdict::Kind::Store, {}, EntryBox::Call};
 }
 

@@ -41,7 +41,8 @@ QString entryRefusalCaption(); // "Недостатні дані"
 // serial missing; with call and serial typed, the first
 // locator box that is not one valid character (field letters A-R, square
 // digits 0-9, subsquare letters A-X); a serial received, then a serial to
-// send, that is not one to four digits. A row without call
+// send, that is not one to four digits (the serial to send with a message
+// of its own, which names the limit). A row without call
 // and serial, or without a complete locator while the serial is missing,
 // is Incomplete.
 EntryVerdict checkEntry(const EntryRow &row);

@@ -183,4 +183,17 @@ bool SettingsRegistry::sync(QString *error) {
     return false;
 }
 
+bool SettingsRegistry::store(Key k, const QString &name, const QString &v, QString *error) {
+    const QString key = fullName(k, name);
+    const QVariant before = s_->value(key);
+    s_->setValue(key, v);
+    if (sync(error))
+        return true;
+    if (before.isValid())
+        s_->setValue(key, before);
+    else
+        s_->remove(key);
+    return false;
+}
+
 } // namespace platform

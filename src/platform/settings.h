@@ -55,6 +55,12 @@ public:
     // not written stay to be written by the next call.
     bool sync(QString *error = nullptr);
 
+    // One value written and flushed at once (a switch the operator toggles):
+    // true once the file holds it. When the write fails the value reads as
+    // before again, so no later sync writes what the operator was told was
+    // not stored, and `error` says why, as sync() does.
+    bool store(Key k, const QString &name, const QString &v, QString *error = nullptr);
+
 private:
     std::optional<QString> rawText(Key k, const QString &name) const;
     void renew();

@@ -111,6 +111,10 @@ private slots:
         QTest::newRow("98") << 98 << "099";
         QTest::newRow("99") << 99 << "100";
         QTest::newRow("999") << 999 << "1000";
+        QTest::newRow("9998") << 9998 << "9999";
+        // NR_S holds four digits: past 9999 nothing is proposed.
+        QTest::newRow("9999") << 9999 << "";
+        QTest::newRow("past 9999") << 12345 << "";
     }
     void serials() {
         QFETCH(int, max);

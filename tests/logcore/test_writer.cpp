@@ -13,6 +13,8 @@
 #include "logging/snapshot.h"
 #include "platform/logmodel.h"
 
+#include "fulldisk.h"
+
 #include <QtTest>
 
 namespace {
@@ -129,6 +131,7 @@ private slots:
         QVERIFY2(contest::makeFolder(dir(), &error), qPrintable(error));
     }
     void cleanup() {
+        fulldisk::clear();
         delete tmp_;
         tmp_ = nullptr;
     }
@@ -831,7 +834,7 @@ private slots:
             QVERIFY2(o.failures.isEmpty(), qPrintable(o.failures.join('\n')));
             notices = o.notices;
         } else if (when == QLatin1String("start")) {
-            c.writer->oweMissingTextLogs(c.out, &notices);
+            c.writer->oweMissingTextLogs(c.out);
             QString error;
             QVERIFY2(contest::makeFolder(dir(), &error), qPrintable(error));
             QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
@@ -856,6 +859,36 @@ private slots:
         QCOMPARE(bytesOf(setup::bandPaths(dir(), 0, QString()).bandLog), band50);
         QVERIFY2(contest::textLogsDiffer(*c.db, dir()).isEmpty(),
                  qPrintable(contest::textLogsDiffer(*c.db, dir())));
+    }
+
+    // A missing text log that cannot be written (a full disk) is a failure
+    // of each payment that tries it, never told as written; the payment that
+    // writes it tells it, once.
+    void aMissingTextLogIsToldOnceWritten() {
+        contest::Core c(dir());
+        saveTwoBands(c);
+        const QString sum = setup::sumLogPath(dir());
+        QVERIFY(QFile::remove(sum));
+        fulldisk::fill(path("Log/"));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QStringList notices;
+            const QStringList failures = c.writer->payOwed(c.session, c.out, &notices);
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.join('\n')));
+            QVERIFY2(failures.filter(QDir::toNativeSeparators(sum)).size() == 1,
+                     qPrintable(failures.join('\n')));
+            QVERIFY(!QFileInfo::exists(sum));
+        }
+        fulldisk::clear();
+        QStringList notices;
+        QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        QCOMPARE(notices, QStringList{QStringLiteral("Файл \"%1\" не знайдено: його записано "
+                                                     "заново з журналу.")
+                                          .arg(QDir::toNativeSeparators(sum))});
+        QVERIFY2(contest::textLogsDiffer(*c.db, dir()).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c.db, dir())));
+        notices.clear();
+        QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
+        QVERIFY(notices.isEmpty());
     }
 
     // In an empty log a missing text log is the file set's to make: nothing

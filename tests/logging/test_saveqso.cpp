@@ -48,6 +48,9 @@ void TestSaveQso::check_data() {
     const QString call = QStringLiteral("Потрібно вказати викличний!");
     const QString number = QStringLiteral("Потрібно вказати номер!");
     const QString locator = QStringLiteral("Невірний локатор!");
+    // The serial to send is refused by its limit, in plain words.
+    const QString toSend = QStringLiteral("Номер QSO для передачі має бути числом не більше ніж з "
+                                          "4 цифр (до 9999): вкажіть його в полі QSO No!");
 
     QTest::newRow("complete") << "UR5ABC|7|KN39AB|012" << Kind::Store << "" << EntryBox::Call;
     QTest::newRow("call missing") << "|7|KN39AB" << Kind::Refuse << call << EntryBox::Call;
@@ -80,13 +83,13 @@ void TestSaveQso::check_data() {
     QTest::newRow("letters in serial")
         << "UR5ABC|12a|KN39AB" << Kind::Refuse << number << EntryBox::SerialReceived;
     QTest::newRow("serial to send with a letter")
-        << "UR5ABC|7|KN39AB|01O" << Kind::Refuse << number << EntryBox::SerialSent;
+        << "UR5ABC|7|KN39AB|01O" << Kind::Refuse << toSend << EntryBox::SerialSent;
     QTest::newRow("serial to send empty")
-        << "UR5ABC|7|KN39AB|" << Kind::Refuse << number << EntryBox::SerialSent;
+        << "UR5ABC|7|KN39AB|" << Kind::Refuse << toSend << EntryBox::SerialSent;
     QTest::newRow("serial to send past 999")
         << "UR5ABC|7|KN39AB|1000" << Kind::Store << "" << EntryBox::Call;
     QTest::newRow("serial to send of five digits")
-        << "UR5ABC|7|KN39AB|12345" << Kind::Refuse << number << EntryBox::SerialSent;
+        << "UR5ABC|7|KN39AB|12345" << Kind::Refuse << toSend << EntryBox::SerialSent;
     // Nothing to store: the row is only cleared.
     QTest::newRow("nothing typed") << "||" << Kind::Incomplete << "" << EntryBox::Call;
     QTest::newRow("only a call") << "UR5ABC||" << Kind::Incomplete << "" << EntryBox::Call;

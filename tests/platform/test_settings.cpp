@@ -26,6 +26,8 @@ private slots:
     void syncCreatesTheFolderAndReportsAFailure();
     void unreadableFileGivesDefaultsAndIsRewritten();
     void eachWriteTellsItsOwnResult();
+    void aRefusedStoreLeavesTheOldValue_data();
+    void aRefusedStoreLeavesTheOldValue();
 };
 
 void TestSettings::openKeyCreatesAnEmptyKeyThatSurvives() {
@@ -216,6 +218,45 @@ void TestSettings::eachWriteTellsItsOwnResult() {
     QCOMPARE(back.readString(Key::Main, QStringLiteral("Own_Call")), QStringLiteral("UR5ABC"));
     QCOMPARE(back.readString(Key::Main, QStringLiteral("OwnLoc1")), QStringLiteral("K"));
     QCOMPARE(back.readString(Key::Main, QStringLiteral("OwnLoc2")), QStringLiteral("5"));
+}
+
+// A value stored on a full disk is refused with the system's words and reads
+// as before (or as absent) again: the next write that reaches the disk
+// takes the old value along, never the refused one.
+void TestSettings::aRefusedStoreLeavesTheOldValue_data() {
+    QTest::addColumn<QString>("before"); // "": no value yet
+    QTest::newRow("a value before") << QStringLiteral("1");
+    QTest::newRow("no value before") << QString();
+}
+
+void TestSettings::aRefusedStoreLeavesTheOldValue() {
+    QFETCH(QString, before);
+    const QString path = freshPath();
+    SettingsRegistry reg(path);
+    reg.openKey(Key::Main);
+    if (!before.isEmpty())
+        reg.writeString(Key::Main, QStringLiteral("EDI"), before);
+    QVERIFY(reg.sync());
+
+    fulldisk::fill(dir_.path() + QLatin1Char('/'));
+    QString error;
+    QVERIFY(!reg.store(Key::Main, QStringLiteral("EDI"), QStringLiteral("0"), &error));
+    fulldisk::clear();
+    QVERIFY2(error.contains(QStringLiteral("Недостатньо місця на диску")), qPrintable(error));
+    QCOMPARE(reg.valueExists(Key::Main, QStringLiteral("EDI")), !before.isEmpty());
+    QCOMPARE(reg.readString(Key::Main, QStringLiteral("EDI")), before);
+
+    reg.writeString(Key::Main, QStringLiteral("Own_Call"), QStringLiteral("UR5ABC"));
+    QVERIFY(reg.sync());
+    const QString copy = path + QStringLiteral(".copy");
+    QVERIFY(QFile::copy(path, copy));
+    SettingsRegistry back(copy);
+    QCOMPARE(back.valueExists(Key::Main, QStringLiteral("EDI")), !before.isEmpty());
+    QCOMPARE(back.readString(Key::Main, QStringLiteral("EDI")), before);
+    QCOMPARE(back.readString(Key::Main, QStringLiteral("Own_Call")), QStringLiteral("UR5ABC"));
+
+    QVERIFY(reg.store(Key::Main, QStringLiteral("EDI"), QStringLiteral("0"), &error));
+    QCOMPARE(reg.readString(Key::Main, QStringLiteral("EDI")), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

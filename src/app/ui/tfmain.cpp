@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -92,6 +93,23 @@ QLabel *sideLabel(QWidget *parent, const char *name, const QString &text, int x,
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
 }
+
+// The previous QSO with the call lies over the status bar's last panel,
+// which tells what a payment left unwritten: while the line has text it
+// covers the panel, and when it is empty the panel shows through.
+class OverlayLine : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *e) override {
+        if (!text().isEmpty()) {
+            QPainter p(this);
+            p.fillRect(rect(), palette().window());
+        }
+        QLabel::paintEvent(e);
+    }
+};
 
 // Room around a label's text before the next control, so no caption touches
 // its box.
@@ -508,9 +526,11 @@ void TFMain::buildControls() {
     // its locator.
     QLabel *freePanel = StatusBar1->panelLabel(6);
     freePanel->resize(StatusBar1->width() - freePanel->x(), freePanel->height());
-    Panel11 = panel(StatusBar1, "Panel11", QString(), freePanel->geometry().adjusted(1, 1, -1, -1),
-                    false);
+    Panel11 = named(new OverlayLine(StatusBar1), "Panel11");
+    Panel11->setGeometry(freePanel->geometry().adjusted(1, 1, -1, -1));
     Panel11->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The panel below it keeps the mouse: its full text shows as its tip.
+    Panel11->setAttribute(Qt::WA_TransparentForMouseEvents);
     fitFont(Panel11, QStringLiteral("14.12.26  10:17  10000  SSB  Sent: 1234  Rcvd: 1234  KO61AB"));
 }
 
@@ -663,7 +683,11 @@ platform::Clock &TFMain::clock() const {
 
 void TFMain::closeEvent(QCloseEvent *e) {
     // Closing the main window ends the program; the windows are destroyed
-    // after the event loop has stopped, the main window last.
+    // after the event loop has stopped, the main window last. What the log
+    // owes its files is written first: the files the operator sends after
+    // the contest are those of the log as it was closed.
     e->accept();
+    if (logOpen())
+        platform::guarded(this, [this] { payOwedAtClose(); });
     QApplication::quit();
 }

@@ -43,7 +43,8 @@ struct MacroValues;
 
 namespace setup {
 class StationModel;
-}
+struct OwnStation;
+} // namespace setup
 
 namespace logcore {
 struct EntryJudgement;
@@ -366,8 +367,14 @@ public:
     // next save. `notices` receives what the operator is told once.
     QStringList payOwedOutputs(QStringList *notices);
     // What the log owes its files written now (an own-station commit, the
-    // EDI switch, a text log found missing); notices and failures told once.
+    // EDI switch, a text log found missing): notices told once; a failure
+    // in a notice the first time and on the status line every time.
     void payOwedNow();
+    // A normal close: what the log owes its files is written before the
+    // program ends, the committed own call's file set made first where it
+    // is missing, as the next start would. What fails stays owed for the
+    // next start, and the operator is told.
+    void payOwedAtClose();
     // A new own locator committed: every logged QSO scored from it and every
     // file of the log brought along (a progress window while it takes
     // longer than half a second); the operator is told how many QSOs were
@@ -387,6 +394,10 @@ private:
     // The clock, band, mode and own station into the session.
     void syncSession();
     void reportFailures(const QString &heading, const QStringList &failures);
+    // What a payment left unwritten, on the status bar's last panel each
+    // time a payment fails (the contest time first, so a failure told again
+    // reads as new); cleared by a payment that leaves nothing unwritten.
+    void showUnwritten(const QStringList &failures);
     const QObject *saveHooked_ = nullptr;
     std::array<QString, 3> bestDx_{QStringLiteral("CALL"), QStringLiteral("WWL"),
                                    QStringLiteral("000")};
@@ -507,6 +518,12 @@ private:
     void linkLogGrid(); // the log grid's current row and the table's cursor kept as one
     void finishStartup();
     bool ediFileMissing(const QString &callName) const;
+    // The own station's file set made where it is missing, as start-up and
+    // the close make it: the text logs (before a payment, which appends to
+    // them), then the EDI files, and the station data's header rewrite
+    // still owed. Each failure is added to `errors`.
+    void makeMissingTextLogs(const setup::OwnStation &own, QStringList *errors);
+    void completeEdiFiles(const setup::OwnStation &own, QStringList *errors);
     QString callNameForFiles() const;
     void makeStationModel();
     QStringList bandPointsTexts();

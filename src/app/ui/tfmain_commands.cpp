@@ -442,12 +442,11 @@ void TFMain::FormClick() {
 }
 
 void TFMain::releaseGrid() {
-    // The typed call's hold and every disable still pending are undone.
+    // The typed call's hold is undone. (The deletion dialog, the one
+    // disabler of the grid, enables it again itself.)
     if (!ADOTable1)
         return;
     ADOTable1->endHold();
-    while (ADOTable1->controlsDisabled())
-        ADOTable1->enableControls();
 }
 
 void TFMain::DBGrid1CellClick() {

@@ -11,6 +11,7 @@
 
 #include "app/mainsettings.h"
 #include "app/mainunit.h"
+#include "app/utcclock.h"
 #include "common/bands.h"
 #include "common/qsofields.h"
 #include "common/qtext.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/formevents.h"
 #include "platform/ui/formtimer.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/storedswitch.h"
 #include "setup/logfileset.h"
 #include "setup/stationmodel.h"
 
@@ -137,21 +139,23 @@ void TFMain::wireSave() {
     // while it was off shows neither the QSOs logged then nor a new own
     // locator. Owed first, then the switch kept in the settings, so a kill at
     // any point leaves the next start either with EDI output off or with
-    // the files still owed.
+    // the files still owed. The item shows what the settings hold: a switch
+    // the settings refuse goes back, and the writer's output with it.
     connect(MEdi, &QAction::triggered, this, [this](bool on) {
         platform::guarded(this, [this, on] {
             connectSaveHooks();
-            if (on && writer_)
-                writer_->oweEdiFiles();
-            QString error;
-            if (auto &reg = app::mainUnit().SettingsRegistry) {
-                reg->writeBool(Key::Main, QStringLiteral("EDI"), on);
-                reg->sync(&error);
-            }
-            if (on)
+            const platform::SwitchSetting setting{app::mainUnit().SettingsRegistry.get(), Key::Main,
+                                                  QStringLiteral("EDI"),
+                                                  QString::number(on ? 1 : 0)};
+            const auto oweFiles = [this, on] {
+                if (on && writer_)
+                    writer_->oweEdiFiles();
+            };
+            if (platform::storeSwitch(
+                    this, QStringLiteral("Вивід EDI"), setting,
+                    [this, on] { MEdi->setChecked(!on); }, oweFiles) &&
+                on)
                 payOwedNow();
-            if (!error.isEmpty())
-                throw std::runtime_error(error.toStdString());
         });
     });
 
@@ -238,6 +242,7 @@ void TFMain::reportOnce(const QStringList &lines, const QString &heading) {
 }
 
 void TFMain::reportFailures(const QString &heading, const QStringList &failures) {
+    showUnwritten(failures);
     if (failures.isEmpty())
         return;
     // A failure is told every time it happens: the output stays owed.
@@ -245,6 +250,23 @@ void TFMain::reportFailures(const QString &heading, const QStringList &failures)
     unique.removeDuplicates();
     MessageBoxes::notify(this, platform::applicationCaption(),
                          heading + QLatin1Char('\n') + unique.join(QLatin1Char('\n')));
+}
+
+void TFMain::showUnwritten(const QStringList &failures) {
+    QLabel *line = StatusBar1->panelLabel(6);
+    if (failures.isEmpty()) {
+        if (!line->text().isEmpty()) { // every save comes here: no repaint for nothing
+            line->clear();
+            line->setToolTip(QString());
+        }
+        return;
+    }
+    QStringList unique = failures;
+    unique.removeDuplicates();
+    const QString time = app::clockTimeText(app::correctedTime(clock().utcNow(), UpDown1->value()));
+    line->setText(time + QStringLiteral(" Не вдалося оновити файли журналу: ") +
+                  unique.join(QStringLiteral("; ")));
+    line->setToolTip(unique.join(QLatin1Char('\n')));
 }
 
 QStringList TFMain::payOwedOutputs(QStringList *notices) {
@@ -264,7 +286,29 @@ void TFMain::payOwedNow() {
     QStringList notices;
     const QStringList failures = payOwedOutputs(&notices);
     reportOnce(notices);
+    // Run by keys too (the readers of sum.log): a failure that persists
+    // takes no box per key, but the status line tells it each time.
     reportOnce(failures, QStringLiteral("Не вдалося оновити файли журналу:"));
+    showUnwritten(failures);
+}
+
+void TFMain::payOwedAtClose() {
+    connectSaveHooks();
+    if (!writer_ || !station_)
+        return;
+    const setup::OwnStation own{station_->ownCall(), station_->callName(), station_->ownLocator()};
+    QStringList failures;
+    makeMissingTextLogs(own, &failures);
+    QStringList notices; // the window is closing: only failures are told
+    failures << payOwedOutputs(&notices);
+    completeEdiFiles(own, &failures);
+    if (failures.isEmpty())
+        return;
+    failures.removeDuplicates();
+    MessageBoxes::error(this, platform::applicationCaption(),
+                        QStringLiteral("Не всі файли журналу вдалося оновити; їх буде записано під "
+                                       "час наступного запуску:\n") +
+                            failures.join(QLatin1Char('\n')));
 }
 
 void TFMain::rescoreFromOwnLocator() {

@@ -219,7 +219,6 @@ void TFMain::FormCreate() {
     QDir(app::mainUnit().StartDir).mkpath(QStringLiteral("Log"));
 
     QStringList errors;
-    QString error;
     // A new contest a kill interrupted after its commit is completed; then
     // the temporary files a kill left in Log/ and Data/ go (those a step
     // still owes stay for the next start).
@@ -230,13 +229,8 @@ void TFMain::FormCreate() {
     // A text log deleted while the program was closed is written whole from
     // the log below, not made anew for the next QSOs alone.
     if (writer_)
-        writer_->oweMissingTextLogs(outputSettings(), &startupWarnings_);
-    if (!setup::makeSumLog(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
-                           &error))
-        errors << error;
-    if (!setup::makeBandFiles(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
-                              &error))
-        errors << error;
+        writer_->oweMissingTextLogs(outputSettings());
+    makeMissingTextLogs(own, &errors);
 
     startupView();
     // The grid's model is made once the view is filtered to the start band,
@@ -266,17 +260,11 @@ void TFMain::FormCreate() {
         startupWarnings_ << QStringLiteral("Не всі файли журналу вдалося оновити; їх буде "
                                            "записано перед наступним збереженням:")
                          << unpaid;
+    showUnwritten(unpaid);
     // A rescoring the payment finished changed the figures.
     showBandFigures(true);
 
-    if (ediFileMissing(own.callName) &&
-        !setup::makeEdiFiles(app::mainUnit().StartDir, own, bandPointsTexts(), QDate::currentDate(),
-                             setup::FileSetMode::CreateIfMissing, &error))
-        errors << error;
-    // The station data's header rewrite a kill left owed.
-    if (setup::StationModel *m = stationModel();
-        m && !m->payOwedEdiHeaders(QDate::currentDate(), &error))
-        errors << error;
+    completeEdiFiles(own, &errors);
 
     if (!errors.isEmpty())
         throw std::runtime_error(errors.join(QLatin1Char('\n')).toStdString());
@@ -327,6 +315,28 @@ void TFMain::finishStartup() {
     startupWarnings_.removeDuplicates();
     // Each cause once, also when the band figures named it already.
     reportOnce(startupWarnings_);
+}
+
+void TFMain::makeMissingTextLogs(const setup::OwnStation &own, QStringList *errors) {
+    QString error;
+    if (!setup::makeSumLog(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
+                           &error))
+        *errors << error;
+    if (!setup::makeBandFiles(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
+                              &error))
+        *errors << error;
+}
+
+void TFMain::completeEdiFiles(const setup::OwnStation &own, QStringList *errors) {
+    QString error;
+    if (ediFileMissing(own.callName) &&
+        !setup::makeEdiFiles(app::mainUnit().StartDir, own, bandPointsTexts(), QDate::currentDate(),
+                             setup::FileSetMode::CreateIfMissing, &error))
+        *errors << error;
+    // The station data's header rewrite a kill left owed.
+    if (setup::StationModel *m = stationModel();
+        m && !m->payOwedEdiHeaders(QDate::currentDate(), &error))
+        *errors << error;
 }
 
 bool TFMain::ediFileMissing(const QString &callName) const {

@@ -6,6 +6,7 @@
 #include "platform/audio/audiotone.h"
 #include "platform/pcspeaker.h"
 #include "platform/settings.h"
+#include "platform/ui/storedswitch.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -33,9 +34,7 @@ public:
             box->addAction(a);
         }
         box->setContextMenuPolicy(Qt::ActionsContextMenu);
-        const QString chosen =
-            settings_ ? settings_->readString(Key::Main, kValue, kAudio) : kAudio;
-        (chosen == kPcSpeaker ? pcspkr_ : audio_)->setChecked(true);
+        showStored();
         connect(group, &QActionGroup::triggered, this, [this](QAction *) { choose(); });
         connect(box, &QCheckBox::toggled, this, [this](bool on) { apply(on); });
         apply(box->isChecked());
@@ -43,13 +42,23 @@ public:
 
 private:
     void choose() {
-        if (auto *s = settings_) {
-            s->writeString(Key::Main, kValue, pcspkr_->isChecked() ? kPcSpeaker : kAudio);
-            s->sync();
-        }
+        // The output in use stays until the settings hold the new choice: a
+        // choice they refuse shows the stored one again.
+        const platform::SwitchSetting setting{settings_, Key::Main, kValue,
+                                              pcspkr_->isChecked() ? kPcSpeaker : kAudio};
+        if (!platform::storeSwitch(box_->window(), QStringLiteral("Вихід самоконтролю"), setting,
+                                   [this] { showStored(); }))
+            return;
         opened_ = false;
         tone_.setDevice(nullptr);
         apply(box_->isChecked());
+    }
+
+    // The choice the settings hold, checked.
+    void showStored() {
+        const QString stored =
+            settings_ ? settings_->readString(Key::Main, kValue, kAudio) : kAudio;
+        (stored == kPcSpeaker ? pcspkr_ : audio_)->setChecked(true);
     }
 
     void open() {

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QQueue>
-#include <QTimer>
 
 #include <utility>
 
@@ -18,8 +17,7 @@ struct TestState {
     bool on = false;
     QList<MessageBoxes::Shown> shown;
     QQueue<int> answers;
-    std::function<void(QWidget *)> realNext; // showNextForReal()
-    int guardMs = 0;
+    MessageBoxes::Answerer answerNext; // answerNextWith()
 };
 
 TestState &state() {
@@ -98,6 +96,22 @@ QMessageBox *makeBox(QWidget *parent, MessageBoxes::Icon icon, const QString &ca
     return box;
 }
 
+// Shows the box modally and deletes it: the answer of the button pressed,
+// or of the close box.
+int runBox(QMessageBox *made, MessageBoxes::Buttons buttons) {
+    QPointer<QMessageBox> box = made;
+    box->exec();
+    int answer = closedAnswer(buttons);
+    if (box) { // else its parent went away while it was open
+        const auto pressed = box->standardButton(box->clickedButton());
+        for (const auto &s : buttonsOf(buttons))
+            if (s.button == pressed)
+                answer = s.answer;
+        delete box;
+    }
+    return answer;
+}
+
 } // namespace
 
 int MessageBoxes::firstButton(Buttons buttons) {
@@ -111,41 +125,20 @@ int MessageBoxes::defaultButton(Buttons buttons) {
 int MessageBoxes::show(QWidget *parent, Icon icon, const QString &caption, const QString &text,
                        Buttons buttons) {
     auto &st = state();
-    qsizetype recorded = -1;
-    std::function<void(QWidget *)> onShown;
-    if (st.on) {
-        if (!st.realNext) {
-            const int answer = st.answers.isEmpty() ? defaultButton(buttons) : st.answers.dequeue();
-            st.shown.append({icon, caption, text, buttons, true, answer});
-            return answer;
-        }
-        onShown = std::exchange(st.realNext, {});
-        st.shown.append({icon, caption, text, buttons, true, 0});
-        recorded = st.shown.size() - 1;
+    if (!st.on)
+        return runBox(makeBox(parent, icon, caption, text, buttons), buttons);
+    const Answerer answerer = std::exchange(st.answerNext, {});
+    if (!answerer) {
+        const int answer = st.answers.isEmpty() ? defaultButton(buttons) : st.answers.dequeue();
+        st.shown.append({icon, caption, text, buttons, true, answer});
+        return answer;
     }
+    st.shown.append({icon, caption, text, buttons, true, 0});
+    const qsizetype recorded = st.shown.size() - 1;
     QPointer<QMessageBox> box = makeBox(parent, icon, caption, text, buttons);
-    if (onShown) {
-        auto *up = new QTimer(box);
-        up->setInterval(5);
-        QObject::connect(up, &QTimer::timeout, box, [box = box.data(), up, onShown] {
-            if (!box->isActiveWindow())
-                return;
-            up->stop();
-            onShown(box);
-        });
-        up->start();
-        QTimer::singleShot(st.guardMs, box, [box = box.data()] { box->reject(); });
-    }
-    box->exec();
-    int answer = closedAnswer(buttons);
-    if (box) { // else its parent went away while it was open
-        const auto pressed = box->standardButton(box->clickedButton());
-        for (const auto &s : buttonsOf(buttons))
-            if (s.button == pressed)
-                answer = s.answer;
-        delete box;
-    }
-    if (recorded >= 0 && recorded < st.shown.size())
+    const int answer = answerer(box, [box, buttons] { return runBox(box, buttons); });
+    delete box; // an answerer that did not show it
+    if (recorded < st.shown.size())
         st.shown[recorded].answer = answer;
     return answer;
 }
@@ -186,7 +179,7 @@ void MessageBoxes::setTestMode(bool on) {
     st.on = on;
     st.shown.clear();
     st.answers.clear();
-    st.realNext = {};
+    st.answerNext = {};
 }
 
 bool MessageBoxes::testMode() {
@@ -206,10 +199,8 @@ void MessageBoxes::queueAnswer(int answer) {
     state().answers.enqueue(answer);
 }
 
-void MessageBoxes::showNextForReal(std::function<void(QWidget *box)> onShown, int guardMs) {
-    auto &st = state();
-    st.realNext = std::move(onShown);
-    st.guardMs = guardMs;
+void MessageBoxes::answerNextWith(Answerer answerer) {
+    state().answerNext = std::move(answerer);
 }
 
 } // namespace platform

@@ -1,8 +1,9 @@
 #pragma once
 // The seam for every message box of the program. Tests switch it to test mode,
 // where boxes are recorded instead of shown and answered from a queue, so no
-// test ever blocks on a modal box; a test of the keys that answer a box has
-// the next one shown for real and drives it, guarded against blocking.
+// test ever blocks on a modal box; a test of the keys that answer a box
+// answers the next one itself (tests/realbox.h shows it for real and drives
+// it, guarded against blocking).
 #include <QList>
 #include <QString>
 
@@ -53,14 +54,13 @@ public:
     static const QList<Shown> &shown();
     static void clearShown(); // also drops the queued answers
     static void queueAnswer(int answer);
-    // Test mode: the next modal box is shown for real, as the operator sees
-    // it, so that a test can answer it with keys sent to its focused
-    // widget (the real input path). `onShown` runs from the box's event
-    // loop once the box is the active window; a box still open `guardMs`
-    // after it was shown is closed as by its close box, so that a test whose
-    // keys missed fails instead of blocking. The box is recorded as any
-    // other, with the answer its keys gave.
-    static void showNextForReal(std::function<void(QWidget *box)> onShown, int guardMs = 10000);
+    // Test mode: the next modal box is answered by `answerer` instead of the
+    // queue. It receives the box made as the operator would see it and
+    // `run`, which shows the box modally and returns the answer its buttons
+    // (or its close box) gave; it returns the answer. The box is recorded as
+    // any other, with that answer.
+    using Answerer = std::function<int(QWidget *box, const std::function<int()> &run)>;
+    static void answerNextWith(Answerer answerer);
 
     // The answer of the first button of a button set.
     static int firstButton(Buttons buttons);

@@ -308,19 +308,13 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         auto *t = f.w->ADOTable1;
-        for (int i = 0; i < 3; ++i)
-            t->disableControls();
         t->holdControls();
         const QModelIndex cell = f.w->DBGrid1->model()->index(0, 0);
         QTest::mouseClick(f.w->DBGrid1->viewport(), Qt::LeftButton, {},
                           f.w->DBGrid1->visualRect(cell).center());
-        QVERIFY(!t->controlsDisabled());
         QVERIFY(!t->controlsHeld());
-        t->disableControls();
-        t->disableControls();
         t->holdControls();
         QTest::mouseClick(f.w->centralWidget(), Qt::LeftButton, {}, QPoint(630, 20));
-        QVERIFY(!t->controlsDisabled());
         QVERIFY(!t->controlsHeld());
     }
 

@@ -9,6 +9,7 @@
 #include "foldercontents.h"
 
 #include "logging/snapshot.h"
+#include "realbox.h"
 #include "setup/ui/setupwindows.h"
 
 #include <QAction>
@@ -103,7 +104,7 @@ class TestDestructiveKeys : public QObject {
                 (question == Question::ClearQso ? f.w->MDelRecs : f.w->MDelQra)->trigger();
             break;
         case Question::Reload:
-            platform::MessageBoxes::showNextForReal([&](QWidget *box) {
+            realbox::showNextForReal([&](QWidget *box) {
                 type(box);
                 if (box->isVisible())
                     static_cast<QDialog *>(box)->reject();

@@ -16,8 +16,10 @@
 #include "setup/ui/setupwindows.h"
 
 #include "fulldisk.h"
+#include "keyer/recordingtone.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTableView>
@@ -32,6 +34,9 @@ QByteArray bytesOf(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The switches whose state is a setting.
+enum class Switch { Edi, Sidetone };
+
 // The system's words for a full disk, as the operator reads them.
 QString fullDiskWords() {
     return QStringLiteral("Недостатньо місця на диску (%1)")
@@ -39,6 +44,8 @@ QString fullDiskWords() {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Switch)
 
 class TestDiskFull : public QObject {
     Q_OBJECT
@@ -244,6 +251,136 @@ private slots:
         save(QStringLiteral("DL1ABC"), QStringLiteral("7"), QStringLiteral("JO31AA"));
         QVERIFY(platform::MessageBoxes::shown().isEmpty());
         QVERIFY(logcore::owedOutputs(*w->database()).isEmpty());
+    }
+
+    // A switch toggled while the settings' disk is full (the contest folder
+    // on a disk with room): it shows what the settings hold again, the
+    // operator reads what was not changed and why, what the switch drives
+    // stays as it was (the EDI file follows the stored switch, the sidetone
+    // keeps its output), and no later write of the settings takes the
+    // refused state along.
+    void aSwitchTheSettingsRefuseStaysAsStored_data() {
+        QTest::addColumn<Switch>("which");
+        QTest::addColumn<bool>("storedOn"); // EDI on; the sidetone on the PC speaker
+        QTest::newRow("EDI switched off") << Switch::Edi << true;
+        QTest::newRow("EDI switched on") << Switch::Edi << false;
+        QTest::newRow("sidetone to the PC speaker") << Switch::Sidetone << false;
+        QTest::newRow("sidetone to the sound card") << Switch::Sidetone << true;
+    }
+    void aSwitchTheSettingsRefuseStaysAsStored() {
+        QFETCH(Switch, which);
+        QFETCH(bool, storedOn);
+        using Key = platform::SettingsRegistry::Key;
+        const bool edi = which == Switch::Edi;
+        const QString name = edi ? QStringLiteral("EDI") : QStringLiteral("SidetoneOutput");
+        const QString stored = edi        ? QString::number(storedOn ? 1 : 0)
+                               : storedOn ? QStringLiteral("pcspkr")
+                                          : QStringLiteral("audio");
+        {
+            platform::SettingsRegistry reg(f.ini());
+            reg.writeString(Key::Main, name, stored);
+            QVERIFY(reg.sync());
+        }
+        f.start();
+        auto *w = f.w;
+        // The switch's state: the item's check, or the output chosen.
+        QList<QAction *> outputs = w->CheckBox5->actions();
+        QCOMPARE(outputs.size(), 2); // the sound card, the PC speaker
+        const auto shownOn = [&] { return edi ? w->MEdi->isChecked() : outputs[1]->isChecked(); };
+        QCOMPARE(shownOn(), storedOn);
+        auto &sidetone = app::mainUnit().Station->sidetone();
+        sidetone.setDevice(
+            std::make_unique<RecordingTone>([] { return std::chrono::nanoseconds(0); }));
+        const platform::ToneDevice *output = sidetone.device();
+        const QString ediPath = f.dir() + QStringLiteral("/Log/144/UT5ZZ.144");
+        const QByteArray settingsBefore = bytesOf(f.ini()), ediBefore = bytesOf(ediPath);
+
+        fulldisk::fill(f.tmp->path() + QLatin1Char('/'));
+        fulldisk::spare(f.dir() + QLatin1Char('/'));
+        platform::MessageBoxes::clearShown();
+        (edi ? w->MEdi : outputs[storedOn ? 0 : 1])->trigger();
+
+        QCOMPARE(shownOn(), storedOn);
+        const QStringList told = failuresShown();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith(edi ? QStringLiteral("Вивід EDI не змінено.\n")
+                                        : QStringLiteral("Вихід самоконтролю не змінено.\n")) &&
+                     told[0].contains(fullDiskWords()),
+                 qPrintable(told[0]));
+        QCOMPARE(bytesOf(f.ini()), settingsBefore);
+        QCOMPARE(app::mainUnit().SettingsRegistry->readString(Key::Main, name), stored);
+        QCOMPARE(sidetone.device(), output);
+
+        // A QSO logged meanwhile: the EDI file follows the switch as stored.
+        save(QStringLiteral("UR5ABC"), QStringLiteral("5"), QStringLiteral("KN39AB"));
+        QVERIFY2(failuresShown().size() == 1, qPrintable(failuresShown().join('\n')));
+        if (edi && storedOn)
+            QVERIFY(bytesOf(ediPath).contains("[QSORecords;1]"));
+        else if (edi)
+            QCOMPARE(bytesOf(ediPath), ediBefore);
+        QVERIFY(logcore::owedOutputs(*w->database()).isEmpty());
+
+        // The next write that reaches the disk keeps the stored state.
+        fulldisk::clear();
+        QVERIFY(app::mainUnit().SettingsRegistry->sync());
+        const QString copy = f.ini() + QStringLiteral(".copy"); // no in-process cache knows it
+        QVERIFY(QFile::copy(f.ini(), copy));
+        QCOMPARE(platform::SettingsRegistry(copy).readString(Key::Main, name), stored);
+    }
+
+    // sum.log gone while the program runs, its disk full: the call box left
+    // (its reader writes a missing sum.log whole from the log first) tells
+    // the failure, in a notice the first time and on the status line, and
+    // never says the file was written. Left again, the status line tells
+    // it again, without another box. Once the disk has room the next try
+    // writes it and only then says so; the status line clears.
+    void aMissingTextLogIsToldWrittenOnlyOnceWritten() {
+        f.start();
+        auto *w = f.w;
+        save(QStringLiteral("UR5ABC"), QStringLiteral("5"), QStringLiteral("KN39AB"));
+        const QString sum = f.dir() + QStringLiteral("/Log/sum.log");
+        QVERIFY(QFile::remove(sum));
+        fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
+        const QString written = QStringLiteral("Файл \"%1\" не знайдено: його записано заново з "
+                                               "журналу.")
+                                    .arg(QDir::toNativeSeparators(sum));
+        const auto told = [] {
+            QStringList texts;
+            for (const auto &b : platform::MessageBoxes::shown())
+                texts << b.text;
+            return texts;
+        };
+        const auto leaveCallBox = [w] {
+            w->Edit3->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(w->Edit3, Qt::Key_Tab);
+            QVERIFY(!w->Edit3->hasFocus());
+        };
+        platform::MessageBoxes::clearShown();
+
+        w->Edit3->setText(QStringLiteral("DL1XYZ"));
+        leaveCallBox();
+        QVERIFY(!QFile::exists(sum));
+        QVERIFY2(!told().contains(written), qPrintable(told().join('\n')));
+        QVERIFY2(told().filter(QStringLiteral("Не вдалося оновити файли журналу:")).size() == 1,
+                 qPrintable(told().join('\n')));
+        QVERIFY2(told().join('\n').contains(fullDiskWords()), qPrintable(told().join('\n')));
+        const QString line = w->StatusBar1->panel(6);
+        QVERIFY2(line.contains(QDir::toNativeSeparators(sum)) && line.contains(fullDiskWords()),
+                 qPrintable(line));
+
+        const qsizetype boxes = told().size();
+        w->StatusBar1->setPanel(6, QString());
+        leaveCallBox();
+        QVERIFY2(w->StatusBar1->panel(6).contains(QDir::toNativeSeparators(sum)),
+                 qPrintable(w->StatusBar1->panel(6)));
+        QCOMPARE(told().size(), boxes);
+
+        fulldisk::clear();
+        leaveCallBox();
+        QVERIFY(QFile::exists(sum));
+        QCOMPARE(told().filter(written).size(), 1);
+        QVERIFY(told().last().contains(written));
+        QCOMPARE(w->StatusBar1->panel(6), QString());
     }
 
     // A start whose payment of owed outputs fails on a full disk (a

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
@@ -113,6 +114,40 @@ private slots:
         typeRow(w, "OK1KHL", "005", "JN79FX");
         sendsExactly([] { Fixture::key(Qt::Key_F6); }, "OK1KHL JN79FX");
         QCOMPARE(w.ADOTable1->recordCount(), before + 2);
+    }
+
+    // A band's serials reach 9999, the most NR_S holds: the QSO No box
+    // proposes no serial, after the save and after a band switch alike, F2
+    // keys none, and a save without one says in plain words that the serial
+    // has at most four digits, the focus in the box.
+    void noSerialIsProposedPast9999() {
+        f.start();
+        TFMain &w = *f.w;
+        w.Edit17->setText(QStringLiteral("9999"));
+        typeRow(w, "DL1ABC", "012", "JO62QM");
+        const int before = w.ADOTable1->recordCount();
+        w.BtnSave->click();
+        QCOMPARE(w.ADOTable1->recordCount(), before + 1);
+        QCOMPARE(w.Edit17->text(), QString());
+        w.bandSelectors[2]->click();
+        QCOMPARE(w.Edit17->text(), QStringLiteral("001"));
+        w.bandSelectors[1]->click();
+        QCOMPARE(w.Edit17->text(), QString());
+
+        typeRow(w, "OK1KHL", "005", "JN79FX");
+        w.Edit3->setFocus();
+        sendsExactly([] { Fixture::key(Qt::Key_F2); }, "OK1KHL >>>5NN<<< ");
+        MessageBoxes::clearShown();
+        w.BtnSave->click();
+        QCOMPARE(w.ADOTable1->recordCount(), before + 1);
+        const auto &shown = MessageBoxes::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QStringLiteral("Недостатні дані"));
+        QCOMPARE(shown[0].text, QStringLiteral("Номер QSO для передачі має бути числом не більше "
+                                               "ніж з 4 цифр (до 9999): вкажіть його в полі QSO "
+                                               "No!"));
+        QCOMPARE(Fixture::focusName(), QStringLiteral("Edit17"));
+        QCOMPARE(w.Edit3->text(), QStringLiteral("OK1KHL"));
     }
 
     void tuAndB4() {

@@ -8,6 +8,7 @@
 #include "common/bands.h"
 #include "common/qsofields.h"
 #include "entry/locator.h"
+#include "logcore/owed.h"
 #include "logging/golden.h"
 #include "logging/reg1test.h"
 #include "platform/database.h"
@@ -15,6 +16,8 @@
 #include "platform/textfile.h"
 #include "setup/logfileset.h"
 #include "setup/ui/setupwindows.h"
+
+#include "fulldisk.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -93,9 +96,30 @@ class TestOwnStation : public QObject {
         return reg1test::read(lines);
     }
 
+    // Every file that shows the own station or is named by its call shows
+    // the call and locator committed, and the files of the call hold the
+    // log: the one QSO, logged on 144 MHz.
+    void checkStationFiles(const QString &call, const QString &locator) {
+        const QString station = QStringLiteral("%1    %2").arg(call, locator);
+        QCOMPARE(line2(f.dir() + "/Log/sum.log"), QLatin1Char(' ') + station);
+        for (int i = 0; i < int(quill::kBands.size()); ++i) {
+            const auto paths = setup::bandPaths(f.dir(), i, call);
+            QVERIFY2(line2(paths.bandLog).endsWith(station), qPrintable(line2(paths.bandLog)));
+            QVERIFY2(line2(paths.summary).contains(call), qPrintable(paths.summary));
+            const reg1test::File file = edi(paths.edi);
+            QCOMPARE(file.error, QString());
+            QCOMPARE(file.header.value("PCall"), call);
+            QCOMPARE(file.header.value("PWWLo"), locator);
+            QCOMPARE(file.records.size(), i == 1 ? 1 : 0);
+        }
+    }
+
 private slots:
     void init() { f.init(); }
-    void cleanup() { f.stop(); }
+    void cleanup() {
+        fulldisk::clear();
+        f.stop();
+    }
 
     void stationTypedAndCommittedByKeys() {
         f.start();
@@ -325,20 +349,57 @@ private slots:
              {std::pair{"UR5ABD", "KO50HK"}, std::pair{"UR5ABE", "KO50HK"}}) {
             enterOwnStation(QString::fromLatin1(call), QString::fromLatin1(locator));
             QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
-            const QString station = QStringLiteral("%1    %2").arg(call, locator);
-            QCOMPARE(line2(f.dir() + "/Log/sum.log"), QLatin1Char(' ') + station);
-            for (int i = 0; i < int(quill::kBands.size()); ++i) {
-                const auto paths = setup::bandPaths(f.dir(), i, QString::fromLatin1(call));
-                QVERIFY2(line2(paths.bandLog).endsWith(station), qPrintable(line2(paths.bandLog)));
-                QVERIFY2(line2(paths.summary).contains(QString::fromLatin1(call)),
-                         qPrintable(paths.summary));
-                const reg1test::File file = edi(paths.edi);
-                QCOMPARE(file.error, QString());
-                QCOMPARE(file.header.value("PCall"), QString::fromLatin1(call));
-                QCOMPARE(file.header.value("PWWLo"), QString::fromLatin1(locator));
-                QCOMPARE(file.records.size(), i == 1 ? 1 : 0);
-            }
+            checkStationFiles(QString::fromLatin1(call), QString::fromLatin1(locator));
         }
+    }
+
+    // A new own call committed alone (Alt+H, the call, Tab), then Ctrl+X:
+    // the close writes what the log owes before the program ends, as the
+    // next start would: the text logs show the new call, and its EDI and
+    // worked-square summary files exist, holding the log. On a full disk
+    // the close says what it could not write, which stays owed: the next
+    // start writes it.
+    void aCloseWritesTheNewCallsFiles_data() {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("room on the disk") << false;
+        QTest::newRow("the Log folder's disk full") << true;
+    }
+    void aCloseWritesTheNewCallsFiles() {
+        QFETCH(bool, diskFull);
+        f.start();
+        enterOwnStation("ur5abc", "kn98tk");
+        saveQso("UT7QQ", "5", "KO50CD");
+        openOwnPosition(true);
+        typeKeys("ur5abd");
+        MainWindowFixture::key(Qt::Key_Tab);
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit2"));
+        const QString ediOf144 = setup::bandPaths(f.dir(), 1, QStringLiteral("UR5ABD")).edi;
+        QVERIFY(!QFile::exists(ediOf144)); // not before the close
+        if (diskFull)
+            fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
+        platform::MessageBoxes::clearShown();
+
+        MainWindowFixture::key(Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(!f.w->isVisible());
+        const auto &shown = platform::MessageBoxes::shown();
+        if (diskFull) {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown[0].text.startsWith(QStringLiteral(
+                         "Не всі файли журналу вдалося оновити; їх буде записано під час "
+                         "наступного запуску:\n")),
+                     qPrintable(shown[0].text));
+            QVERIFY(!logcore::owedOutputs(*f.w->database()).isEmpty());
+            QVERIFY(!QFile::exists(ediOf144));
+            // The next start writes them.
+            DestroyWindows();
+            app::MainUnitExit();
+            fulldisk::clear();
+            f.start();
+        } else {
+            QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text));
+        }
+        QVERIFY(logcore::owedOutputs(*f.w->database()).isEmpty());
+        checkStationFiles(QStringLiteral("UR5ABD"), QStringLiteral("KN98TK"));
     }
 
     // The correspondent panels after the own locator is corrected with

@@ -489,9 +489,13 @@ private slots:
         QTest::newRow("five-digit serial") << "UR5ABC"
                                            << "12345"
                                            << "KN39AB" << number << "Edit5";
-        QTest::newRow("serial to send not a number") << "UR5ABC"
-                                                     << "7"
-                                                     << "KN39AB" << number << "Edit17";
+        QTest::newRow("serial to send not a number")
+            << "UR5ABC"
+            << "7"
+            << "KN39AB"
+            << QStringLiteral("Номер QSO для передачі має бути числом не більше ніж з 4 цифр (до "
+                              "9999): вкажіть його в полі QSO No!")
+            << "Edit17";
         QTest::newRow("own locator unset")
             << "UR5ABC"
             << "7"

@@ -1,5 +1,6 @@
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
+#include "realbox.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -152,7 +153,7 @@ void TestMessages::destructiveYesTakesOnlyItsAltLetter() {
     QFETCH(int, modifiers);
     QFETCH(int, answer);
     bool openAfterKey = false;
-    MessageBoxes::showNextForReal([&](QWidget *box) {
+    realbox::showNextForReal([&](QWidget *box) {
         QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(key),
                             QString(QChar(key).toLower()), Qt::KeyboardModifiers(modifiers));
         openAfterKey = !QTest::qWaitFor([box] { return !box->isVisible(); }, 300);
@@ -171,7 +172,7 @@ void TestMessages::destructiveYesTakesOnlyItsAltLetter() {
 // its close box: the test goes on instead of blocking.
 void TestMessages::aRealBoxLeftOpenIsClosedByTheGuard() {
     bool up = false;
-    MessageBoxes::showNextForReal([&](QWidget *) { up = true; }, 50);
+    realbox::showNextForReal([&](QWidget *) { up = true; }, 50);
     QCOMPARE(
         MessageBoxes::question(nullptr, QString(), QStringLiteral("Text"), Buttons::YesNoDefaultNo),
         int(MessageBoxes::IdNo));
