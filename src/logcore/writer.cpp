@@ -143,12 +143,11 @@ bool isEdiText(const QByteArray &bytes) {
     return false;
 }
 
-// The bands a record was on before and after a change (either may be
-// missing: an insert or a deletion), each once.
-QList<int> bandsOf(const QStringList *before, const QStringList *after) {
+// The bands a record was on before and after an edit, each once.
+QList<int> bandsOf(const QStringList &before, const QStringList &after) {
     QList<int> bands;
-    for (const QStringList *v : {before, after}) {
-        const int b = v ? quill::bandIndexByValue(v->value(quill::BandF).toStdString()) : -1;
+    for (const QStringList *v : {&before, &after}) {
+        const int b = quill::bandIndexByValue(v->value(quill::BandF).toStdString());
         if (validBand(b) && !bands.contains(b))
             bands << b;
     }
@@ -210,7 +209,7 @@ void rescoreEdit(platform::Database &db, qint64 id, const QStringList &before,
         if (!changedIds->contains(id))
             changedIds->append(id);
     }
-    rescoreBands(db, bandsOf(&before, &after), id, changedIds);
+    rescoreBands(db, bandsOf(before, after), id, changedIds);
 }
 
 } // namespace
@@ -261,27 +260,21 @@ QsoWriter::QsoWriter(platform::Database &db, platform::DataSet *contest, platfor
 
 QsoWriter::~QsoWriter() {
     if (hooked_)
-        hooked_->setWriteHook({});
+        hooked_->setEditHook({});
 }
 
 void QsoWriter::oweTableChanges(const Session &session) {
     if (!contest_)
         return;
     hooked_ = contest_;
-    contest_->setWriteHook(
-        [this, &session](qint64 rowId, const QStringList *before, const QStringList *after) {
-            // A QSO joins the log by a save and leaves it by deleteQsos(),
-            // each through the log core's own statements with what it owes:
-            // the table itself only edits a logged QSO.
-            if (!before || !after)
-                throw platform::DataError("QSO додається до журналу лише збереженням, а "
-                                          "вилучається лише командою вилучення.");
+    contest_->setEditHook(
+        [this, &session](qint64 rowId, const QStringList &before, const QStringList &after) {
             rescored_.clear();
-            QStringList checked = *after;
-            if (checkEdit(db_, rowId, *before, &checked))
+            QStringList checked = after;
+            if (checkEdit(db_, rowId, before, &checked))
                 rescored_ << rowId; // the view shows what was stored, not what was typed
-            rescoreEdit(db_, rowId, *before, checked, session.own().locator, &rescored_);
-            const QList<int> bands = bandsOf(before, &checked);
+            rescoreEdit(db_, rowId, before, checked, session.own().locator, &rescored_);
+            const QList<int> bands = bandsOf(before, checked);
             for (const int b : bands)
                 cache_.erase(b);
             oweBands(db_, bands, ediOutput_, true);

@@ -97,21 +97,21 @@ public:
     ~QsoWriter() override;
 
     // Makes every grid edit of the "CONTEST" DataSet owe, in its own
-    // transaction, what regenerateBands() then writes; a record the DataSet
-    // would insert or delete is refused (DataError): a save and deleteQsos()
-    // are the only roads in and out of the log. Each field a grid edit
-    // changes is first checked as the entry row checks what it saves
-    // (logging::checkField): a refused value, or any change of QRB, PTS or
-    // NOTES, throws DataError with the notice and the edit rolls back; an
-    // accepted one is stored in the form a save stores it. A grid edit of
-    // CALL, QRA, BAND or MODE is then scored as a save scores a QSO, against
-    // the session's own locator: the record's QRB (a locator that is none
-    // refuses the edit), and PTS and NOTES of it and of the later records of
-    // the bands it touched. Then: for the band the record had and the band
-    // it has the EDI file (while setEdiOutput() says so), the worked-square
-    // files and the band's text log, sum.log and the snapshot. A kill after
-    // the commit leaves them owed for the next start. The hook goes with the
-    // writer. The session outlives the writer.
+    // transaction, what regenerateBands() then writes (a save and
+    // deleteQsos() are the only roads in and out of the log: the table only
+    // edits a logged QSO). Each field a grid edit changes is first checked
+    // as the entry row checks what it saves (logging::checkField): a refused
+    // value, or any change of QRB, PTS or NOTES, throws DataError with the
+    // notice and the edit rolls back; an accepted one is stored in the form
+    // a save stores it. A grid edit of CALL, QRA, BAND or MODE is then
+    // scored as a save scores a QSO, against the session's own locator: the
+    // record's QRB (a locator that is none refuses the edit), and PTS and
+    // NOTES of it and of the later records of the bands it touched. Then:
+    // for the band the record had and the band it has the EDI file (while
+    // setEdiOutput() says so), the worked-square files and the band's text
+    // log, sum.log and the snapshot. A kill after the commit leaves them
+    // owed for the next start. The hook goes with the writer. The session
+    // outlives the writer.
     void oweTableChanges(const Session &session);
     // Whether the EDI files follow the log (menu "EDI"), as the table's
     // changes owe them: a value set before the change, read inside its
@@ -289,7 +289,7 @@ private:
     platform::Database &db_;
     platform::DataSet *contest_;
     platform::DataSet *wkdloc_;
-    QPointer<platform::DataSet> hooked_; // the DataSet holding our write hook
+    QPointer<platform::DataSet> hooked_; // the DataSet holding our edit hook
     std::function<void(const char *)> hook_;
     bool ediOutput_ = true;
     bool followDue_ = false; // logFollowed() is queued

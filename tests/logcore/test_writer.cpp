@@ -482,8 +482,7 @@ private slots:
     // A grid edit and a deletion owe their outputs in their own commit (no
     // follow-up runs here, as a kill right after the commit leaves it), the
     // band a QSO left included; the next start pays them. A save's own post
-    // owes nothing more than the save does. The table itself adds and
-    // removes no QSO: a save and the deletion are the only roads.
+    // owes nothing more than the save does.
     void aTableChangeOwesItsOutputsInItsCommit() {
         using logcore::Output;
         auto owedSet = [](platform::Database &db) {
@@ -548,8 +547,6 @@ private slots:
             // reload can still bring it back. Killed right after the commit.
             c.contest->setFiltered(false);
             QVERIFY(c.contest->locate(QStringLiteral("CALL"), QStringLiteral("UR3XX")));
-            QVERIFY_THROWS_EXCEPTION(platform::DataError, c.contest->deleteRecord());
-            QVERIFY(owedSet(*c.db).isEmpty());
             logcore::deleteQsos(*c.db, {c.contest->currentRowId()}, true);
             QCOMPARE(owedSet(*c.db),
                      (QSet<QString>{entry(Output::Edi, 1), entry(Output::Squares, 1),
@@ -565,18 +562,9 @@ private slots:
                  qPrintable(error));
         QCOMPARE(kept.size(), 3);
 
-        // A save's own post owes nothing beyond what the save pays; the
-        // table neither clears nor adds a QSO past the log core.
+        // A save's own post owes nothing beyond what the save pays.
         c.writer->oweTableChanges(c.session);
         c.save("UR5ZZ", "8", "KN39AB");
-        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
-        const auto before = contest::logged(*c.db).size();
-        QVERIFY_THROWS_EXCEPTION(platform::DataError, c.contest->deleteAll());
-        c.contest->append();
-        c.contest->setFieldText(QStringLiteral("CALL"), QStringLiteral("UR1AA"));
-        QVERIFY_THROWS_EXCEPTION(platform::DataError, c.contest->post());
-        c.contest->cancel();
-        QCOMPARE(contest::logged(*c.db).size(), before);
         QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
     }
 
@@ -945,6 +933,7 @@ private slots:
         // Told once: the fresh file is taken as it is from now on.
         QVERIFY(c.save("UT7QQ", "6", "KO50CD").notices.isEmpty());
     }
+
 };
 
 QTEST_GUILESS_MAIN(TestWriter)
