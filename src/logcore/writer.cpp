@@ -5,6 +5,7 @@
 #include "common/qtext.h"
 #include "entry/dupes.h"
 #include "entry/locator.h"
+#include "logcore/logchanges.h"
 #include "logcore/session.h"
 #include "logging/edi.h"
 #include "logging/fieldcheck.h"
@@ -487,6 +488,8 @@ SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
         owe(db_, Output::Squares, b);
         owe(db_, Output::Snapshot);
     });
+    // The snapshot takes this QSO: the undo of a deletion ends here.
+    snapshotHeld_ = false;
     // Committed: the views follow now, outside the transaction.
     if (contest_)
         contest_->rowWritten(out.rowId);
@@ -563,9 +566,11 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
             }
             entries.append({w.id, ok});
         }
+    // A held snapshot stays owed: written now it would lose the QSOs a
+    // deletion took, which the reload is there to bring back.
     Done snapshot;
     for (const OwedOutput &w : owed)
-        if (w.kind == Output::Snapshot) {
+        if (w.kind == Output::Snapshot && !snapshotHeld_) {
             if (!snapshot) {
                 const QString path = logging::snapshotPath(o.startDir);
                 platform::Database *db = &db_;
@@ -945,6 +950,8 @@ RescoreOutcome QsoWriter::rescoreLog(const Session &s, const OutputSettings &o,
     };
     told(0);
     const LogRescore r = commitRescore(s, o);
+    // Every QSO scored anew: the snapshot takes the log as it now stands.
+    snapshotHeld_ = false;
     told(1);
     RescoreOutcome out;
     out.rescored = r.rescored;
@@ -954,9 +961,19 @@ RescoreOutcome QsoWriter::rescoreLog(const Session &s, const OutputSettings &o,
     return out;
 }
 
+QList<int> QsoWriter::deleteQsos(const QList<qint64> &ids, bool ediOutput) {
+    const QList<int> bands = logcore::deleteQsos(db_, ids, ediOutput);
+    snapshotHeld_ = true;
+    return bands;
+}
+
 QStringList QsoWriter::regenerateBands(const QList<int> &bands, const Session &s,
                                        const OutputSettings &o, QStringList *notices,
                                        bool snapshot) {
+    // A change that owes the snapshot itself (a grid edit, a reload) ends
+    // the undo of a deletion.
+    if (snapshot)
+        snapshotHeld_ = false;
     for (const int b : bands)
         cache_.erase(b);
     QStringList failures;

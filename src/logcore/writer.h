@@ -136,16 +136,28 @@ public:
     // Pays every owed output: at start-up and before each save, the text
     // logs found missing included (oweMissingTextLogs). Returns what could
     // not be written (it stays owed); `notices` receives what the operator
-    // is told once.
+    // is told once. A held snapshot (deleteQsos) stays owed: a payment at
+    // the close leaves it to the next start.
     QStringList payOwed(const Session &session, const OutputSettings &settings,
                         QStringList *notices = nullptr);
 
+    // Deletes the QSOs `ids` (logcore::deleteQsos: the bands they were on
+    // judged again and owed in the same commit) and holds the snapshot: it
+    // keeps the deleted QSOs, so that the reload (Ctrl+F5) brings back a
+    // deletion made by mistake. While held, no payment writes it, not even
+    // one an earlier failure left owed (a full disk at a save or a grid
+    // edit): the next change that owes the snapshot itself (a save, a grid
+    // edit or a reload followed by regenerateBands, a rescoring from a new
+    // own locator) ends the hold, and so does the next start, which pays
+    // what is owed. The caller then pays the bands (regenerateBands without
+    // `snapshot`). Throws DataError when it fails: then nothing is deleted.
+    QList<int> deleteQsos(const QList<qint64> &ids, bool ediOutput);
+
     // Regenerates every derived file of the bands from the table (EDI,
     // worked-square files and summary, band text log, sum.log) and, with
-    // `snapshot`, the snapshot: after a grid edit, a deletion or a reload
-    // changed the table. A deletion keeps the snapshot as it was, so that
-    // the reload can bring back a QSO deleted by mistake (it asks first,
-    // naming the counts).
+    // `snapshot`, the snapshot: after a grid edit or a reload changed the
+    // table (both end a hold of the snapshot), or, without it, after a
+    // deletion, which keeps the snapshot as it was.
     QStringList regenerateBands(const QList<int> &bands, const Session &session,
                                 const OutputSettings &settings, QStringList *notices = nullptr,
                                 bool snapshot = true);
@@ -186,9 +198,10 @@ public:
     // from the session's own locator as a save scores it (QRB, PTS, NOTES),
     // in one transaction with every output owed (each band's EDI file with
     // that locator as PWWLo, worked-square files and summary, text log,
-    // sum.log, the snapshot), which are then paid. `progress` is told each
-    // step done (done of total), never inside the transaction. Throws
-    // DataError when the commit fails: then nothing changed.
+    // sum.log, the snapshot, which ends a hold of it), which are then paid.
+    // `progress` is told each step done (done of total), never inside the
+    // transaction. Throws DataError when the commit fails: then nothing
+    // changed.
     RescoreOutcome rescoreLog(const Session &session, const OutputSettings &settings,
                               const std::function<void(int done, int total)> &progress = {});
 
@@ -292,7 +305,8 @@ private:
     QPointer<platform::DataSet> hooked_; // the DataSet holding our edit hook
     std::function<void(const char *)> hook_;
     bool ediOutput_ = true;
-    bool followDue_ = false; // logFollowed() is queued
+    bool followDue_ = false;    // logFollowed() is queued
+    bool snapshotHeld_ = false; // a deletion keeps the snapshot (deleteQsos)
     std::map<int, BandCache> cache_;
     QList<qint64> rescored_;
 };

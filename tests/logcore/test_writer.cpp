@@ -2,7 +2,8 @@
 // band switch, a deleted first QSO), a grid edit and a deletion bring every
 // output along, an output that fails stays owed until it is written, a
 // journal line is never written twice, and an EDI file that is no REG1TEST
-// file is set aside for a fresh one.
+// file is set aside for a fresh one. The snapshot is the undo of a deletion,
+// whatever a full disk left owed (fulldisk.h).
 
 #include "contest.h"
 
@@ -12,6 +13,8 @@
 #include "logcore/owed.h"
 #include "logging/snapshot.h"
 #include "platform/logmodel.h"
+
+#include "fulldisk.h"
 
 #include <QtTest>
 
@@ -99,6 +102,39 @@ QString ediFilesDiffer(const QString &dir, const QString &ref, const setup::OwnS
     return {};
 }
 
+QList<qint64> loggedIds(platform::Database &db) {
+    QList<qint64> ids;
+    for (const contest::Logged &l : contest::logged(db))
+        ids << l.id;
+    return ids;
+}
+
+QList<qint64> snapshotIds(const QString &dir) {
+    QList<qint64> ids;
+    QString error;
+    if (!logging::snapshotRowIds(logging::snapshotPath(dir), &ids, &error))
+        qWarning("%s", qPrintable(error));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool isOwed(platform::Database &db, logcore::Output kind) {
+    const QList<logcore::OwedOutput> owed = logcore::owedOutputs(db);
+    return std::any_of(owed.begin(), owed.end(),
+                       [kind](const logcore::OwedOutput &w) { return w.kind == kind; });
+}
+
+// Ctrl+F5 as the window does it: the log replaced by the snapshot, then
+// every band's files and what the reload owes paid. False with the reason.
+bool reloadFromSnapshot(contest::Core &c, QString *error) {
+    if (!logcore::reloadSnapshot(*c.db, logging::snapshotPath(c.out.startDir), c.out.ediOutput,
+                                 error))
+        return false;
+    c.contest->refresh();
+    *error = c.writer->regenerateBands(logcore::allBands(), c.session, c.out).join(' ');
+    return error->isEmpty();
+}
+
 // Six QSOs on two bands: on 144 MHz a dupe and a received serial of four
 // digits, on 432 MHz two in one square.
 void saveTwoBands(contest::Core &c) {
@@ -129,6 +165,7 @@ private slots:
         QVERIFY2(contest::makeFolder(dir(), &error), qPrintable(error));
     }
     void cleanup() {
+        fulldisk::clear();
         delete tmp_;
         tmp_ = nullptr;
     }
@@ -932,6 +969,94 @@ private slots:
         }
         // Told once: the fresh file is taken as it is from now on.
         QVERIFY(c.save("UT7QQ", "6", "KO50CD").notices.isEmpty());
+    }
+
+    // A deletion never writes the snapshot, also when an earlier write of it
+    // failed on a full disk (a save's, a grid edit's) and left it owed: the
+    // deletion's payment and every payment after it (the EDI switch's, a new
+    // own call's, the close's) bring the text logs, EDI and square files
+    // along and leave base.log byte for byte, so the reload brings the
+    // deleted QSO back. The next save writes the snapshot from the log, and
+    // so does the next start when it was owed.
+    void aDeletionKeepsTheSnapshot_data() {
+        QTest::addColumn<QString>("failed"); // what found the disk full first
+        QTest::addColumn<QString>("then");   // what ends the undo, or uses it
+        for (const char *failed : {"nothing", "a save", "a grid edit"})
+            for (const char *then : {"reload", "save", "start"})
+                QTest::addRow("%s failed, then %s", failed, then) << failed << then;
+    }
+    void aDeletionKeepsTheSnapshot() {
+        QFETCH(QString, failed);
+        QFETCH(QString, then);
+        const QString snapshot = logging::snapshotPath(dir());
+        auto c = std::make_unique<contest::Core>(dir());
+        c->writer->oweTableChanges(c->session);
+        saveTwoBands(*c);
+        fulldisk::fill(path("Log/"));
+        if (failed == QLatin1String("a save")) {
+            const logcore::SaveOutcome o = c->save("UR9AAA", "9", "KN39DD");
+            QCOMPARE(o.kind, logcore::SaveOutcome::Kind::Stored);
+            QVERIFY(!o.failures.isEmpty());
+        } else if (failed == QLatin1String("a grid edit")) {
+            c->contest->setFiltered(false);
+            QVERIFY(c->contest->locate(QStringLiteral("CALL"), QStringLiteral("UT7QQ")));
+            c->contest->edit();
+            c->contest->setFieldText(QStringLiteral("QRA"), QStringLiteral("KN88AC"));
+            c->contest->post();
+            QVERIFY(!c->writer->regenerateBand(1, c->session, c->out).isEmpty());
+        }
+        fulldisk::clear();
+        const bool owed = failed != QLatin1String("nothing");
+        QCOMPARE(isOwed(*c->db, logcore::Output::Snapshot), owed);
+        const QByteArray kept = bytesOf(snapshot);
+        const QList<qint64> inSnapshot = snapshotIds(dir());
+        const QStringList before = stored(*c->db);
+
+        // The first QSO deleted, and the payments that may follow it.
+        const qint64 deleted = loggedIds(*c->db).first();
+        QVERIFY(inSnapshot.contains(deleted));
+        const QList<int> bands = c->writer->deleteQsos({deleted}, true);
+        QCOMPARE(bands, QList<int>{1});
+        QVERIFY(c->writer->regenerateBands(bands, c->session, c->out, nullptr, false).isEmpty());
+        c->writer->oweEdiFiles();
+        QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
+        c->writer->oweOwnStation();
+        QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
+        QCOMPARE(bytesOf(snapshot), kept);
+        QCOMPARE(isOwed(*c->db, logcore::Output::Snapshot), owed);
+        QVERIFY(!loggedIds(*c->db).contains(deleted));
+        QVERIFY2(contest::textLogsDiffer(*c->db, dir()).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c->db, dir())));
+        QVERIFY2(contest::outOfStep(*c->db, dir(), 1).isEmpty(),
+                 qPrintable(contest::outOfStep(*c->db, dir(), 1)));
+
+        if (then == QLatin1String("reload")) {
+            QString error;
+            QVERIFY2(reloadFromSnapshot(*c, &error), qPrintable(error));
+            QCOMPARE(loggedIds(*c->db), inSnapshot);
+            QCOMPARE(stored(*c->db).first(), before.first());
+            if (!owed)
+                QCOMPARE(stored(*c->db), before);
+            QVERIFY2(contest::textLogsDiffer(*c->db, dir()).isEmpty(),
+                     qPrintable(contest::textLogsDiffer(*c->db, dir())));
+            QVERIFY2(contest::outOfStep(*c->db, dir(), 1).isEmpty(),
+                     qPrintable(contest::outOfStep(*c->db, dir(), 1)));
+        } else if (then == QLatin1String("save")) {
+            QCOMPARE(c->save("DL1ZZZ", "10", "JO31AA").failures, QStringList());
+            QCOMPARE(snapshotIds(dir()), loggedIds(*c->db));
+        } else {
+            // A held snapshot stays owed through the close's payment...
+            QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
+            QCOMPARE(bytesOf(snapshot), kept);
+            c.reset();
+            // ... and the next start pays it.
+            contest::Core next(dir());
+            QVERIFY(next.writer->payOwed(next.session, next.out).isEmpty());
+            QVERIFY(!isOwed(*next.db, logcore::Output::Snapshot));
+            QCOMPARE(snapshotIds(dir()), owed ? loggedIds(*next.db) : inSnapshot);
+            return;
+        }
+        QVERIFY(!isOwed(*c->db, logcore::Output::Snapshot));
     }
 
 };

@@ -1,13 +1,16 @@
 // Deleting QSOs in the running program: one 144 MHz QSO with "-", then every
 // QSO of the view filtered to 432 MHz. After each step the EDI files (read
 // by the tests' own REG1TEST reader), the worked-square files, the
-// summaries, the text logs, the snapshot, the stored points and notes and
-// the band figures on the main window all agree with the table.
+// summaries, the text logs, the stored points and notes and the band
+// figures on the main window all agree with the table, and the snapshot is
+// kept for the reload, also when a full disk (fulldisk.h) left it owed.
 
 #include "test_commands_fixture.h"
 
 #include "common/bands.h"
+#include "common/qsofields.h"
 #include "logcore/bandlog.h"
+#include "logcore/owed.h"
 #include "logging/reg1test.h"
 #include "logging/snapshot.h"
 #include "logging/squares.h"
@@ -16,6 +19,8 @@
 #include "setup/logfileset.h"
 #include "setup/stationmodel.h"
 #include "setup/ui/setupwindows.h"
+
+#include "fulldisk.h"
 
 #include <QAction>
 #include <QLabel>
@@ -179,9 +184,29 @@ class TestDelRec : public QObject {
         return text;
     }
 
+    bool snapshotOwed() {
+        const QList<logcore::OwedOutput> owed = logcore::owedOutputs(*f.w->database());
+        return std::any_of(owed.begin(), owed.end(), [](const logcore::OwedOutput &o) {
+            return o.kind == logcore::Output::Snapshot;
+        });
+    }
+
+    // Every record as "rowid|CALL|PTS|NOTES", in row order.
+    QStringList storedRows() {
+        QStringList rows;
+        platform::Statement st(*f.w->database(),
+                               "SELECT rowid, CALL, PTS, NOTES FROM CONTEST ORDER BY rowid");
+        while (st.step())
+            rows << QStringList{st.text(0), st.text(1), st.text(2), st.text(3)}.join('|');
+        return rows;
+    }
+
 private slots:
     void init() { f.init(); }
-    void cleanup() { f.stop(); }
+    void cleanup() {
+        fulldisk::clear();
+        f.stop();
+    }
 
     void deleteOneThenABand() {
         f.addQsos(twoBandLog());
@@ -292,6 +317,56 @@ private slots:
         QCOMPARE(outOfStep(1, {}), QString());
         QCOMPARE(outOfStep(2, {}), QString());
         expectPanels(w->currentBandIndex());
+    }
+
+    // A grid edit whose files find the disk full leaves the snapshot owed.
+    // The deletion after it (the disk has room again) brings every other
+    // file along but keeps Log/base.log byte for byte, and Ctrl+F5 brings
+    // the deleted QSO back, as the snapshot holds the log.
+    void aDeletionKeepsASnapshotLeftOwed() {
+        f.addQsos(twoBandLog());
+        f.start();
+        auto *w = f.w;
+        w->followLog({0, 1, 2, 3, 4, 5, 6});
+        const QByteArray snapshot = snapshotBytes();
+        QVERIFY(!snapshot.isEmpty());
+        const QStringList before = storedRows();
+        QVERIFY(!snapshotOwed());
+
+        fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
+        w->releaseGrid();
+        QAbstractItemModel *m = w->ADOTable1->model();
+        int row = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, quill::Call).data().toString() == QLatin1String("UR2BBB"))
+                row = r;
+        QVERIFY(row >= 0);
+        QVERIFY(m->setData(m->index(row, quill::Call), QStringLiteral("UR2BBC")));
+        fulldisk::clear();
+        QVERIFY(!platform::MessageBoxes::shown().isEmpty());
+        QVERIFY(snapshotOwed());
+        QCOMPARE(snapshotBytes(), snapshot);
+        platform::MessageBoxes::clearShown();
+
+        QVERIFY(w->ADOTable1->gotoRowId(loggedIds().first()));
+        confirm([w] { QTest::mouseClick(w->BtnDelRec, Qt::LeftButton); });
+        QCOMPARE(loggedIds().size(), 5);
+        QVERIFY2(platform::MessageBoxes::shown().isEmpty(),
+                 qPrintable(platform::MessageBoxes::shown().value(0).text));
+        QCOMPARE(outOfStep(1, {}), QString());
+        QCOMPARE(snapshotBytes(), snapshot);
+        QVERIFY(snapshotOwed());
+
+        platform::MessageBoxes::queueAnswer(platform::MessageBoxes::IdYes);
+        w->MReBase->trigger();
+        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
+        QVERIFY2(platform::MessageBoxes::shown()[0].text.contains(
+                     QStringLiteral("У копії QSO: 6. У базі QSO: 5.")),
+                 qPrintable(platform::MessageBoxes::shown()[0].text));
+        QCOMPARE(storedRows(), before);
+        QCOMPARE(outOfStep(1, {}), QString());
+        QCOMPARE(outOfStep(2, {}), QString());
+        QVERIFY(!snapshotOwed());
     }
 
     void noDeletesNothing() {
