@@ -869,13 +869,21 @@ QsoWriter::Done QsoWriter::writeBandLog(int b, const Session &s, const OutputSet
     return next == existing ? ready(true) : queue({fileJob(path, next, "band log")});
 }
 
-void QsoWriter::oweRescore() {
-    db_.transaction([&] { owe(db_, Output::Rescore); });
+bool QsoWriter::oweRescore() {
+    qint64 added = -1;
+    db_.transaction([&] { added = owe(db_, Output::Rescore); });
+    owedRescore_ = added;
+    return added >= 0;
 }
 
 void QsoWriter::unoweRescore() {
+    // Only this commit's own entry: one owed before it is a committed
+    // locator's rescoring that has not been paid yet.
+    const qint64 id = std::exchange(owedRescore_, -1);
+    if (id < 0)
+        return;
     try {
-        db_.transaction([&] { dropOwed(db_, Output::Rescore); });
+        db_.transaction([&] { dropOwedEntry(db_, Output::Rescore, id); });
     } catch (const platform::DataError &) {
         // Still owed: paid as a rescoring that changes nothing.
     }
@@ -935,6 +943,7 @@ LogRescore QsoWriter::commitRescore(const Session &s, const OutputSettings &o) {
         oweBands(db_, allBands(), o.ediOutput, true);
         dropOwed(db_, Output::Rescore);
     });
+    owedRescore_ = -1;
     // Committed: the views follow now, outside the transaction.
     cache_.clear();
     if (contest_ && contest_->active())

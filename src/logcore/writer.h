@@ -168,11 +168,15 @@ public:
 
     // The committed own locator is about to change: the log owes its
     // rescoring, so that a kill before rescoreLog() leaves it to the next
-    // start, which rescores from the locator then committed.
-    void oweRescore();
-    // The new own locator was not committed after all: the rescoring is
-    // owed no more. A failure to record that only costs a rescoring from the
-    // same locator later.
+    // start, which rescores from the locator then committed. True when this
+    // call added the entry; a rescoring still owed from before (one whose
+    // commit failed) is one entry with it.
+    bool oweRescore();
+    // The new own locator was not committed after all: the rescoring the
+    // last oweRescore() added is owed no more. A rescoring owed before it
+    // stays owed, so the log is still scored from the locator committed
+    // last. A failure to record that only costs a rescoring from the same
+    // locator later.
     void unoweRescore();
     // EDI output was switched on: every band's EDI file is owed, to be
     // written whole from the log at the next payment (the QSOs logged while
@@ -307,6 +311,7 @@ private:
     bool ediOutput_ = true;
     bool followDue_ = false;    // logFollowed() is queued
     bool snapshotHeld_ = false; // a deletion keeps the snapshot (deleteQsos)
+    qint64 owedRescore_ = -1;   // the entry the last oweRescore() added
     std::map<int, BandCache> cache_;
     QList<qint64> rescored_;
 };

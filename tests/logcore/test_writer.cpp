@@ -1059,6 +1059,37 @@ private slots:
         QVERIFY(!isOwed(*c->db, logcore::Output::Snapshot));
     }
 
+    // A new own locator whose commit fails withdraws only the rescoring it
+    // owed itself: one a locator committed earlier still owes (its rescoring
+    // failed, or a kill came first) stays owed through two failed commits
+    // in a row, and the next payment scores the log from the locator
+    // committed. With nothing owed before, nothing stays owed.
+    void aFailedLocatorCommitWithdrawsOnlyItsOwnRescoring_data() {
+        QTest::addColumn<bool>("owedBefore");
+        QTest::newRow("nothing owed before") << false;
+        QTest::newRow("a committed locator's rescoring owed") << true;
+    }
+    void aFailedLocatorCommitWithdrawsOnlyItsOwnRescoring() {
+        QFETCH(bool, owedBefore);
+        contest::Core c(dir());
+        saveTwoBands(c);
+        if (owedBefore) {
+            QVERIFY(c.writer->oweRescore());
+            c.session.setOwnStation(kMoved); // committed; not rescored yet
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            // Owed before the commit, withdrawn when the commit fails.
+            QCOMPARE(c.writer->oweRescore(), !owedBefore);
+            c.writer->unoweRescore();
+            QCOMPARE(isOwed(*c.db, logcore::Output::Rescore), owedBefore);
+        }
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QVERIFY(!isOwed(*c.db, logcore::Output::Rescore));
+        const QString committed = c.session.own().locator;
+        for (const contest::Logged &l : contest::logged(*c.db))
+            QCOMPARE(l.q.qrb, QString::number(*quill::locator::qrbKmRounded(committed, l.q.qra)));
+        QCOMPARE(committed, owedBefore ? kMoved.locator : contest::kOwn.locator);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWriter)
