@@ -67,8 +67,13 @@ bool reloadSnapshot(platform::Database &db, const QString &path, bool ediOutput,
         ensureOwedTable(db);
         db.transaction([&] {
             done = logging::reloadSnapshot(db, path, error, &n);
-            if (done)
-                oweBands(db, allBands(), ediOutput, true);
+            if (!done)
+                return;
+            oweBands(db, allBands(), ediOutput, true);
+            // The snapshot's points may be those of another own locator (it
+            // is kept past a new contest and its new locator): the payment
+            // scores the log from the one committed.
+            owe(db, Output::Rescore);
         });
     } catch (const std::exception &e) {
         if (error)

@@ -34,9 +34,9 @@ QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, bool edi
 
 // Replaces every record of "CONTEST" by those of the snapshot at `path`
 // (logging::reloadSnapshot) and owes every band's outputs (EDI files with
-// `ediOutput`) and the snapshot, in one transaction. False with the message
-// when nothing changed; `restored` receives the number of records brought
-// back.
+// `ediOutput`), the snapshot and the log's rescoring from the committed own
+// locator, in one transaction. False with the message when nothing changed;
+// `restored` receives the number of records brought back.
 bool reloadSnapshot(platform::Database &db, const QString &path, bool ediOutput, QString *error,
                     int *restored = nullptr);
 

@@ -940,7 +940,9 @@ LogRescore QsoWriter::commitRescore(const Session &s, const OutputSettings &o) {
     LogRescore r;
     db_.transaction([&] {
         r = logcore::rescoreLog(db_, s.own().locator);
-        oweBands(db_, allBands(), o.ediOutput, true);
+        // A rescoring that changed no QSO (a new contest's empty log) leaves
+        // the snapshot to the reload: it may hold QSOs the log does not.
+        oweBands(db_, allBands(), o.ediOutput, !r.changed.isEmpty());
         dropOwed(db_, Output::Rescore);
     });
     owedRescore_ = -1;
@@ -959,8 +961,9 @@ RescoreOutcome QsoWriter::rescoreLog(const Session &s, const OutputSettings &o,
     };
     told(0);
     const LogRescore r = commitRescore(s, o);
-    // Every QSO scored anew: the snapshot takes the log as it now stands.
-    snapshotHeld_ = false;
+    // QSOs scored anew: the snapshot takes the log as it now stands.
+    if (!r.changed.isEmpty())
+        snapshotHeld_ = false;
     told(1);
     RescoreOutcome out;
     out.rescored = r.rescored;

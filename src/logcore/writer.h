@@ -148,8 +148,8 @@ public:
     // one an earlier failure left owed (a full disk at a save or a grid
     // edit): the next change that owes the snapshot itself (a save, a grid
     // edit or a reload followed by regenerateBands, a rescoring from a new
-    // own locator) ends the hold, and so does the next start, which pays
-    // what is owed. The caller then pays the bands (regenerateBands without
+    // own locator that changed a QSO) ends the hold, and so does the next
+    // start, which pays what is owed. The caller then pays the bands (regenerateBands without
     // `snapshot`). Throws DataError when it fails: then nothing is deleted.
     QList<int> deleteQsos(const QList<qint64> &ids, bool ediOutput);
 
@@ -202,10 +202,10 @@ public:
     // from the session's own locator as a save scores it (QRB, PTS, NOTES),
     // in one transaction with every output owed (each band's EDI file with
     // that locator as PWWLo, worked-square files and summary, text log,
-    // sum.log, the snapshot, which ends a hold of it), which are then paid.
-    // `progress` is told each step done (done of total), never inside the
-    // transaction. Throws DataError when the commit fails: then nothing
-    // changed.
+    // sum.log, and when a QSO changed the snapshot, which ends a hold of
+    // it), which are then paid. `progress` is told each step done (done of
+    // total), never inside the transaction. Throws DataError when the
+    // commit fails: then nothing changed.
     RescoreOutcome rescoreLog(const Session &session, const OutputSettings &settings,
                               const std::function<void(int done, int total)> &progress = {});
 
@@ -300,7 +300,8 @@ private:
     Done writeSumLog(const Session &s, const OutputSettings &o, QStringList *failures);
     Done writeBandLog(int band, const Session &s, const OutputSettings &o, QStringList *failures);
     // The rescoring's commit: every QSO scored from the session's own
-    // locator, every output owed, the owed rescoring cleared.
+    // locator, every output owed (the snapshot when a QSO changed), the
+    // owed rescoring cleared.
     LogRescore commitRescore(const Session &s, const OutputSettings &o);
 
     platform::Database &db_;

@@ -2,14 +2,15 @@
 // band switch, a deleted first QSO), a grid edit and a deletion bring every
 // output along, an output that fails stays owed until it is written, a
 // journal line is never written twice, and an EDI file that is no REG1TEST
-// file is set aside for a fresh one. The snapshot is the undo of a deletion,
-// whatever a full disk left owed (fulldisk.h).
+// file is set aside for a fresh one. The snapshot is the undo of a deletion
+// and of a new contest, whatever a full disk left owed (fulldisk.h).
 
 #include "contest.h"
 
 #include "common/qsofields.h"
 #include "entry/locator.h"
 #include "logcore/logchanges.h"
+#include "logcore/newcontest.h"
 #include "logcore/owed.h"
 #include "logging/snapshot.h"
 #include "platform/logmodel.h"
@@ -100,6 +101,47 @@ QString ediFilesDiffer(const QString &dir, const QString &ref, const setup::OwnS
         }
     }
     return {};
+}
+
+// The day the tests' new contests are started on (their EDI skeletons' date).
+const QDate kNewContestDay(2024, 12, 31);
+
+// What saving `qsos` into a new contest's file set of station `own` writes,
+// in the fresh folder `ref`; false with the reason.
+bool newContestInto(const QString &ref, const QList<contest::Logged> &qsos,
+                    const setup::OwnStation &own, QString *error) {
+    if (!contest::makeFolder(ref, error, own))
+        return false;
+    {
+        contest::Core r(ref);
+        const setup::NewContestResult n = logcore::startNewContest(*r.db, ref, own, kNewContestDay);
+        if (!n.started) {
+            *error = n.error;
+            return false;
+        }
+    }
+    return contest::saveInto(ref, qsos, own, error);
+}
+
+// Empty when every worked-square file of `bands` in `dir` (history, list,
+// summary) is the one of `ref`, byte for byte; else the first difference of
+// each.
+QString squareFilesDiffer(const QString &dir, const QString &ref, const QString &callName,
+                          const QList<int> &bands) {
+    QStringList problems;
+    for (const int b : bands)
+        for (const auto &path : {&logging::squareHistoryPath, &logging::squareListPath}) {
+            const QString d = golden::compareFiles(path(dir, b), path(ref, b));
+            if (!d.isEmpty())
+                problems << QFileInfo(path(dir, b)).fileName() + QStringLiteral(": ") + d;
+        }
+    for (const int b : bands) {
+        const QString ours = setup::bandPaths(dir, b, callName).summary;
+        const QString d = golden::compareFiles(ours, setup::bandPaths(ref, b, callName).summary);
+        if (!d.isEmpty())
+            problems << QFileInfo(ours).fileName() + QStringLiteral(": ") + d;
+    }
+    return problems.join(QLatin1Char('\n'));
 }
 
 QList<qint64> loggedIds(platform::Database &db) {
@@ -1057,6 +1099,74 @@ private slots:
             return;
         }
         QVERIFY(!isOwed(*c->db, logcore::Output::Snapshot));
+    }
+
+    // A new contest leaves the snapshot as it was and owes none: one that a
+    // full disk left owed is dropped with the rest, and a new own locator
+    // committed for the new contest (a rescoring of the empty log) writes
+    // none either. The reload then brings the old contest back, scored from
+    // the own locator committed, with every file what saving its log into a
+    // new contest's file set writes: the text logs, the EDI files and the
+    // worked-square files byte for byte.
+    void aNewContestKeepsTheSnapshot_data() {
+        QTest::addColumn<bool>("owedBefore");
+        QTest::addColumn<bool>("newLocator");
+        QTest::newRow("snapshot written") << false << false;
+        QTest::newRow("snapshot owed by a full disk") << true << false;
+        QTest::newRow("a new own locator after it") << false << true;
+    }
+    void aNewContestKeepsTheSnapshot() {
+        QFETCH(bool, owedBefore);
+        QFETCH(bool, newLocator);
+        const QString snapshot = logging::snapshotPath(dir());
+        contest::Core c(dir());
+        saveTwoBands(c);
+        const QStringList old = stored(*c.db);
+        if (owedBefore) {
+            fulldisk::fill(path("Log/"));
+            QVERIFY(!c.save("UR9AAA", "9", "KN39DD").failures.isEmpty());
+            fulldisk::clear();
+            QVERIFY(isOwed(*c.db, logcore::Output::Snapshot));
+        }
+        const QByteArray kept = bytesOf(snapshot);
+
+        const setup::NewContestResult r =
+            logcore::startNewContest(*c.db, dir(), contest::kOwn, kNewContestDay);
+        QVERIFY2(r.started && r.warnings.isEmpty(), qPrintable(r.error + r.warnings.join(' ')));
+        c.writer->invalidate();
+        QVERIFY(contest::logged(*c.db).isEmpty());
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        const setup::OwnStation own = newLocator ? kMoved : contest::kOwn;
+        if (newLocator) {
+            QVERIFY(c.writer->oweRescore());
+            c.session.setOwnStation(kMoved);
+            QVERIFY(c.writer->rescoreLog(c.session, c.out).failures.isEmpty());
+        }
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QCOMPARE(bytesOf(snapshot), kept);
+
+        QString error;
+        QVERIFY2(reloadFromSnapshot(c, &error), qPrintable(error));
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        if (!newLocator)
+            QCOMPARE(stored(*c.db), old);
+        QCOMPARE(stored(*c.db).size(), old.size());
+
+        QTemporaryDir tmp;
+        const QString ref = tmp.path() + QStringLiteral("/reference");
+        QVERIFY2(newContestInto(ref, contest::logged(*c.db), own, &error), qPrintable(error));
+        contest::Core saved(ref);
+        QCOMPARE(stored(*c.db), stored(*saved.db));
+        const QStringList ours = contest::textLogPaths(dir()), theirs = contest::textLogPaths(ref);
+        for (qsizetype i = 0; i < ours.size(); ++i) {
+            const QString d = golden::compareFiles(ours[i], theirs[i]);
+            QVERIFY2(d.isEmpty(), qPrintable(ours[i] + QStringLiteral(": ") + d));
+        }
+        QVERIFY2(ediFilesDiffer(dir(), ref, own).isEmpty(),
+                 qPrintable(ediFilesDiffer(dir(), ref, own)));
+        // The bands the old contest worked (the others have no QSO to save).
+        QVERIFY2(squareFilesDiffer(dir(), ref, own.callName, {1, 2}).isEmpty(),
+                 qPrintable(squareFilesDiffer(dir(), ref, own.callName, {1, 2})));
     }
 
     // A new own locator whose commit fails withdraws only the rescoring it

@@ -620,10 +620,10 @@ void TFMain::MNewClick() {
                  // figures are read anew, no file regenerated.
                  if (writer())
                      writer()->invalidate();
-                 // The snapshot the emptying owed was written by
-                 // the new contest (a failure was reported there):
-                 // paid again, its entry goes; what still fails
-                 // stays owed for the next save.
+                 // The emptying owes nothing (the snapshot keeps
+                 // the old contest for the reload); the payment
+                 // tells what is judged from the log that it
+                 // changed.
                  payOwedOutputs(nullptr);
                  recountBand(currentBandIndex());
                  refreshGridWindows();
