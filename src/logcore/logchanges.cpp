@@ -85,6 +85,20 @@ bool reloadSnapshot(platform::Database &db, const QString &path, bool ediOutput,
     return done;
 }
 
+namespace {
+
+QString restoreCopyPath(const QString &dbPath) {
+    return setup::temporaryPath(dbPath, QStringLiteral("restore"));
+}
+
+} // namespace
+
+void removeRestoreLeftovers(const QString &dbPath) {
+    const QString temp = restoreCopyPath(dbPath);
+    for (const QString &f : QStringList{temp} + platform::sideFiles(temp))
+        QFile::remove(f);
+}
+
 bool restoreDatabase(const QString &dbPath, const QString &snapshotPath, bool ediOutput,
                      QString *error, int *restored,
                      const std::function<void(const char *)> &stepDone) {
@@ -92,11 +106,8 @@ bool restoreDatabase(const QString &dbPath, const QString &snapshotPath, bool ed
         if (stepDone)
             stepDone(what);
     };
-    const QString temp = setup::temporaryPath(dbPath, QStringLiteral("restore"));
-    const auto removeTemp = [&temp] {
-        for (const QString &f : QStringList{temp} + platform::sideFiles(temp))
-            QFile::remove(f);
-    };
+    const QString temp = restoreCopyPath(dbPath);
+    const auto removeTemp = [&dbPath] { removeRestoreLeftovers(dbPath); };
     const auto fail = [&](const QString &why) {
         removeTemp();
         if (error)

@@ -40,6 +40,12 @@ QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, bool edi
 bool reloadSnapshot(platform::Database &db, const QString &path, bool ediOutput, QString *error,
                     int *restored = nullptr);
 
+// Removes the temporary copy restoreDatabase() builds beside `dbPath`, with
+// the files SQLite keeps beside it: what a kill left of a restore is no log.
+// Start-up calls it before it looks at the database, whatever the operator
+// answers then (a "Ні" ends the program without a restore).
+void removeRestoreLeftovers(const QString &dbPath);
+
 // The start-up restore of a lost log: the database at `dbPath` is missing
 // or a file of 0 bytes, and no connection has it open. The log is built from
 // the snapshot at `snapshotPath` in a temporary file beside `dbPath`

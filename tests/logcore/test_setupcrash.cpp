@@ -174,18 +174,30 @@ private slots:
         }
     }
 
-    // The database lost beside its snapshot, and the restore killed at each
-    // step: the folder holds either the restored log, whole, or no database
-    // at all, so the next start asks again (a database with its tables and
-    // no rows would pass for an existing empty log). Restored once more
-    // after a kill, the log is whole; no temporary file stays.
+    // The database lost beside its snapshot (missing, or a file of 0
+    // bytes), and the restore killed at each step: the folder holds either
+    // the restored log, whole, or no database (or the file of 0 bytes), so
+    // the next start asks again (a database with its tables and no rows
+    // would pass for an existing empty log). Restored once more after a
+    // kill, the log is whole; no temporary file stays.
+    void restoreKilledAtEachStep_data() {
+        QTest::addColumn<bool>("zeroBytes");
+        QTest::newRow("missing") << false;
+        QTest::newRow("0 bytes") << true;
+    }
     void restoreKilledAtEachStep() {
+        QFETCH(bool, zeroBytes);
         QCOMPARE(stepsOf(QStringLiteral("qsos")), 0);
+        const int qsos = loggedQsos();
         const QString db = dir_ + QStringLiteral("/contest.db");
         const QStringList dbFiles = QStringList{db} + platform::sideFiles(db);
         const auto lose = [&] {
             for (const QString &f : dbFiles)
                 QFile::remove(f);
+            if (zeroBytes) {
+                QFile empty(db);
+                QVERIFY(empty.open(QIODevice::WriteOnly));
+            }
         };
         const auto leftovers = [&] {
             return QDir(dir_).entryList({QStringLiteral(".contest.db*")},
@@ -200,6 +212,7 @@ private slots:
             const Run r = child(QStringLiteral("restore"), k);
             QVERIFY2(r.killed, qPrintable(QStringLiteral("step %1: %2").arg(k).arg(r.err)));
             if (QFileInfo(db).size() == 0) {
+                QCOMPARE(QFileInfo::exists(db), zeroBytes);
                 sawNone = true;
                 // The next start asks again; "Так" restores the log now.
                 const Run again = child(QStringLiteral("restore"), 0);
@@ -210,7 +223,7 @@ private slots:
             QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(u' ')));
             {
                 contest::Core core(dir_);
-                QCOMPARE(contest::logged(*core.db).size(), 3);
+                QCOMPARE(contest::logged(*core.db).size(), qsos);
             }
             restartAndCheck(r, true);
             if (QTest::currentTestFailed())
