@@ -191,16 +191,6 @@ class TestDelRec : public QObject {
         });
     }
 
-    // Every record as "rowid|CALL|PTS|NOTES", in row order.
-    QStringList storedRows() {
-        QStringList rows;
-        platform::Statement st(*f.w->database(),
-                               "SELECT rowid, CALL, PTS, NOTES FROM CONTEST ORDER BY rowid");
-        while (st.step())
-            rows << QStringList{st.text(0), st.text(1), st.text(2), st.text(3)}.join('|');
-        return rows;
-    }
-
 private slots:
     void init() { f.init(); }
     void cleanup() {
@@ -283,15 +273,7 @@ private slots:
         w->followLog({0, 1, 2, 3, 4, 5, 6});
         const QList<qint64> logged = loggedIds();
         const QByteArray snapshot = snapshotBytes();
-        const auto stored = [&] {
-            QStringList rows;
-            platform::Statement st(*w->database(),
-                                   "SELECT rowid, CALL, PTS, NOTES FROM CONTEST ORDER BY rowid");
-            while (st.step())
-                rows << QStringList{st.text(0), st.text(1), st.text(2), st.text(3)}.join('|');
-            return rows;
-        };
-        const QStringList before = stored();
+        const QStringList before = f.storedRows();
 
         if (all) {
             w->SpFlt->click(); // the whole log in view
@@ -307,13 +289,11 @@ private slots:
         QCOMPARE(snapshotBytes(), snapshot);
         QVERIFY(platform::MessageBoxes::shown().isEmpty());
 
-        platform::MessageBoxes::queueAnswer(platform::MessageBoxes::IdYes);
-        w->MReBase->trigger();
-        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
-        QVERIFY2(platform::MessageBoxes::shown()[0].text.contains(
-                     QStringLiteral("У копії QSO: 6. У базі QSO: %1.").arg(all ? 0 : 5)),
-                 qPrintable(platform::MessageBoxes::shown()[0].text));
-        QCOMPARE(stored(), before);
+        const QString question = f.reloadAnsweredYes();
+        QVERIFY2(
+            question.contains(QStringLiteral("У копії QSO: 6. У базі QSO: %1.").arg(all ? 0 : 5)),
+            qPrintable(question));
+        QCOMPARE(f.storedRows(), before);
         QCOMPARE(outOfStep(1, {}), QString());
         QCOMPARE(outOfStep(2, {}), QString());
         expectPanels(w->currentBandIndex());
@@ -330,17 +310,14 @@ private slots:
         w->followLog({0, 1, 2, 3, 4, 5, 6});
         const QByteArray snapshot = snapshotBytes();
         QVERIFY(!snapshot.isEmpty());
-        const QStringList before = storedRows();
+        const QStringList before = f.storedRows();
         QVERIFY(!snapshotOwed());
 
         fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
         w->releaseGrid();
-        QAbstractItemModel *m = w->ADOTable1->model();
-        int row = -1;
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, quill::Call).data().toString() == QLatin1String("UR2BBB"))
-                row = r;
+        const int row = f.gridRow(QStringLiteral("UR2BBB"));
         QVERIFY(row >= 0);
+        QAbstractItemModel *m = w->ADOTable1->model();
         QVERIFY(m->setData(m->index(row, quill::Call), QStringLiteral("UR2BBC")));
         fulldisk::clear();
         QVERIFY(!platform::MessageBoxes::shown().isEmpty());
@@ -357,13 +334,10 @@ private slots:
         QCOMPARE(snapshotBytes(), snapshot);
         QVERIFY(snapshotOwed());
 
-        platform::MessageBoxes::queueAnswer(platform::MessageBoxes::IdYes);
-        w->MReBase->trigger();
-        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
-        QVERIFY2(platform::MessageBoxes::shown()[0].text.contains(
-                     QStringLiteral("У копії QSO: 6. У базі QSO: 5.")),
-                 qPrintable(platform::MessageBoxes::shown()[0].text));
-        QCOMPARE(storedRows(), before);
+        const QString question = f.reloadAnsweredYes();
+        QVERIFY2(question.contains(QStringLiteral("У копії QSO: 6. У базі QSO: 5.")),
+                 qPrintable(question));
+        QCOMPARE(f.storedRows(), before);
         QCOMPARE(outOfStep(1, {}), QString());
         QCOMPARE(outOfStep(2, {}), QString());
         QVERIFY(!snapshotOwed());

@@ -70,16 +70,6 @@ class TestNewContest : public QObject {
         QVERIFY(platform::writeLines(data + "/loc144-old.qth", {" KO50  1"}, &error));
     }
 
-    // Every record as "rowid|CALL|PTS|NOTES", in row order.
-    QStringList storedRows() {
-        QStringList rows;
-        platform::Statement st(*f.w->database(),
-                               "SELECT rowid, CALL, PTS, NOTES FROM CONTEST ORDER BY rowid");
-        while (st.step())
-            rows << QStringList{st.text(0), st.text(1), st.text(2), st.text(3)}.join('|');
-        return rows;
-    }
-
     // What the log gives each log file, by its name: a text log's lines after
     // its five header lines (the QSO lines, the summary, the closing lines),
     // an EDI file's figures and records; the headers are the file set's.
@@ -312,7 +302,7 @@ private slots:
         const QString snapshotPath = f.dir() + QStringLiteral("/Log/base.log");
         const QByteArray snapshot = golden::readAll(snapshotPath);
         QVERIFY(!snapshot.isEmpty());
-        const QStringList before = storedRows();
+        const QStringList before = f.storedRows();
         const QMap<QString, QStringList> filesBefore = logFiles();
         const auto dataBefore = contents(setup::dataFolderPath(f.dir()));
         QVERIFY(!dataBefore.isEmpty());
@@ -327,13 +317,10 @@ private slots:
         QTRY_VERIFY(FTitle->isVisible());
         FTitle->close();
 
-        platform::MessageBoxes::queueAnswer(platform::MessageBoxes::IdYes);
-        w->MReBase->trigger();
-        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
-        QVERIFY2(platform::MessageBoxes::shown()[0].text.contains(
-                     QStringLiteral("У копії QSO: 3. У базі QSO: 0.")),
-                 qPrintable(platform::MessageBoxes::shown()[0].text));
-        QCOMPARE(storedRows(), before);
+        const QString question = f.reloadAnsweredYes();
+        QVERIFY2(question.contains(QStringLiteral("У копії QSO: 3. У базі QSO: 0.")),
+                 qPrintable(question));
+        QCOMPARE(f.storedRows(), before);
         const auto dataAfter = contents(setup::dataFolderPath(f.dir()));
         QVERIFY2(dataAfter == dataBefore, qPrintable(firstDifference(dataBefore, dataAfter)));
         const QMap<QString, QStringList> filesAfter = logFiles();
