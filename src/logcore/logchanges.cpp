@@ -67,8 +67,13 @@ bool reloadSnapshot(platform::Database &db, const QString &path, bool ediOutput,
         ensureOwedTable(db);
         db.transaction([&] {
             done = logging::reloadSnapshot(db, path, error, &n);
-            if (done)
-                oweBands(db, allBands(), ediOutput, true);
+            if (!done)
+                return;
+            oweBands(db, allBands(), ediOutput, true);
+            // The snapshot's points may be those of another own locator (it
+            // is kept past a new contest and its new locator): the payment
+            // scores the log from the one committed.
+            owe(db, Output::Rescore);
         });
     } catch (const std::exception &e) {
         if (error)
@@ -80,6 +85,20 @@ bool reloadSnapshot(platform::Database &db, const QString &path, bool ediOutput,
     return done;
 }
 
+namespace {
+
+QString restoreCopyPath(const QString &dbPath) {
+    return setup::temporaryPath(dbPath, QStringLiteral("restore"));
+}
+
+} // namespace
+
+void removeRestoreLeftovers(const QString &dbPath) {
+    const QString temp = restoreCopyPath(dbPath);
+    for (const QString &f : QStringList{temp} + platform::sideFiles(temp))
+        QFile::remove(f);
+}
+
 bool restoreDatabase(const QString &dbPath, const QString &snapshotPath, bool ediOutput,
                      QString *error, int *restored,
                      const std::function<void(const char *)> &stepDone) {
@@ -87,11 +106,8 @@ bool restoreDatabase(const QString &dbPath, const QString &snapshotPath, bool ed
         if (stepDone)
             stepDone(what);
     };
-    const QString temp = setup::temporaryPath(dbPath, QStringLiteral("restore"));
-    const auto removeTemp = [&temp] {
-        for (const QString &f : QStringList{temp} + platform::sideFiles(temp))
-            QFile::remove(f);
-    };
+    const QString temp = restoreCopyPath(dbPath);
+    const auto removeTemp = [&dbPath] { removeRestoreLeftovers(dbPath); };
     const auto fail = [&](const QString &why) {
         removeTemp();
         if (error)

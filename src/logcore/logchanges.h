@@ -4,7 +4,8 @@
 // transaction, the change and the outputs it owes (see owed.h), from values
 // the caller hands in before it starts; the caller then pays them
 // (QsoWriter::regenerateBands) and its views follow the table. A failure
-// changes nothing.
+// changes nothing. The window deletes through QsoWriter::deleteQsos, which
+// holds the snapshot as well.
 //
 // Main thread only, like the Database.
 
@@ -33,11 +34,17 @@ QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, bool edi
 
 // Replaces every record of "CONTEST" by those of the snapshot at `path`
 // (logging::reloadSnapshot) and owes every band's outputs (EDI files with
-// `ediOutput`) and the snapshot, in one transaction. False with the message
-// when nothing changed; `restored` receives the number of records brought
-// back.
+// `ediOutput`), the snapshot and the log's rescoring from the committed own
+// locator, in one transaction. False with the message when nothing changed;
+// `restored` receives the number of records brought back.
 bool reloadSnapshot(platform::Database &db, const QString &path, bool ediOutput, QString *error,
                     int *restored = nullptr);
+
+// Removes the temporary copy restoreDatabase() builds beside `dbPath`, with
+// the files SQLite keeps beside it: what a kill left of a restore is no log.
+// Start-up calls it before it looks at the database, whatever the operator
+// answers then (a "Ні" ends the program without a restore).
+void removeRestoreLeftovers(const QString &dbPath);
 
 // The start-up restore of a lost log: the database at `dbPath` is missing
 // or a file of 0 bytes, and no connection has it open. The log is built from

@@ -1,7 +1,6 @@
 #include "logcore/newcontest.h"
 
 #include "logcore/owed.h"
-#include "logging/snapshot.h"
 #include "platform/database.h"
 #include "setup/filesteps.h"
 #include "setup/preparedfiles.h"
@@ -38,10 +37,10 @@ setup::NewContestResult startNewContest(platform::Database &db, const QString &s
         db.transaction([&] {
             platform::Statement del(db, "DELETE FROM \"CONTEST\"");
             del.step();
-            // The old log's owed outputs go with it; the fresh file set is
-            // the empty log's, but for its snapshot.
+            // The old log's owed outputs go with it, its snapshot's too: the
+            // fresh file set is the empty log's, and the snapshot keeps the
+            // old contest for the reload until the first save writes it.
             dropAllOwed(db);
-            owe(db, Output::Snapshot);
             setup::recordFileSteps(db, startDir, steps);
         });
     } catch (const std::exception &e) {
@@ -53,10 +52,6 @@ setup::NewContestResult startNewContest(platform::Database &db, const QString &s
     r.started = true;
     step("committed");
     setup::completeFileSteps(db, startDir, &r.warnings, stepDone);
-    QString error;
-    if (!logging::saveSnapshot(db, logging::snapshotPath(startDir), &error))
-        r.warnings << error;
-    step("snapshot");
     return r;
 }
 

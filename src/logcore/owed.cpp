@@ -5,6 +5,8 @@
 
 #include <QScopeGuard>
 
+#include <sqlite3.h>
+
 namespace logcore {
 
 namespace {
@@ -36,12 +38,13 @@ void ensureOwedTable(platform::Database &db) {
             "NULL, \"QSO\" INTEGER NOT NULL, UNIQUE (\"KIND\", \"BAND\", \"QSO\"))");
 }
 
-void owe(platform::Database &db, Output kind, int band, qint64 qso) {
+qint64 owe(platform::Database &db, Output kind, int band, qint64 qso) {
     platform::Statement st(db, "INSERT OR IGNORE INTO OWED (KIND, BAND, QSO) VALUES (?, ?, ?)");
     st.bind(1, QString::fromLatin1(kindName(kind)));
     st.bind(2, qint64(band));
     st.bind(3, qso);
     st.step();
+    return sqlite3_changes(db.handle()) == 1 ? sqlite3_last_insert_rowid(db.handle()) : -1;
 }
 
 void oweBands(platform::Database &db, const QList<int> &bands, bool ediOutput, bool snapshot) {
@@ -109,6 +112,13 @@ void clearOwed(platform::Database &db, const QList<qint64> &ids) {
 void dropOwed(platform::Database &db, Output kind) {
     platform::Statement st(db, "DELETE FROM OWED WHERE KIND = ?");
     st.bind(1, QString::fromLatin1(kindName(kind)));
+    st.step();
+}
+
+void dropOwedEntry(platform::Database &db, Output kind, qint64 id) {
+    platform::Statement st(db, "DELETE FROM OWED WHERE rowid = ? AND KIND = ?");
+    st.bind(1, id);
+    st.bind(2, QString::fromLatin1(kindName(kind)));
     st.step();
 }
 

@@ -39,8 +39,9 @@ struct OwedOutput {
 void ensureOwedTable(platform::Database &db);
 
 // Records an output as owed; the same output owed twice is one entry. Call it
-// inside the transaction that makes the change.
-void owe(platform::Database &db, Output kind, int band = -1, qint64 qso = -1);
+// inside the transaction that makes the change. Returns the row id of the
+// entry this call added, or -1 when the output was owed already.
+qint64 owe(platform::Database &db, Output kind, int band = -1, qint64 qso = -1);
 
 // Records what a change of the table owes the bands it touched: each band's
 // EDI file (with EDI output on), worked-square files and text log, sum.log,
@@ -61,6 +62,10 @@ void clearOwed(platform::Database &db, const QList<qint64> &ids);
 
 // Drops the owed outputs of one kind, inside the transaction that pays them.
 void dropOwed(platform::Database &db, Output kind);
+
+// Drops the one entry `id` (as owe() returned it) when it is still an owed
+// output of `kind`: what another change owed stays.
+void dropOwedEntry(platform::Database &db, Output kind, qint64 id);
 
 // Drops every owed output, for a change that replaces all the files the log
 // owed (a new contest). Call it inside the transaction that makes the change.

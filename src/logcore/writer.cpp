@@ -5,6 +5,7 @@
 #include "common/qtext.h"
 #include "entry/dupes.h"
 #include "entry/locator.h"
+#include "logcore/logchanges.h"
 #include "logcore/session.h"
 #include "logging/edi.h"
 #include "logging/fieldcheck.h"
@@ -143,12 +144,11 @@ bool isEdiText(const QByteArray &bytes) {
     return false;
 }
 
-// The bands a record was on before and after a change (either may be
-// missing: an insert or a deletion), each once.
-QList<int> bandsOf(const QStringList *before, const QStringList *after) {
+// The bands a record was on before and after an edit, each once.
+QList<int> bandsOf(const QStringList &before, const QStringList &after) {
     QList<int> bands;
-    for (const QStringList *v : {before, after}) {
-        const int b = v ? quill::bandIndexByValue(v->value(quill::BandF).toStdString()) : -1;
+    for (const QStringList *v : {&before, &after}) {
+        const int b = quill::bandIndexByValue(v->value(quill::BandF).toStdString());
         if (validBand(b) && !bands.contains(b))
             bands << b;
     }
@@ -210,7 +210,7 @@ void rescoreEdit(platform::Database &db, qint64 id, const QStringList &before,
         if (!changedIds->contains(id))
             changedIds->append(id);
     }
-    rescoreBands(db, bandsOf(&before, &after), id, changedIds);
+    rescoreBands(db, bandsOf(before, after), id, changedIds);
 }
 
 } // namespace
@@ -264,27 +264,21 @@ QsoWriter::QsoWriter(platform::Database &db, platform::DataSet *contest, platfor
 
 QsoWriter::~QsoWriter() {
     if (hooked_)
-        hooked_->setWriteHook({});
+        hooked_->setEditHook({});
 }
 
 void QsoWriter::oweTableChanges(const Session &session) {
     if (!contest_)
         return;
     hooked_ = contest_;
-    contest_->setWriteHook(
-        [this, &session](qint64 rowId, const QStringList *before, const QStringList *after) {
-            // A QSO joins the log by a save and leaves it by deleteQsos(),
-            // each through the log core's own statements with what it owes:
-            // the table itself only edits a logged QSO.
-            if (!before || !after)
-                throw platform::DataError("QSO додається до журналу лише збереженням, а "
-                                          "вилучається лише командою вилучення.");
+    contest_->setEditHook(
+        [this, &session](qint64 rowId, const QStringList &before, const QStringList &after) {
             rescored_.clear();
-            QStringList checked = *after;
-            if (checkEdit(db_, rowId, *before, &checked))
+            QStringList checked = after;
+            if (checkEdit(db_, rowId, before, &checked))
                 rescored_ << rowId; // the view shows what was stored, not what was typed
-            rescoreEdit(db_, rowId, *before, checked, session.own().locator, &rescored_);
-            const QList<int> bands = bandsOf(before, &checked);
+            rescoreEdit(db_, rowId, before, checked, session.own().locator, &rescored_);
+            const QList<int> bands = bandsOf(before, checked);
             for (const int b : bands)
                 cache_.erase(b);
             oweBands(db_, bands, ediOutput_, true);
@@ -497,6 +491,8 @@ SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
         owe(db_, Output::Squares, b);
         owe(db_, Output::Snapshot);
     });
+    // The snapshot takes this QSO: the undo of a deletion ends here.
+    snapshotHeld_ = false;
     // Committed: the views follow now, outside the transaction.
     if (contest_)
         contest_->rowWritten(out.rowId);
@@ -573,9 +569,11 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
             }
             entries.append({w.id, ok});
         }
+    // A held snapshot stays owed: written now it would lose the QSOs a
+    // deletion took, which the reload is there to bring back.
     Done snapshot;
     for (const OwedOutput &w : owed)
-        if (w.kind == Output::Snapshot) {
+        if (w.kind == Output::Snapshot && !snapshotHeld_) {
             if (!snapshot) {
                 const QString path = logging::snapshotPath(o.startDir);
                 platform::Database *db = &db_;
@@ -875,13 +873,21 @@ QsoWriter::Done QsoWriter::writeBandLog(int b, const Session &s, const OutputSet
     return next == existing ? ready(true) : queue({fileJob(path, next, "band log")});
 }
 
-void QsoWriter::oweRescore() {
-    db_.transaction([&] { owe(db_, Output::Rescore); });
+bool QsoWriter::oweRescore() {
+    qint64 added = -1;
+    db_.transaction([&] { added = owe(db_, Output::Rescore); });
+    owedRescore_ = added;
+    return added >= 0;
 }
 
 void QsoWriter::unoweRescore() {
+    // Only this commit's own entry: one owed before it is a committed
+    // locator's rescoring that has not been paid yet.
+    const qint64 id = std::exchange(owedRescore_, -1);
+    if (id < 0)
+        return;
     try {
-        db_.transaction([&] { dropOwed(db_, Output::Rescore); });
+        db_.transaction([&] { dropOwedEntry(db_, Output::Rescore, id); });
     } catch (const platform::DataError &) {
         // Still owed: paid as a rescoring that changes nothing.
     }
@@ -970,9 +976,12 @@ LogRescore QsoWriter::commitRescore(const Session &s, const OutputSettings &o) {
     LogRescore r;
     db_.transaction([&] {
         r = logcore::rescoreLog(db_, s.own().locator);
-        oweBands(db_, allBands(), o.ediOutput, true);
+        // A rescoring that changed no QSO (a new contest's empty log) leaves
+        // the snapshot to the reload: it may hold QSOs the log does not.
+        oweBands(db_, allBands(), o.ediOutput, !r.changed.isEmpty());
         dropOwed(db_, Output::Rescore);
     });
+    owedRescore_ = -1;
     // Committed: the views follow now, outside the transaction.
     cache_.clear();
     if (contest_ && contest_->active())
@@ -988,6 +997,9 @@ RescoreOutcome QsoWriter::rescoreLog(const Session &s, const OutputSettings &o,
     };
     told(0);
     const LogRescore r = commitRescore(s, o);
+    // QSOs scored anew: the snapshot takes the log as it now stands.
+    if (!r.changed.isEmpty())
+        snapshotHeld_ = false;
     told(1);
     RescoreOutcome out;
     out.rescored = r.rescored;
@@ -997,9 +1009,19 @@ RescoreOutcome QsoWriter::rescoreLog(const Session &s, const OutputSettings &o,
     return out;
 }
 
+QList<int> QsoWriter::deleteQsos(const QList<qint64> &ids, bool ediOutput) {
+    const QList<int> bands = logcore::deleteQsos(db_, ids, ediOutput);
+    snapshotHeld_ = true;
+    return bands;
+}
+
 QStringList QsoWriter::regenerateBands(const QList<int> &bands, const Session &s,
                                        const OutputSettings &o, QStringList *notices,
                                        bool snapshot) {
+    // A change that owes the snapshot itself (a grid edit, a reload) ends
+    // the undo of a deletion.
+    if (snapshot)
+        snapshotHeld_ = false;
     for (const int b : bands)
         cache_.erase(b);
     QStringList failures;

@@ -97,21 +97,21 @@ public:
     ~QsoWriter() override;
 
     // Makes every grid edit of the "CONTEST" DataSet owe, in its own
-    // transaction, what regenerateBands() then writes; a record the DataSet
-    // would insert or delete is refused (DataError): a save and deleteQsos()
-    // are the only roads in and out of the log. Each field a grid edit
-    // changes is first checked as the entry row checks what it saves
-    // (logging::checkField): a refused value, or any change of QRB, PTS or
-    // NOTES, throws DataError with the notice and the edit rolls back; an
-    // accepted one is stored in the form a save stores it. A grid edit of
-    // CALL, QRA, BAND or MODE is then scored as a save scores a QSO, against
-    // the session's own locator: the record's QRB (a locator that is none
-    // refuses the edit), and PTS and NOTES of it and of the later records of
-    // the bands it touched. Then: for the band the record had and the band
-    // it has the EDI file (while setEdiOutput() says so), the worked-square
-    // files and the band's text log, sum.log and the snapshot. A kill after
-    // the commit leaves them owed for the next start. The hook goes with the
-    // writer. The session outlives the writer.
+    // transaction, what regenerateBands() then writes (a save and
+    // deleteQsos() are the only roads in and out of the log: the table only
+    // edits a logged QSO). Each field a grid edit changes is first checked
+    // as the entry row checks what it saves (logging::checkField): a refused
+    // value, or any change of QRB, PTS or NOTES, throws DataError with the
+    // notice and the edit rolls back; an accepted one is stored in the form
+    // a save stores it. A grid edit of CALL, QRA, BAND or MODE is then
+    // scored as a save scores a QSO, against the session's own locator: the
+    // record's QRB (a locator that is none refuses the edit), and PTS and
+    // NOTES of it and of the later records of the bands it touched. Then:
+    // for the band the record had and the band it has the EDI file (while
+    // setEdiOutput() says so), the worked-square files and the band's text
+    // log, sum.log and the snapshot. A kill after the commit leaves them
+    // owed for the next start. The hook goes with the writer. The session
+    // outlives the writer.
     void oweTableChanges(const Session &session);
     // Whether the EDI files follow the log (menu "EDI"), as the table's
     // changes owe them: a value set before the change, read inside its
@@ -136,16 +136,28 @@ public:
     // Pays every owed output: at start-up and before each save, the text
     // logs found missing included (oweMissingTextLogs). Returns what could
     // not be written (it stays owed); `notices` receives what the operator
-    // is told once.
+    // is told once. A held snapshot (deleteQsos) stays owed: a payment at
+    // the close leaves it to the next start.
     QStringList payOwed(const Session &session, const OutputSettings &settings,
                         QStringList *notices = nullptr);
 
+    // Deletes the QSOs `ids` (logcore::deleteQsos: the bands they were on
+    // judged again and owed in the same commit) and holds the snapshot: it
+    // keeps the deleted QSOs, so that the reload (Ctrl+F5) brings back a
+    // deletion made by mistake. While held, no payment writes it, not even
+    // one an earlier failure left owed (a full disk at a save or a grid
+    // edit): the next change that owes the snapshot itself (a save, a grid
+    // edit or a reload followed by regenerateBands, a rescoring from a new
+    // own locator that changed a QSO) ends the hold, and so does the next
+    // start, which pays what is owed. The caller then pays the bands (regenerateBands without
+    // `snapshot`). Throws DataError when it fails: then nothing is deleted.
+    QList<int> deleteQsos(const QList<qint64> &ids, bool ediOutput);
+
     // Regenerates every derived file of the bands from the table (EDI,
     // worked-square files and summary, band text log, sum.log) and, with
-    // `snapshot`, the snapshot: after a grid edit, a deletion or a reload
-    // changed the table. A deletion keeps the snapshot as it was, so that
-    // the reload can bring back a QSO deleted by mistake (it asks first,
-    // naming the counts).
+    // `snapshot`, the snapshot: after a grid edit or a reload changed the
+    // table (both end a hold of the snapshot), or, without it, after a
+    // deletion, which keeps the snapshot as it was.
     QStringList regenerateBands(const QList<int> &bands, const Session &session,
                                 const OutputSettings &settings, QStringList *notices = nullptr,
                                 bool snapshot = true);
@@ -156,11 +168,15 @@ public:
 
     // The committed own locator is about to change: the log owes its
     // rescoring, so that a kill before rescoreLog() leaves it to the next
-    // start, which rescores from the locator then committed.
-    void oweRescore();
-    // The new own locator was not committed after all: the rescoring is
-    // owed no more. A failure to record that only costs a rescoring from the
-    // same locator later.
+    // start, which rescores from the locator then committed. True when this
+    // call added the entry; a rescoring still owed from before (one whose
+    // commit failed) is one entry with it.
+    bool oweRescore();
+    // The new own locator was not committed after all: the rescoring the
+    // last oweRescore() added is owed no more. A rescoring owed before it
+    // stays owed, so the log is still scored from the locator committed
+    // last. A failure to record that only costs a rescoring from the same
+    // locator later.
     void unoweRescore();
     // EDI output was switched on: every band's EDI file is owed, to be
     // written whole from the log at the next payment (the QSOs logged while
@@ -188,9 +204,10 @@ public:
     // from the session's own locator as a save scores it (QRB, PTS, NOTES),
     // in one transaction with every output owed (each band's EDI file with
     // that locator as PWWLo, worked-square files and summary, text log,
-    // sum.log, the snapshot), which are then paid. `progress` is told each
-    // step done (done of total), never inside the transaction. Throws
-    // DataError when the commit fails: then nothing changed.
+    // sum.log, and when a QSO changed the snapshot, which ends a hold of
+    // it), which are then paid. `progress` is told each step done (done of
+    // total), never inside the transaction. Throws DataError when the
+    // commit fails: then nothing changed.
     RescoreOutcome rescoreLog(const Session &session, const OutputSettings &settings,
                               const std::function<void(int done, int total)> &progress = {});
 
@@ -298,16 +315,19 @@ private:
     Done writeSumLog(const Session &s, const OutputSettings &o, QStringList *failures);
     Done writeBandLog(int band, const Session &s, const OutputSettings &o, QStringList *failures);
     // The rescoring's commit: every QSO scored from the session's own
-    // locator, every output owed, the owed rescoring cleared.
+    // locator, every output owed (the snapshot when a QSO changed), the
+    // owed rescoring cleared.
     LogRescore commitRescore(const Session &s, const OutputSettings &o);
 
     platform::Database &db_;
     platform::DataSet *contest_;
     platform::DataSet *wkdloc_;
-    QPointer<platform::DataSet> hooked_; // the DataSet holding our write hook
+    QPointer<platform::DataSet> hooked_; // the DataSet holding our edit hook
     std::function<void(const char *)> hook_;
     bool ediOutput_ = true;
-    bool followDue_ = false; // logFollowed() is queued
+    bool followDue_ = false;    // logFollowed() is queued
+    bool snapshotHeld_ = false; // a deletion keeps the snapshot (deleteQsos)
+    qint64 owedRescore_ = -1;   // the entry the last oweRescore() added
     std::map<int, BandCache> cache_;
     QList<qint64> rescored_;
 };

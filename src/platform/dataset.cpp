@@ -788,10 +788,6 @@ void DataSet::postInsert() {
             s.bind(i + 1, buffer_.v[i]);
         s.step();
         id = sqlite3_last_insert_rowid(db().handle());
-        if (writeHook_) {
-            const QStringList after(buffer_.v.begin(), buffer_.v.end());
-            writeHook_(id, nullptr, &after);
-        }
     });
     held_ = false;
     Row r = std::move(buffer_);
@@ -818,7 +814,7 @@ bool DataSet::postEdit() {
             updateSt_,
             QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = ?%3").arg(table_, sets).arg(nf + 1));
         // What the record held, read before it changes, for the hook.
-        const QStringList before = writeHook_ ? storedValues(buffer_.id) : QStringList();
+        const QStringList before = editHook_ ? storedValues(buffer_.id) : QStringList();
         ResetGuard g{s};
         for (int i = 0; i < nf; ++i)
             s.bind(i + 1, buffer_.v[i]);
@@ -828,10 +824,8 @@ bool DataSet::postEdit() {
             raise(QStringLiteral("Запису, що редагується, вже немає в таблиці %1; оновіть "
                                  "перегляд")
                       .arg(table_));
-        if (writeHook_) {
-            const QStringList after(buffer_.v.begin(), buffer_.v.end());
-            writeHook_(buffer_.id, &before, &after);
-        }
+        if (editHook_)
+            editHook_(buffer_.id, before, QStringList(buffer_.v.begin(), buffer_.v.end()));
     });
     held_ = false;
     Row r = std::move(buffer_);
@@ -849,7 +843,6 @@ bool DataSet::postEdit() {
         return true;
     }
     cur_ = placeChanged(from, std::move(r));
-    invalidateLookups();
     return false;
 }
 
@@ -864,14 +857,11 @@ void DataSet::deleteRecord() {
         raise(QStringLiteral("Неможливо вилучити: таблиця %1 не показує жодного запису").arg(table_));
     const qint64 id = rows_[cur_].id;
     db().transaction([&] {
-        const QStringList before = writeHook_ ? storedValues(id) : QStringList();
         Statement &s =
             stmt(deleteSt_, QStringLiteral("DELETE FROM \"%1\" WHERE rowid = ?1").arg(table_));
         ResetGuard g{s};
         s.bind(1, id);
         s.step();
-        if (writeHook_ && !before.isEmpty())
-            writeHook_(id, &before, nullptr);
     });
     held_ = false;
     // A record being edited is deleted with its changes.
@@ -890,8 +880,6 @@ void DataSet::deleteAll() {
     db().transaction([&] {
         Statement s(db(), QStringLiteral("DELETE FROM \"%1\"").arg(table_).toUtf8().constData());
         s.step();
-        if (writeHook_)
-            writeHook_(-1, nullptr, nullptr);
     });
     held_ = false;
     cancel();

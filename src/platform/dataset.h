@@ -150,22 +150,20 @@ public:
     void deleteAll();
     DataSetState state() const { return state_; }
 
-    // Write hook: what else a write of this table owes, recorded in the
-    // write's own transaction. `rowId` is the record written (-1 for
-    // deleteAll()), `before` holds the record's stored values
-    // before the write (null for an insert), `after` the values written
-    // (null for a delete); deleteAll() calls it once with both null, meaning
-    // "every record". Values are in fieldNames() order.
-    // Contract: called on the main thread, INSIDE the write's transaction,
-    // after the write's statement ran and before it commits (inside an
+    // Edit hook: what else an edit of a record of this table owes, recorded
+    // in the edit's own transaction. `rowId` is the record edited, `before`
+    // holds its stored values before the edit, `after` the values written,
+    // in fieldNames() order. Inserts and deletes do not call it.
+    // Contract: called on the main thread, INSIDE the edit's transaction,
+    // after the edit's statement ran and before it commits (inside an
     // outer Database::transaction() it commits with the outer one). The hook
     // may write to the same Database (those writes commit or roll back with
     // the record); it must not touch this DataSet (no navigation, post or
-    // delete). An exception from the hook rolls the write back and leaves
-    // the DataSet as a failed write does. An empty function removes it.
-    using WriteHook =
-        std::function<void(qint64 rowId, const QStringList *before, const QStringList *after)>;
-    void setWriteHook(WriteHook hook) { writeHook_ = std::move(hook); }
+    // delete). An exception from the hook rolls the edit back and leaves
+    // the DataSet as a failed post does. An empty function removes it.
+    using EditHook =
+        std::function<void(qint64 rowId, const QStringList &before, const QStringList &after)>;
+    void setEditHook(EditHook hook) { editHook_ = std::move(hook); }
 
     // Reload the view from the database; the cursor stays on the same
     // record when it still shows, else on the same position.
@@ -285,7 +283,7 @@ private:
     LogModel *model_ = nullptr;
 
     std::unique_ptr<Statement> insertSt_, updateSt_, deleteSt_, selectSt_;
-    WriteHook writeHook_;
+    EditHook editHook_;
 };
 
 } // namespace platform

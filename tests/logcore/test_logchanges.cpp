@@ -44,6 +44,13 @@ QSet<QString> owedFor(const QList<int> &bands, bool ediOutput, bool snapshot) {
     return out;
 }
 
+// What a reload of the snapshot owes: every band's outputs, the snapshot,
+// and the rescoring from the committed own locator (the snapshot may have
+// been scored from another).
+QSet<QString> reloadOwes(bool ediOutput) {
+    return owedFor(logcore::allBands(), ediOutput, true) << entry(Output::Rescore);
+}
+
 } // namespace
 
 class TestLogChanges : public QObject {
@@ -123,7 +130,7 @@ private slots:
                  qPrintable(error));
         QCOMPARE(restored, 4);
         QCOMPARE(dump(), before);
-        QCOMPARE(owedSet(*db_), owedFor(logcore::allBands(), ediOutput, true));
+        QCOMPARE(owedSet(*db_), reloadOwes(ediOutput));
     }
 
     // What a change owes is recorded in its own transaction: when that
@@ -222,7 +229,7 @@ private slots:
         QCOMPARE(left, QStringList{QStringLiteral("contest.db")});
         db_ = platform::Database::openFile(lost);
         QCOMPARE(dump(), before);
-        QCOMPARE(owedSet(*db_), owedFor(logcore::allBands(), false, true));
+        QCOMPARE(owedSet(*db_), reloadOwes(false));
     }
 };
 

@@ -61,9 +61,24 @@ class TestSetupCrash : public QObject {
         return found;
     }
 
+    // The QSOs of the log as it stands.
+    int loggedQsos() const {
+        contest::Core core(dir_);
+        return int(contest::logged(*core.db).size());
+    }
+
+    // The QSOs the snapshot holds (-1 when it cannot be read).
+    int snapshotQsos() const {
+        QList<qint64> kept;
+        return logging::snapshotRowIds(logging::snapshotPath(dir_), &kept, nullptr)
+                   ? int(kept.size())
+                   : -1;
+    }
+
     // `restored`: the log came back from its snapshot, which holds no
-    // worked-locator memory.
-    void restartAndCheck(const Run &killed, bool restored = false) {
+    // worked-locator memory. `snapshotRows`: the QSOs the snapshot holds
+    // (-1: those of the log).
+    void restartAndCheck(const Run &killed, bool restored = false, int snapshotRows = -1) {
         const Run start = child(QStringLiteral("start"), 0);
         QVERIFY2(!start.killed && start.exitCode == 0, qPrintable(start.err));
         QVERIFY2(temporaries().isEmpty(), qPrintable(temporaries().join(u' ')));
@@ -89,7 +104,7 @@ class TestSetupCrash : public QObject {
         QString error;
         QVERIFY2(logging::snapshotRowIds(logging::snapshotPath(dir_), &kept, &error),
                  qPrintable(error));
-        QCOMPARE(kept.size(), contest::logged(*core.db).size());
+        QCOMPARE(kept.size(), snapshotRows < 0 ? contest::logged(*core.db).size() : snapshotRows);
     }
 
 private slots:
@@ -109,9 +124,12 @@ private slots:
         bool sawOld = false, sawNew = false;
         for (int k = 1; k <= steps; ++k) {
             QCOMPARE(stepsOf(QStringLiteral("qsos")), 0);
+            const int old = loggedQsos();
             const Run r = child(QStringLiteral("new"), k);
             QVERIFY2(r.killed, qPrintable(QStringLiteral("step %1: %2").arg(k).arg(r.err)));
-            restartAndCheck(r);
+            // Whichever contest the kill left, the snapshot keeps the old
+            // one for the reload.
+            restartAndCheck(r, false, old);
             if (QTest::currentTestFailed())
                 return;
             contest::Core core(dir_);
@@ -125,6 +143,8 @@ private slots:
     }
 
     void stationSaveKilledAtEachStep() {
+        // The snapshot as the new contest run before this left it.
+        const int snapshot = snapshotQsos();
         const int steps = stepsOf(QStringLiteral("station"));
         QVERIFY(steps >= 14); // seven files prepared, seven put in place
         for (int k = 1; k <= steps; ++k) {
@@ -138,7 +158,7 @@ private slots:
             QCOMPARE(stepsOf(QStringLiteral("start")), 0);
             const Run r = child(QStringLiteral("station"), k);
             QVERIFY2(r.killed, qPrintable(QStringLiteral("step %1: %2").arg(k).arg(r.err)));
-            restartAndCheck(r);
+            restartAndCheck(r, false, snapshot);
             if (QTest::currentTestFailed())
                 return;
             platform::SettingsRegistry s(ini_);
@@ -154,18 +174,30 @@ private slots:
         }
     }
 
-    // The database lost beside its snapshot, and the restore killed at each
-    // step: the folder holds either the restored log, whole, or no database
-    // at all, so the next start asks again (a database with its tables and
-    // no rows would pass for an existing empty log). Restored once more
-    // after a kill, the log is whole; no temporary file stays.
+    // The database lost beside its snapshot (missing, or a file of 0
+    // bytes), and the restore killed at each step: the folder holds either
+    // the restored log, whole, or no database (or the file of 0 bytes), so
+    // the next start asks again (a database with its tables and no rows
+    // would pass for an existing empty log). Restored once more after a
+    // kill, the log is whole; no temporary file stays.
+    void restoreKilledAtEachStep_data() {
+        QTest::addColumn<bool>("zeroBytes");
+        QTest::newRow("missing") << false;
+        QTest::newRow("0 bytes") << true;
+    }
     void restoreKilledAtEachStep() {
+        QFETCH(bool, zeroBytes);
         QCOMPARE(stepsOf(QStringLiteral("qsos")), 0);
+        const int qsos = loggedQsos();
         const QString db = dir_ + QStringLiteral("/contest.db");
         const QStringList dbFiles = QStringList{db} + platform::sideFiles(db);
         const auto lose = [&] {
             for (const QString &f : dbFiles)
                 QFile::remove(f);
+            if (zeroBytes) {
+                QFile empty(db);
+                QVERIFY(empty.open(QIODevice::WriteOnly));
+            }
         };
         const auto leftovers = [&] {
             return QDir(dir_).entryList({QStringLiteral(".contest.db*")},
@@ -180,6 +212,7 @@ private slots:
             const Run r = child(QStringLiteral("restore"), k);
             QVERIFY2(r.killed, qPrintable(QStringLiteral("step %1: %2").arg(k).arg(r.err)));
             if (QFileInfo(db).size() == 0) {
+                QCOMPARE(QFileInfo::exists(db), zeroBytes);
                 sawNone = true;
                 // The next start asks again; "Так" restores the log now.
                 const Run again = child(QStringLiteral("restore"), 0);
@@ -190,7 +223,7 @@ private slots:
             QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(u' ')));
             {
                 contest::Core core(dir_);
-                QCOMPARE(contest::logged(*core.db).size(), 3);
+                QCOMPARE(contest::logged(*core.db).size(), qsos);
             }
             restartAndCheck(r, true);
             if (QTest::currentTestFailed())

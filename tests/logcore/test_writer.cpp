@@ -2,13 +2,15 @@
 // band switch, a deleted first QSO), a grid edit and a deletion bring every
 // output along, an output that fails stays owed until it is written, a
 // journal line is never written twice, and an EDI file that is no REG1TEST
-// file is set aside for a fresh one.
+// file is set aside for a fresh one. The snapshot is the undo of a deletion
+// and of a new contest, whatever a full disk left owed (fulldisk.h).
 
 #include "contest.h"
 
 #include "common/qsofields.h"
 #include "entry/locator.h"
 #include "logcore/logchanges.h"
+#include "logcore/newcontest.h"
 #include "logcore/owed.h"
 #include "logging/snapshot.h"
 #include "platform/logmodel.h"
@@ -99,6 +101,80 @@ QString ediFilesDiffer(const QString &dir, const QString &ref, const setup::OwnS
         }
     }
     return {};
+}
+
+// The day the tests' new contests are started on (their EDI skeletons' date).
+const QDate kNewContestDay(2024, 12, 31);
+
+// What saving `qsos` into a new contest's file set of station `own` writes,
+// in the fresh folder `ref`; false with the reason.
+bool newContestInto(const QString &ref, const QList<contest::Logged> &qsos,
+                    const setup::OwnStation &own, QString *error) {
+    if (!contest::makeFolder(ref, error, own))
+        return false;
+    {
+        contest::Core r(ref);
+        const setup::NewContestResult n = logcore::startNewContest(*r.db, ref, own, kNewContestDay);
+        if (!n.started) {
+            *error = n.error;
+            return false;
+        }
+    }
+    return contest::saveInto(ref, qsos, own, error);
+}
+
+// Empty when every worked-square file of `bands` in `dir` (history, list,
+// summary) is the one of `ref`, byte for byte; else the first difference of
+// each.
+QString squareFilesDiffer(const QString &dir, const QString &ref, const QString &callName,
+                          const QList<int> &bands) {
+    QStringList problems;
+    for (const int b : bands)
+        for (const auto &path : {&logging::squareHistoryPath, &logging::squareListPath}) {
+            const QString d = golden::compareFiles(path(dir, b), path(ref, b));
+            if (!d.isEmpty())
+                problems << QFileInfo(path(dir, b)).fileName() + QStringLiteral(": ") + d;
+        }
+    for (const int b : bands) {
+        const QString ours = setup::bandPaths(dir, b, callName).summary;
+        const QString d = golden::compareFiles(ours, setup::bandPaths(ref, b, callName).summary);
+        if (!d.isEmpty())
+            problems << QFileInfo(ours).fileName() + QStringLiteral(": ") + d;
+    }
+    return problems.join(QLatin1Char('\n'));
+}
+
+QList<qint64> loggedIds(platform::Database &db) {
+    QList<qint64> ids;
+    for (const contest::Logged &l : contest::logged(db))
+        ids << l.id;
+    return ids;
+}
+
+QList<qint64> snapshotIds(const QString &dir) {
+    QList<qint64> ids;
+    QString error;
+    if (!logging::snapshotRowIds(logging::snapshotPath(dir), &ids, &error))
+        qWarning("%s", qPrintable(error));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool isOwed(platform::Database &db, logcore::Output kind) {
+    const QList<logcore::OwedOutput> owed = logcore::owedOutputs(db);
+    return std::any_of(owed.begin(), owed.end(),
+                       [kind](const logcore::OwedOutput &w) { return w.kind == kind; });
+}
+
+// Ctrl+F5 as the window does it: the log replaced by the snapshot, then
+// every band's files and what the reload owes paid. False with the reason.
+bool reloadFromSnapshot(contest::Core &c, QString *error) {
+    if (!logcore::reloadSnapshot(*c.db, logging::snapshotPath(c.out.startDir), c.out.ediOutput,
+                                 error))
+        return false;
+    c.contest->refresh();
+    *error = c.writer->regenerateBands(logcore::allBands(), c.session, c.out).join(' ');
+    return error->isEmpty();
 }
 
 // Six QSOs on two bands: on 144 MHz a dupe and a received serial of four
@@ -485,8 +561,7 @@ private slots:
     // A grid edit and a deletion owe their outputs in their own commit (no
     // follow-up runs here, as a kill right after the commit leaves it), the
     // band a QSO left included; the next start pays them. A save's own post
-    // owes nothing more than the save does. The table itself adds and
-    // removes no QSO: a save and the deletion are the only roads.
+    // owes nothing more than the save does.
     void aTableChangeOwesItsOutputsInItsCommit() {
         using logcore::Output;
         auto owedSet = [](platform::Database &db) {
@@ -551,8 +626,6 @@ private slots:
             // reload can still bring it back. Killed right after the commit.
             c.contest->setFiltered(false);
             QVERIFY(c.contest->locate(QStringLiteral("CALL"), QStringLiteral("UR3XX")));
-            QVERIFY_THROWS_EXCEPTION(platform::DataError, c.contest->deleteRecord());
-            QVERIFY(owedSet(*c.db).isEmpty());
             logcore::deleteQsos(*c.db, {c.contest->currentRowId()}, true);
             QCOMPARE(owedSet(*c.db),
                      (QSet<QString>{entry(Output::Edi, 1), entry(Output::Squares, 1),
@@ -568,18 +641,9 @@ private slots:
                  qPrintable(error));
         QCOMPARE(kept.size(), 3);
 
-        // A save's own post owes nothing beyond what the save pays; the
-        // table neither clears nor adds a QSO past the log core.
+        // A save's own post owes nothing beyond what the save pays.
         c.writer->oweTableChanges(c.session);
         c.save("UR5ZZ", "8", "KN39AB");
-        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
-        const auto before = contest::logged(*c.db).size();
-        QVERIFY_THROWS_EXCEPTION(platform::DataError, c.contest->deleteAll());
-        c.contest->append();
-        c.contest->setFieldText(QStringLiteral("CALL"), QStringLiteral("UR1AA"));
-        QVERIFY_THROWS_EXCEPTION(platform::DataError, c.contest->post());
-        c.contest->cancel();
-        QCOMPARE(contest::logged(*c.db).size(), before);
         QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
     }
 
@@ -977,6 +1041,194 @@ private slots:
         }
         // Told once: the fresh file is taken as it is from now on.
         QVERIFY(c.save("UT7QQ", "6", "KO50CD").notices.isEmpty());
+    }
+
+    // A deletion never writes the snapshot, also when an earlier write of it
+    // failed on a full disk (a save's, a grid edit's) and left it owed: the
+    // deletion's payment and every payment after it (the EDI switch's, a new
+    // own call's, the close's) bring the text logs, EDI and square files
+    // along and leave base.log byte for byte, so the reload brings the
+    // deleted QSO back. The next save writes the snapshot from the log, and
+    // so does the next start when it was owed.
+    void aDeletionKeepsTheSnapshot_data() {
+        QTest::addColumn<QString>("failed"); // what found the disk full first
+        QTest::addColumn<QString>("then");   // what ends the undo, or uses it
+        for (const char *failed : {"nothing", "a save", "a grid edit"})
+            for (const char *then : {"reload", "save", "start"})
+                QTest::addRow("%s failed, then %s", failed, then) << failed << then;
+    }
+    void aDeletionKeepsTheSnapshot() {
+        QFETCH(QString, failed);
+        QFETCH(QString, then);
+        const QString snapshot = logging::snapshotPath(dir());
+        auto c = std::make_unique<contest::Core>(dir());
+        c->writer->oweTableChanges(c->session);
+        saveTwoBands(*c);
+        fulldisk::fill(path("Log/"));
+        if (failed == QLatin1String("a save")) {
+            const logcore::SaveOutcome o = c->save("UR9AAA", "9", "KN39DD");
+            QCOMPARE(o.kind, logcore::SaveOutcome::Kind::Stored);
+            QVERIFY(!o.failures.isEmpty());
+        } else if (failed == QLatin1String("a grid edit")) {
+            c->contest->setFiltered(false);
+            QVERIFY(c->contest->locate(QStringLiteral("CALL"), QStringLiteral("UT7QQ")));
+            c->contest->edit();
+            c->contest->setFieldText(QStringLiteral("QRA"), QStringLiteral("KN88AC"));
+            c->contest->post();
+            QVERIFY(!c->writer->regenerateBand(1, c->session, c->out).isEmpty());
+        }
+        fulldisk::clear();
+        const bool owed = failed != QLatin1String("nothing");
+        QCOMPARE(isOwed(*c->db, logcore::Output::Snapshot), owed);
+        const QByteArray kept = bytesOf(snapshot);
+        const QList<qint64> inSnapshot = snapshotIds(dir());
+        const QStringList before = stored(*c->db);
+
+        // The first QSO deleted, and the payments that may follow it.
+        const qint64 deleted = loggedIds(*c->db).first();
+        QVERIFY(inSnapshot.contains(deleted));
+        const QList<int> bands = c->writer->deleteQsos({deleted}, true);
+        QCOMPARE(bands, QList<int>{1});
+        QVERIFY(c->writer->regenerateBands(bands, c->session, c->out, nullptr, false).isEmpty());
+        c->writer->oweEdiFiles();
+        QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
+        c->writer->oweOwnStation();
+        QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
+        QCOMPARE(bytesOf(snapshot), kept);
+        QCOMPARE(isOwed(*c->db, logcore::Output::Snapshot), owed);
+        QVERIFY(!loggedIds(*c->db).contains(deleted));
+        QVERIFY2(contest::textLogsDiffer(*c->db, dir()).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c->db, dir())));
+        QVERIFY2(contest::outOfStep(*c->db, dir(), 1).isEmpty(),
+                 qPrintable(contest::outOfStep(*c->db, dir(), 1)));
+
+        if (then == QLatin1String("reload")) {
+            QString error;
+            QVERIFY2(reloadFromSnapshot(*c, &error), qPrintable(error));
+            QCOMPARE(loggedIds(*c->db), inSnapshot);
+            QCOMPARE(stored(*c->db).first(), before.first());
+            if (!owed)
+                QCOMPARE(stored(*c->db), before);
+            QVERIFY2(contest::textLogsDiffer(*c->db, dir()).isEmpty(),
+                     qPrintable(contest::textLogsDiffer(*c->db, dir())));
+            QVERIFY2(contest::outOfStep(*c->db, dir(), 1).isEmpty(),
+                     qPrintable(contest::outOfStep(*c->db, dir(), 1)));
+        } else if (then == QLatin1String("save")) {
+            QCOMPARE(c->save("DL1ZZZ", "10", "JO31AA").failures, QStringList());
+            QCOMPARE(snapshotIds(dir()), loggedIds(*c->db));
+        } else {
+            // A held snapshot stays owed through the close's payment...
+            QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
+            QCOMPARE(bytesOf(snapshot), kept);
+            c.reset();
+            // ... and the next start pays it.
+            contest::Core next(dir());
+            QVERIFY(next.writer->payOwed(next.session, next.out).isEmpty());
+            QVERIFY(!isOwed(*next.db, logcore::Output::Snapshot));
+            QCOMPARE(snapshotIds(dir()), owed ? loggedIds(*next.db) : inSnapshot);
+            return;
+        }
+        QVERIFY(!isOwed(*c->db, logcore::Output::Snapshot));
+    }
+
+    // A new contest leaves the snapshot as it was and owes none: one that a
+    // full disk left owed is dropped with the rest, and a new own locator
+    // committed for the new contest (a rescoring of the empty log) writes
+    // none either. The reload then brings the old contest back, scored from
+    // the own locator committed, with every file what saving its log into a
+    // new contest's file set writes: the text logs, the EDI files and the
+    // worked-square files byte for byte.
+    void aNewContestKeepsTheSnapshot_data() {
+        QTest::addColumn<bool>("owedBefore");
+        QTest::addColumn<bool>("newLocator");
+        QTest::newRow("snapshot written") << false << false;
+        QTest::newRow("snapshot owed by a full disk") << true << false;
+        QTest::newRow("a new own locator after it") << false << true;
+    }
+    void aNewContestKeepsTheSnapshot() {
+        QFETCH(bool, owedBefore);
+        QFETCH(bool, newLocator);
+        const QString snapshot = logging::snapshotPath(dir());
+        contest::Core c(dir());
+        saveTwoBands(c);
+        const QStringList old = stored(*c.db);
+        if (owedBefore) {
+            fulldisk::fill(path("Log/"));
+            QVERIFY(!c.save("UR9AAA", "9", "KN39DD").failures.isEmpty());
+            fulldisk::clear();
+            QVERIFY(isOwed(*c.db, logcore::Output::Snapshot));
+        }
+        const QByteArray kept = bytesOf(snapshot);
+
+        const setup::NewContestResult r =
+            logcore::startNewContest(*c.db, dir(), contest::kOwn, kNewContestDay);
+        QVERIFY2(r.started && r.warnings.isEmpty(), qPrintable(r.error + r.warnings.join(' ')));
+        c.writer->invalidate();
+        QVERIFY(contest::logged(*c.db).isEmpty());
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        const setup::OwnStation own = newLocator ? kMoved : contest::kOwn;
+        if (newLocator) {
+            QVERIFY(c.writer->oweRescore());
+            c.session.setOwnStation(kMoved);
+            QVERIFY(c.writer->rescoreLog(c.session, c.out).failures.isEmpty());
+        }
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QCOMPARE(bytesOf(snapshot), kept);
+
+        QString error;
+        QVERIFY2(reloadFromSnapshot(c, &error), qPrintable(error));
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+        if (!newLocator)
+            QCOMPARE(stored(*c.db), old);
+        QCOMPARE(stored(*c.db).size(), old.size());
+
+        QTemporaryDir tmp;
+        const QString ref = tmp.path() + QStringLiteral("/reference");
+        QVERIFY2(newContestInto(ref, contest::logged(*c.db), own, &error), qPrintable(error));
+        contest::Core saved(ref);
+        QCOMPARE(stored(*c.db), stored(*saved.db));
+        const QStringList ours = contest::textLogPaths(dir()), theirs = contest::textLogPaths(ref);
+        for (qsizetype i = 0; i < ours.size(); ++i) {
+            const QString d = golden::compareFiles(ours[i], theirs[i]);
+            QVERIFY2(d.isEmpty(), qPrintable(ours[i] + QStringLiteral(": ") + d));
+        }
+        QVERIFY2(ediFilesDiffer(dir(), ref, own).isEmpty(),
+                 qPrintable(ediFilesDiffer(dir(), ref, own)));
+        // The bands the old contest worked (the others have no QSO to save).
+        QVERIFY2(squareFilesDiffer(dir(), ref, own.callName, {1, 2}).isEmpty(),
+                 qPrintable(squareFilesDiffer(dir(), ref, own.callName, {1, 2})));
+    }
+
+    // A new own locator whose commit fails withdraws only the rescoring it
+    // owed itself: one a locator committed earlier still owes (its rescoring
+    // failed, or a kill came first) stays owed through two failed commits
+    // in a row, and the next payment scores the log from the locator
+    // committed. With nothing owed before, nothing stays owed.
+    void aFailedLocatorCommitWithdrawsOnlyItsOwnRescoring_data() {
+        QTest::addColumn<bool>("owedBefore");
+        QTest::newRow("nothing owed before") << false;
+        QTest::newRow("a committed locator's rescoring owed") << true;
+    }
+    void aFailedLocatorCommitWithdrawsOnlyItsOwnRescoring() {
+        QFETCH(bool, owedBefore);
+        contest::Core c(dir());
+        saveTwoBands(c);
+        if (owedBefore) {
+            QVERIFY(c.writer->oweRescore());
+            c.session.setOwnStation(kMoved); // committed; not rescored yet
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            // Owed before the commit, withdrawn when the commit fails.
+            QCOMPARE(c.writer->oweRescore(), !owedBefore);
+            c.writer->unoweRescore();
+            QCOMPARE(isOwed(*c.db, logcore::Output::Rescore), owedBefore);
+        }
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QVERIFY(!isOwed(*c.db, logcore::Output::Rescore));
+        const QString committed = c.session.own().locator;
+        for (const contest::Logged &l : contest::logged(*c.db))
+            QCOMPARE(l.q.qrb, QString::number(*quill::locator::qrbKmRounded(committed, l.q.qra)));
+        QCOMPARE(committed, owedBefore ? kMoved.locator : contest::kOwn.locator);
     }
 };
 

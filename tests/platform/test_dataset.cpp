@@ -741,18 +741,18 @@ private slots:
         QCOMPARE(db->changeStamp(), after);
     }
 
-    // The write hook sees the stored record before and the record written,
-    // inside the write's transaction; a hook that throws rolls the write back.
-    void writeHookRunsInsideTheWrite() {
+    // The edit hook sees the stored record before and the record written,
+    // inside the edit's transaction, and only for edits; a hook that throws
+    // rolls the edit back.
+    void editHookRunsInsideTheEdit() {
         DataSet c(*db, "CONTEST");
         c.open();
         const int band = c.fieldIndex("BAND");
         QStringList seen;
         bool inside = true;
-        c.setWriteHook([&](qint64, const QStringList *before, const QStringList *after) {
+        c.setEditHook([&](qint64, const QStringList &before, const QStringList &after) {
             inside = inside && db->inTransaction();
-            seen << (before ? before->value(band) : QStringLiteral("-")) + QLatin1Char('>') +
-                        (after ? after->value(band) : QStringLiteral("-"));
+            seen << before.value(band) + QLatin1Char('>') + after.value(band);
         });
         addQso(c, {"144", "A", "1"});
         addQso(c, {"144", "B", "2"});
@@ -762,23 +762,21 @@ private slots:
         c.post();
         QVERIFY(c.locate("CALL", "B"));
         c.deleteRecord();
-        c.deleteAll();
-        QCOMPARE(seen, (QStringList{"->144", "->144", "144>432", "144>-", "->-"}));
+        QCOMPARE(seen, QStringList{"144>432"});
         QVERIFY(inside);
 
-        addQso(c, {"144", "C", "1"});
-        c.setWriteHook(
-            [](qint64, const QStringList *, const QStringList *) { throw DataError("hook failed"); });
+        c.setEditHook([](qint64, const QStringList &, const QStringList &) {
+            throw DataError("hook failed");
+        });
         c.edit();
-        c.setFieldText("BAND", "432");
+        c.setFieldText("BAND", "50");
         QVERIFY_THROWS_EXCEPTION(DataError, c.post());
         QCOMPARE(c.state(), DataSetState::Edit);
         c.cancel();
-        QVERIFY_THROWS_EXCEPTION(DataError, c.deleteRecord());
-        QCOMPARE(countRows(*db, "CONTEST"), 1);
-        c.setWriteHook({});
+        c.setEditHook({});
         c.refresh();
-        QCOMPARE(c.fieldText("BAND"), QStringLiteral("144"));
+        QCOMPARE(c.fieldText("BAND"), QStringLiteral("432"));
+        QCOMPARE(countRows(*db, "CONTEST"), 1);
     }
 
     void recordGoneFromUnderAnEdit() {

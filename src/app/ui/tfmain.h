@@ -297,7 +297,7 @@ public:
     void MHistoryClick();
     void MAboutClick();
     void Panel10Click(); // full recount
-    // QSOs leave the log only by the deletion dialog (logcore::deleteQsos),
+    // QSOs leave the log only by the deletion dialog (QsoWriter::deleteQsos),
     // which brings the files along itself: the QSO table has no after-delete
     // hook of its own.
     void ADOTable2AfterDelete();

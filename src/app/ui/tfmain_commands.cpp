@@ -14,7 +14,6 @@
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"
-#include "logcore/logchanges.h"
 #include "logcore/newcontest.h"
 #include "logcore/owed.h"
 #include "logcore/writer.h"
@@ -479,13 +478,18 @@ void showDeleteDialog(TFMain &w, const QString &mode) {
     // After a deletion the operator goes on with the next call.
     FDelRec->setTargets({w.ADOTable1, w.ADOTable2, w.Edit3, w.Edit3,
                          [self](const QList<qint64> &ids) {
-                             return logcore::deleteQsos(*self->database(), ids,
-                                                        self->outputSettings().ediOutput);
+                             // The writer holds the snapshot from here: it keeps
+                             // the deleted QSOs, so that the reload (Ctrl+F5)
+                             // brings back a deletion by mistake, whatever an
+                             // earlier write of it left owed.
+                             logcore::QsoWriter *writer = self->writer();
+                             if (!writer)
+                                 throw std::runtime_error("Базу журналу не відкрито.");
+                             return writer->deleteQsos(ids, self->outputSettings().ediOutput);
                          },
                          [self](const QList<int> &bands, bool withSerial) {
-                             // Every file of the bands follows the table at once;
-                             // the snapshot keeps the deleted QSOs, so that the
-                             // reload (Ctrl+F5) brings back a deletion by mistake.
+                             // Every file of the bands follows the table at once,
+                             // but for the snapshot.
                              self->followLog(bands, false);
                              if (withSerial)
                                  self->showBandFigures(true);
@@ -615,10 +619,10 @@ void TFMain::MNewClick() {
                  // figures are read anew, no file regenerated.
                  if (writer())
                      writer()->invalidate();
-                 // The snapshot the emptying owed was written by
-                 // the new contest (a failure was reported there):
-                 // paid again, its entry goes; what still fails
-                 // stays owed for the next save.
+                 // The emptying owes nothing (the snapshot keeps
+                 // the old contest for the reload); the payment
+                 // tells what is judged from the log that it
+                 // changed.
                  payOwedOutputs(nullptr);
                  recountBand(currentBandIndex());
                  refreshGridWindows();

@@ -129,6 +129,9 @@ bool TFMain::askBeforeNewLog(const QString &udlPath, bool *made, bool *reload) {
     } catch (const platform::DataError &) {
         return true; // opening the log says what is wrong with the data link
     }
+    // A restore a kill interrupted left its copy beside the database: the
+    // next restore builds its own, and "Ні" ends the program without one.
+    logcore::removeRestoreLeftovers(dbPath);
     const QFileInfo db(dbPath);
     if (db.exists() && (!db.isFile() || db.size() > 0))
         return true;

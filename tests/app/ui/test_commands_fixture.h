@@ -6,6 +6,7 @@
 #include "app/mainunit.h"
 #include "app/ui/programentry.h"
 #include "app/ui/tfmain.h"
+#include "common/qsofields.h"
 #include "keyer/station.h"
 #include "platform/database.h"
 #include "platform/dataset.h"
@@ -95,6 +96,35 @@ public:
         w = nullptr;
         app::MainUnitExit();
         tmp.reset();
+    }
+
+    // Every logged QSO as "rowid|CALL|PTS|NOTES", in row order.
+    QStringList storedRows() const {
+        QStringList rows;
+        platform::Statement st(*w->database(),
+                               "SELECT rowid, CALL, PTS, NOTES FROM CONTEST ORDER BY rowid");
+        while (st.step())
+            rows << QStringList{st.text(0), st.text(1), st.text(2), st.text(3)}.join('|');
+        return rows;
+    }
+
+    // Ctrl+F5 ("Відтворити базу") answered "Так": the text of the question,
+    // the one box shown since the last clearShown().
+    QString reloadAnsweredYes() const {
+        platform::MessageBoxes::queueAnswer(platform::MessageBoxes::IdYes);
+        w->MReBase->trigger();
+        const auto &shown = platform::MessageBoxes::shown();
+        return shown.size() == 1 ? shown[0].text
+                                 : QStringLiteral("%1 boxes shown").arg(shown.size());
+    }
+
+    // The log grid's row that shows `call`, -1 when none does.
+    int gridRow(const QString &call) const {
+        const QAbstractItemModel *m = w->ADOTable1->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, quill::Call).data().toString() == call)
+                return r;
+        return -1;
     }
 
     keyer::Keyer *keyer() const {

@@ -1,13 +1,16 @@
 // Deleting QSOs in the running program: one 144 MHz QSO with "-", then every
 // QSO of the view filtered to 432 MHz. After each step the EDI files (read
 // by the tests' own REG1TEST reader), the worked-square files, the
-// summaries, the text logs, the snapshot, the stored points and notes and
-// the band figures on the main window all agree with the table.
+// summaries, the text logs, the stored points and notes and the band
+// figures on the main window all agree with the table, and the snapshot is
+// kept for the reload, also when a full disk (fulldisk.h) left it owed.
 
 #include "test_commands_fixture.h"
 
 #include "common/bands.h"
+#include "common/qsofields.h"
 #include "logcore/bandlog.h"
+#include "logcore/owed.h"
 #include "logging/reg1test.h"
 #include "logging/snapshot.h"
 #include "logging/squares.h"
@@ -16,6 +19,8 @@
 #include "setup/logfileset.h"
 #include "setup/stationmodel.h"
 #include "setup/ui/setupwindows.h"
+
+#include "fulldisk.h"
 
 #include <QAction>
 #include <QLabel>
@@ -179,9 +184,19 @@ class TestDelRec : public QObject {
         return text;
     }
 
+    bool snapshotOwed() {
+        const QList<logcore::OwedOutput> owed = logcore::owedOutputs(*f.w->database());
+        return std::any_of(owed.begin(), owed.end(), [](const logcore::OwedOutput &o) {
+            return o.kind == logcore::Output::Snapshot;
+        });
+    }
+
 private slots:
     void init() { f.init(); }
-    void cleanup() { f.stop(); }
+    void cleanup() {
+        fulldisk::clear();
+        f.stop();
+    }
 
     void deleteOneThenABand() {
         f.addQsos(twoBandLog());
@@ -258,15 +273,7 @@ private slots:
         w->followLog({0, 1, 2, 3, 4, 5, 6});
         const QList<qint64> logged = loggedIds();
         const QByteArray snapshot = snapshotBytes();
-        const auto stored = [&] {
-            QStringList rows;
-            platform::Statement st(*w->database(),
-                                   "SELECT rowid, CALL, PTS, NOTES FROM CONTEST ORDER BY rowid");
-            while (st.step())
-                rows << QStringList{st.text(0), st.text(1), st.text(2), st.text(3)}.join('|');
-            return rows;
-        };
-        const QStringList before = stored();
+        const QStringList before = f.storedRows();
 
         if (all) {
             w->SpFlt->click(); // the whole log in view
@@ -282,16 +289,58 @@ private slots:
         QCOMPARE(snapshotBytes(), snapshot);
         QVERIFY(platform::MessageBoxes::shown().isEmpty());
 
-        platform::MessageBoxes::queueAnswer(platform::MessageBoxes::IdYes);
-        w->MReBase->trigger();
-        QCOMPARE(platform::MessageBoxes::shown().size(), 1);
-        QVERIFY2(platform::MessageBoxes::shown()[0].text.contains(
-                     QStringLiteral("У копії QSO: 6. У базі QSO: %1.").arg(all ? 0 : 5)),
-                 qPrintable(platform::MessageBoxes::shown()[0].text));
-        QCOMPARE(stored(), before);
+        const QString question = f.reloadAnsweredYes();
+        QVERIFY2(
+            question.contains(QStringLiteral("У копії QSO: 6. У базі QSO: %1.").arg(all ? 0 : 5)),
+            qPrintable(question));
+        QCOMPARE(f.storedRows(), before);
         QCOMPARE(outOfStep(1, {}), QString());
         QCOMPARE(outOfStep(2, {}), QString());
         expectPanels(w->currentBandIndex());
+    }
+
+    // A grid edit whose files find the disk full leaves the snapshot owed.
+    // The deletion after it (the disk has room again) brings every other
+    // file along but keeps Log/base.log byte for byte, and Ctrl+F5 brings
+    // the deleted QSO back, as the snapshot holds the log.
+    void aDeletionKeepsASnapshotLeftOwed() {
+        f.addQsos(twoBandLog());
+        f.start();
+        auto *w = f.w;
+        w->followLog({0, 1, 2, 3, 4, 5, 6});
+        const QByteArray snapshot = snapshotBytes();
+        QVERIFY(!snapshot.isEmpty());
+        const QStringList before = f.storedRows();
+        QVERIFY(!snapshotOwed());
+
+        fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
+        w->releaseGrid();
+        const int row = f.gridRow(QStringLiteral("UR2BBB"));
+        QVERIFY(row >= 0);
+        QAbstractItemModel *m = w->ADOTable1->model();
+        QVERIFY(m->setData(m->index(row, quill::Call), QStringLiteral("UR2BBC")));
+        fulldisk::clear();
+        QVERIFY(!platform::MessageBoxes::shown().isEmpty());
+        QVERIFY(snapshotOwed());
+        QCOMPARE(snapshotBytes(), snapshot);
+        platform::MessageBoxes::clearShown();
+
+        QVERIFY(w->ADOTable1->gotoRowId(loggedIds().first()));
+        confirm([w] { QTest::mouseClick(w->BtnDelRec, Qt::LeftButton); });
+        QCOMPARE(loggedIds().size(), 5);
+        QVERIFY2(platform::MessageBoxes::shown().isEmpty(),
+                 qPrintable(platform::MessageBoxes::shown().value(0).text));
+        QCOMPARE(outOfStep(1, {}), QString());
+        QCOMPARE(snapshotBytes(), snapshot);
+        QVERIFY(snapshotOwed());
+
+        const QString question = f.reloadAnsweredYes();
+        QVERIFY2(question.contains(QStringLiteral("У копії QSO: 6. У базі QSO: 5.")),
+                 qPrintable(question));
+        QCOMPARE(f.storedRows(), before);
+        QCOMPARE(outOfStep(1, {}), QString());
+        QCOMPARE(outOfStep(2, {}), QString());
+        QVERIFY(!snapshotOwed());
     }
 
     void noDeletesNothing() {

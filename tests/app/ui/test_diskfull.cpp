@@ -224,10 +224,7 @@ private slots:
 
         w->releaseGrid(); // as the points timer does after a save
         QAbstractItemModel *m = w->ADOTable1->model();
-        int row = -1;
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, quill::Call).data().toString() == QLatin1String("UT7QQ"))
-                row = r;
+        const int row = f.gridRow(QStringLiteral("UT7QQ"));
         QVERIFY(row >= 0);
         QVERIFY(m->setData(m->index(row, quill::Call), QStringLiteral("UT7QR")));
         w->writer()->setStepHook({});

@@ -1,8 +1,9 @@
 // "Новий контест" in the running program: a failure (a band file that cannot
 // be written, a database that refuses the delete) changes no byte of the
 // contest folder; a success leaves the empty log, exactly the fresh file set
-// (other files of the data folder kept) and the station data window; "Ні"
-// changes nothing.
+// (other files of the data folder kept), the snapshot as it was and the
+// station data window, and Ctrl+F5 then brings the old contest back with its
+// files; "Ні" changes nothing.
 
 #include "test_commands_fixture.h"
 
@@ -12,6 +13,7 @@
 #include "common/qtext.h"
 #include "logcore/owed.h"
 #include "logging/golden.h"
+#include "logging/reg1test.h"
 #include "logging/squares.h"
 #include "platform/textfile.h"
 #include "setup/filesteps.h"
@@ -66,6 +68,35 @@ class TestNewContest : public QObject {
         QVERIFY(platform::writeLines(data + "/import.res", {"UR1AAA KO50AA"}, &error));
         QVERIFY(platform::writeLines(data + "/locators.qth", {"UR1AAA KO50AA"}, &error));
         QVERIFY(platform::writeLines(data + "/loc144-old.qth", {" KO50  1"}, &error));
+    }
+
+    // What the log gives each log file, by its name: a text log's lines after
+    // its five header lines (the QSO lines, the summary, the closing lines),
+    // an EDI file's figures and records; the headers are the file set's.
+    QMap<QString, QStringList> logFiles() {
+        const QString callName = f.w->stationModel()->callName();
+        const auto linesOf = [](const QString &path) {
+            QStringList lines;
+            platform::readLines(path, &lines, nullptr);
+            return lines;
+        };
+        QMap<QString, QStringList> files;
+        const auto textLog = [&](const QString &path) {
+            files.insert(QFileInfo(path).fileName(), linesOf(path).mid(5));
+        };
+        textLog(setup::sumLogPath(f.dir()));
+        for (int band = 0; band < int(quill::kBands.size()); ++band) {
+            const setup::BandPaths paths = setup::bandPaths(f.dir(), band, callName);
+            textLog(paths.bandLog);
+            const reg1test::File edi = reg1test::read(linesOf(paths.edi));
+            QStringList figures{edi.error};
+            for (const char *key : {"PWWLo", "CQSOs", "CQSOP", "CWWLs", "CToSc", "CODXC"})
+                figures << QString::fromLatin1(key) + QLatin1Char('=') + edi.header.value(key);
+            for (const QStringList &r : edi.records)
+                figures << r.join(QLatin1Char(';'));
+            files.insert(QFileInfo(paths.edi).fileName(), figures);
+        }
+        return files;
     }
 
     void openNewContest() {
@@ -236,7 +267,7 @@ private slots:
         QVERIFY(!FNew->isVisible());
 
         // The log folder holds exactly the fresh set (with "CToSc=0" on every
-        // band), the other call's file and the now empty snapshot.
+        // band) and the other call's file: no snapshot is written.
         const setup::StationModel *st = w->stationModel();
         const setup::OwnStation own{st->ownCall(), st->callName(), st->ownLocator()};
         QTemporaryDir fresh;
@@ -244,8 +275,7 @@ private slots:
         auto expected = contents(fresh.path() + "/Log");
         expected.insert(QDir(f.dir() + "/Log").relativeFilePath(otherEdi),
                         golden::readAll(otherEdi));
-        auto actual = contents(f.dir() + "/Log");
-        QVERIFY(actual.remove("base.log") == 1);
+        const auto actual = contents(f.dir() + "/Log");
         QVERIFY2(actual == expected, qPrintable(firstDifference(expected, actual)));
         for (int band = 0; band < int(quill::kBands.size()); ++band) {
             QStringList lines;
@@ -257,10 +287,47 @@ private slots:
         // The worked-square files are gone, other data files stay.
         const auto data = contents(setup::dataFolderPath(f.dir()));
         QCOMPARE(data.keys(), (QStringList{"import.res", "loc144-old.qth", "locators.qth"}));
+    }
 
-        // The snapshot follows the table: reloading it brings nothing back.
-        w->reloadFromSnapshot();
+    // The new contest is undone by Ctrl+F5 until the first save: the
+    // snapshot is kept byte for byte and nothing owes it, and the reload
+    // brings every QSO back with the files its log gives: the worked-square
+    // files byte for byte, the QSO lines, summaries and closing lines of the
+    // text logs, the records and figures of the EDI files.
+    void theReloadUndoesANewContest() {
+        f.addQsos(twoBandLog());
+        f.start();
+        auto *w = f.w;
+        w->followLog(logcore::allBands());
+        const QString snapshotPath = f.dir() + QStringLiteral("/Log/base.log");
+        const QByteArray snapshot = golden::readAll(snapshotPath);
+        QVERIFY(!snapshot.isEmpty());
+        const QStringList before = f.storedRows();
+        const QMap<QString, QStringList> filesBefore = logFiles();
+        const auto dataBefore = contents(setup::dataFolderPath(f.dir()));
+        QVERIFY(!dataBefore.isEmpty());
+
+        openNewContest();
+        QTest::mouseClick(FNew->Button1, Qt::LeftButton);
+        QVERIFY2(platform::MessageBoxes::shown().isEmpty(),
+                 qPrintable(platform::MessageBoxes::shown().value(0).text));
         QCOMPARE(qsoCount(), 0);
+        QCOMPARE(golden::readAll(snapshotPath), snapshot);
+        QVERIFY(logcore::owedOutputs(*w->database()).isEmpty());
+        QTRY_VERIFY(FTitle->isVisible());
+        FTitle->close();
+
+        const QString question = f.reloadAnsweredYes();
+        QVERIFY2(question.contains(QStringLiteral("У копії QSO: 3. У базі QSO: 0.")),
+                 qPrintable(question));
+        QCOMPARE(f.storedRows(), before);
+        const auto dataAfter = contents(setup::dataFolderPath(f.dir()));
+        QVERIFY2(dataAfter == dataBefore, qPrintable(firstDifference(dataBefore, dataAfter)));
+        const QMap<QString, QStringList> filesAfter = logFiles();
+        QCOMPARE(filesAfter.keys(), filesBefore.keys());
+        for (auto it = filesBefore.begin(); it != filesBefore.end(); ++it)
+            QCOMPARE(filesAfter.value(it.key()), it.value());
+        QVERIFY(logcore::owedOutputs(*w->database()).isEmpty());
     }
 
     void noChangesNothing() {

@@ -13,6 +13,7 @@
 #include "platform/settings.h"
 #include "platform/textfile.h"
 #include "platform/ui/messages.h"
+#include "setup/preparedfiles.h"
 
 #include "../folderholder.h"
 
@@ -609,7 +610,8 @@ private slots:
     // found; "Ні" ends a start without a log before anything is written and
     // goes on with an existing empty log, writing nothing either; "Так"
     // brings back every QSO of the snapshot, and every file the log writes
-    // is again as the contest left it.
+    // is again as the contest left it. The copy a killed restore left beside
+    // the database is gone after the start, whatever the answer.
     void lostDatabase_data() {
         QTest::addColumn<QString>("database"); // "missing", "0 bytes", "empty"
         QTest::addColumn<QString>("files");    // "none", "skeletons", "QSOs", "QSOs, no copy"
@@ -617,31 +619,44 @@ private slots:
         QTest::addColumn<int>("box");          // -1 none, else the icon shown
         QTest::addColumn<bool>("runs");        // the program goes on
         QTest::addColumn<int>("qsos");         // in the log once it runs
+        QTest::addColumn<bool>("killedRestore"); // a killed restore's copy beside the database
         const int yes = platform::MessageBoxes::IdYes, no = platform::MessageBoxes::IdNo;
         const int question = int(platform::MessageBoxes::Icon::Question);
         const int warning = int(platform::MessageBoxes::Icon::Warning);
         for (const char *db : {"missing", "0 bytes", "empty"}) {
-            QTest::addRow("%s, no files", db) << db << "none" << 0 << -1 << true << 0;
-            QTest::addRow("%s, skeletons", db) << db << "skeletons" << 0 << -1 << true << 0;
+            QTest::addRow("%s, no files", db) << db << "none" << 0 << -1 << true << 0 << false;
+            QTest::addRow("%s, skeletons", db)
+                << db << "skeletons" << 0 << -1 << true << 0 << false;
         }
         QTest::newRow("missing, QSOs, Ні") << "missing"
-                                           << "QSOs" << no << question << false << 0;
+                                           << "QSOs" << no << question << false << 0 << false;
         QTest::newRow("missing, QSOs, Так") << "missing"
-                                            << "QSOs" << yes << question << true << 3;
+                                            << "QSOs" << yes << question << true << 3 << false;
         QTest::newRow("0 bytes, QSOs, Ні") << "0 bytes"
-                                           << "QSOs" << no << question << false << 0;
+                                           << "QSOs" << no << question << false << 0 << false;
         QTest::newRow("0 bytes, QSOs, Так") << "0 bytes"
-                                            << "QSOs" << yes << question << true << 3;
+                                            << "QSOs" << yes << question << true << 3 << false;
         QTest::newRow("empty, QSOs, Ні") << "empty"
-                                         << "QSOs" << no << question << true << 0;
+                                         << "QSOs" << no << question << true << 0 << false;
         QTest::newRow("empty, QSOs, Так") << "empty"
-                                          << "QSOs" << yes << question << true << 3;
-        QTest::newRow("missing, no copy, Ні") << "missing"
-                                              << "QSOs, no copy" << no << question << false << 0;
-        QTest::newRow("missing, no copy, Так") << "missing"
-                                               << "QSOs, no copy" << yes << question << true << 0;
+                                          << "QSOs" << yes << question << true << 3 << false;
+        QTest::newRow("missing, no copy, Ні")
+            << "missing"
+            << "QSOs, no copy" << no << question << false << 0 << false;
+        QTest::newRow("missing, no copy, Так")
+            << "missing"
+            << "QSOs, no copy" << yes << question << true << 0 << false;
         QTest::newRow("empty, no copy") << "empty"
-                                        << "QSOs, no copy" << 0 << warning << true << 0;
+                                        << "QSOs, no copy" << 0 << warning << true << 0 << false;
+        QTest::newRow("missing, QSOs, Ні, a killed restore")
+            << "missing"
+            << "QSOs" << no << question << false << 0 << true;
+        QTest::newRow("0 bytes, QSOs, Ні, a killed restore")
+            << "0 bytes"
+            << "QSOs" << no << question << false << 0 << true;
+        QTest::newRow("missing, QSOs, Так, a killed restore")
+            << "missing"
+            << "QSOs" << yes << question << true << 3 << true;
     }
     void lostDatabase() {
         QFETCH(QString, database);
@@ -650,6 +665,7 @@ private slots:
         QFETCH(int, box);
         QFETCH(bool, runs);
         QFETCH(int, qsos);
+        QFETCH(bool, killedRestore);
         const QString db = dir() + QStringLiteral("/contest.db");
         QMap<QString, QByteArray> logged;
         if (files == QLatin1String("none")) {
@@ -683,8 +699,18 @@ private slots:
         platform::MessageBoxes::clearShown();
         if (answer)
             platform::MessageBoxes::queueAnswer(answer);
+        const QString copy = setup::temporaryPath(db, QStringLiteral("restore"));
+        const QStringList copyFiles{copy, copy + QStringLiteral("-journal")};
+        if (killedRestore)
+            for (const QString &file : copyFiles) {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("half built");
+            }
 
         auto w = start();
+        for (const QString &file : copyFiles)
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
         const auto shown = platform::MessageBoxes::shown();
         QCOMPARE(shown.size(), box < 0 ? 0 : 1);
         if (box >= 0) {
