@@ -6,7 +6,8 @@
 // keyed length, within 2 ms of the length keyed on the line, and every
 // onset must follow its key-down by the same delay within 2 ms. Prints the
 // scheduling the keyer and the feeding thread got, the buffer's depth, the
-// length errors and the spread of the onset delay.
+// stream's underruns and longest gap between top-ups, the length errors and
+// the spread of the onset delay.
 //
 // An argument sets the buffer asked of the server in ms (to choose its
 // depth by measurement); the default is the sidetone's own.
@@ -25,7 +26,6 @@
 #include "timing.h"
 
 #include <QCoreApplication>
-#include <QMediaDevices>
 
 #include <atomic>
 #include <cmath>
@@ -72,13 +72,13 @@ int main(int argc, char **argv) {
     const int asked = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt())
                                : platform::AudioTone::kDepthMs;
     auto audio = std::make_unique<platform::AudioTone>(
-        QMediaDevices::defaultAudioOutput(),
         [&] { feeder = scheduler.apply(kDefaultKeyerPriority); }, asked);
     if (!audio->running()) {
         std::printf("bench_sidetone: no stream: %s\n", qPrintable(audio->status()));
         return 1;
     }
     const int depthMs = audio->depthMs();
+    const platform::AudioTone *stream = audio.get();
     sidetone.setDevice(std::move(audio));
     sidetone.setEnabled(true);
 
@@ -147,6 +147,8 @@ int main(int argc, char **argv) {
     std::printf("  keyer scheduling: %s; feeding thread: %s\n", qPrintable(keyerText),
                 qPrintable(feeder.describe()));
     std::printf("  elements keyed %zu, sounded %zu (of %d)\n", cw.size(), b.size(), elements);
+    std::printf("  stream: %d underruns, top-ups at most %d ms apart\n", stream->health().underruns,
+                stream->health().longestFeedGapMs);
 
     bool ok = keyed && stopped && recorded && int(cw.size()) == elements && b.size() == cw.size();
     const double rate = NullSink::kRate;

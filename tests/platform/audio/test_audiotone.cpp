@@ -3,7 +3,6 @@
 #include "platform/audio/nullsink.h"
 #include "platform/audio/toneshape.h"
 
-#include <QMediaDevices>
 #include <QtTest>
 
 #include <pthread.h>
@@ -232,7 +231,7 @@ private slots:
                 QSKIP("no PulseAudio server here");
             QFAIL(qPrintable(sinkError_));
         }
-        AudioTone tone(QMediaDevices::defaultAudioOutput(), [] { raiseToRealtime(); });
+        AudioTone tone([] { raiseToRealtime(); });
         QVERIFY2(tone.running(), qPrintable(tone.status()));
         QCOMPARE(tone.format().sampleRate(), NullSink::kRate);
         QCOMPARE(tone.format().channelCount(), 1);
@@ -256,7 +255,7 @@ private slots:
         if (!sinkError_.isEmpty())
             QSKIP("no sound server");
         for (int i = 0; i < 3; ++i) {
-            AudioTone tone(QMediaDevices::defaultAudioOutput());
+            AudioTone tone;
             QVERIFY2(tone.running(), qPrintable(tone.status()));
             const size_t from = sink_.samples().size();
             tone.toneOn(800);
@@ -267,12 +266,22 @@ private slots:
         }
     }
 
-    void noDeviceIsSilent() {
-        // The machine without sound: the tone is silent, and keying it is
-        // harmless.
-        AudioTone tone{QAudioDevice()};
+    void noServerIsSilent() {
+        // The machine without sound (no server answers where the client
+        // set-up points): the tone is silent, and keying it is harmless.
+        QTemporaryDir nowhere;
+        const bool had = qEnvironmentVariableIsSet("PULSE_SERVER");
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:" + nowhere.filePath("native").toLocal8Bit());
+        const auto restore = qScopeGuard([&] {
+            if (had)
+                qputenv("PULSE_SERVER", server);
+            else
+                qunsetenv("PULSE_SERVER");
+        });
+        AudioTone tone;
         QVERIFY(!tone.running());
-        QVERIFY(!tone.status().isEmpty());
+        QCOMPARE(tone.status(), QStringLiteral("немає звукового виводу"));
         tone.toneOn(800);
         tone.toneOff();
     }
