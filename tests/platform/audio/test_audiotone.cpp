@@ -23,10 +23,11 @@ Nanos now() {
 }
 
 // As the keyer and the sidetone's feeding thread do where the system lets
-// them; without the right the test runs all the same.
+// them, but above the keyer threads of other tests, which busy-wait at
+// their priority; without the right the test runs all the same.
 void raiseToRealtime() {
     sched_param p{};
-    p.sched_priority = 1;
+    p.sched_priority = NullSink::kClientPriority;
     pthread_setschedparam(pthread_self(), SCHED_RR, &p);
 }
 
@@ -220,11 +221,13 @@ private slots:
     // the times it keyed at are taken before and after each call, and what
     // it was held up between them is allowed for.
     //
-    // On a heavily loaded machine the sound server itself now and then
-    // drops or inserts a block between the stream and the recording. A take
-    // that fails while the stream provably did its part (no underrun, every
-    // top-up well within the buffer's depth) is taken again, up to three
-    // times; a take that fails with the stream late fails the test at once.
+    // On a heavily loaded machine the sound server itself is now and then
+    // held up past the stream's buffer: it runs dry, plays a block of
+    // silence, and its recovery may repeat a block in the recording. A take
+    // that fails while the stream provably did its part (every top-up, which
+    // also sends the samples, within half the buffer's depth) is taken
+    // again, up to three times; a take that fails with the stream late fails
+    // the test at once.
     void nullSinkCapture() {
         if (!sinkError_.isEmpty()) {
             if (noServer_)
@@ -241,9 +244,7 @@ private slots:
             fault = keyAndCompare(tone);
             if (fault.isEmpty())
                 return;
-            const AudioTone::Health h = tone.health();
-            QVERIFY2(h.underruns == 0 && h.longestFeedGapMs * 2 < tone.depthMs(),
-                     qPrintable(fault));
+            QVERIFY2(tone.health().longestFeedGapMs * 2 < tone.depthMs(), qPrintable(fault));
             qWarning("take %d disturbed by the sound server: %s", take, qPrintable(fault));
         }
         QFAIL(qPrintable(fault));
