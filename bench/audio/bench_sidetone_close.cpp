@@ -5,9 +5,11 @@
 // end. Every other stream sounds the tone from its opening on; each is
 // closed after a wait that varies from run to run (0 to 120 ms), so that the
 // close meets the stream starting, sounding, running dry or refilling. The
-// feeding thread keeps its normal scheduling, as where the system grants no
-// real-time priority: the worst case for a stream that runs dry. A child
-// that dies by a signal is a crash, one that runs past two minutes has hung.
+// children run at the lowest priority (nice 19) beside the busy threads, and
+// their feeding thread gets no real-time priority: a stream starved this way
+// runs dry again and again, and the close meets the server's answers to it.
+// A child that dies by a signal is a crash, one that runs past two minutes
+// has hung.
 // Prints the runs, the crashes and the times an open and a close took.
 //
 // An argument sets the number of runs (rounded up to whole children).
@@ -19,6 +21,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +43,7 @@ const char kChild[] = "--child";
 // One child: `runs` opens and closes, starting with run `first`. Prints
 // "open-ms close-ms" per run; exits 2 when a stream does not open.
 int child(int first, int runs) {
+    setpriority(PRIO_PROCESS, 0, 19); // the stream's threads inherit it
     for (int i = first; i < first + runs; ++i) {
         QElapsedTimer t;
         t.start();
