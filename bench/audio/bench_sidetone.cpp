@@ -12,6 +12,7 @@
 // An argument sets the buffer asked of the server in ms (to choose its
 // depth by measurement); the default is the sidetone's own.
 
+#include "busyload.h"
 #include "keyer/cwtiming.h"
 #include "keyer/keyer.h"
 #include "keyer/keyerclock.h"
@@ -27,10 +28,8 @@
 
 #include <QCoreApplication>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 using namespace keyer;
@@ -89,14 +88,7 @@ int main(int argc, char **argv) {
     keyer.setSpeaker(true);
     keyer.setSidetone(&sidetone);
 
-    std::atomic<bool> stopLoad{false};
-    std::vector<std::thread> load;
-    for (int i = 0; i < kLoadThreads; ++i)
-        load.emplace_back([&stopLoad] {
-            volatile double x = 1.0;
-            while (!stopLoad.load(std::memory_order_relaxed))
-                x = x * 1.0000001 + 0.5;
-        });
+    bench::BusyLoad load(kLoadThreads);
 
     const size_t from = sink.samples().size();
     const int elements = elementsOf(kText);
@@ -131,9 +123,7 @@ int main(int argc, char **argv) {
                    qint64(s.size()) - b.back().last > NullSink::kRate / 5;
         },
         10000);
-    stopLoad = true;
-    for (auto &t : load)
-        t.join();
+    load.stop();
 
     const auto cw = keyedCw();
     const auto &s = sink.samples();

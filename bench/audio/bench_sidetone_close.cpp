@@ -14,6 +14,7 @@
 //
 // An argument sets the number of runs (rounded up to whole children).
 
+#include "busyload.h"
 #include "platform/audio/audiotone.h"
 #include "platform/audio/nullsink.h"
 #include "timing.h"
@@ -25,7 +26,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -80,14 +80,7 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    std::atomic<bool> stopLoad{false};
-    std::vector<std::thread> load;
-    for (int i = 0; i < kLoadThreads; ++i)
-        load.emplace_back([&stopLoad] {
-            volatile double x = 1.0;
-            while (!stopLoad.load(std::memory_order_relaxed))
-                x = x * 1.0000001 + 0.5;
-        });
+    bench::BusyLoad load(kLoadThreads);
 
     int runs = 0, crashes = 0, failures = 0, hung = 0;
     std::vector<double> opens, closes;
@@ -148,9 +141,7 @@ int main(int argc, char **argv) {
         }
     }
     const double seconds = bench::elapsedMs(total) / 1000;
-    stopLoad = true;
-    for (auto &t : load)
-        t.join();
+    load.stop();
     // The sounding runs were heard.
     const auto &s = sink.samples();
     const bool heard = std::any_of(s.begin(), s.end(), [](qint16 v) { return v != 0; });

@@ -233,6 +233,15 @@ private:
         }
     }
 
+    // What waitFor() is told: ready, failed, or still on its way.
+    static std::optional<bool> outcome(bool ready, bool good) {
+        if (ready)
+            return true;
+        if (!good)
+            return false;
+        return std::nullopt;
+    }
+
     // The server the user's client set-up names (PULSE_SERVER, the
     // desktop's session).
     bool connectServer() {
@@ -242,13 +251,9 @@ private:
         context_ = pa_context_new(pa_mainloop_get_api(loop_), client_.constData());
         if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
             return false;
-        return waitFor([this]() -> std::optional<bool> {
+        return waitFor([this] {
             const pa_context_state_t s = pa_context_get_state(context_);
-            if (s == PA_CONTEXT_READY)
-                return true;
-            if (!PA_CONTEXT_IS_GOOD(s))
-                return false;
-            return std::nullopt;
+            return outcome(s == PA_CONTEXT_READY, PA_CONTEXT_IS_GOOD(s));
         });
     }
 
@@ -264,15 +269,9 @@ private:
         auto wait = [this](pa_operation *o) {
             if (!o)
                 return false;
-            const bool ok = waitFor([o]() -> std::optional<bool> {
-                switch (pa_operation_get_state(o)) {
-                case PA_OPERATION_RUNNING:
-                    return std::nullopt;
-                case PA_OPERATION_DONE:
-                    return true;
-                default:
-                    return false;
-                }
+            const bool ok = waitFor([o] {
+                const pa_operation_state_t s = pa_operation_get_state(o);
+                return outcome(s == PA_OPERATION_DONE, s == PA_OPERATION_RUNNING);
             });
             pa_operation_unref(o);
             return ok;
@@ -330,13 +329,9 @@ private:
         if (pa_stream_connect_playback(playback_, sink_.constData(), &want, flags, nullptr,
                                        nullptr) < 0)
             return false;
-        return waitFor([this]() -> std::optional<bool> {
+        return waitFor([this] {
             const pa_stream_state_t s = pa_stream_get_state(playback_);
-            if (s == PA_STREAM_READY)
-                return true;
-            if (!PA_STREAM_IS_GOOD(s))
-                return false;
-            return std::nullopt;
+            return outcome(s == PA_STREAM_READY, PA_STREAM_IS_GOOD(s));
         });
     }
 

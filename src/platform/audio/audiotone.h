@@ -22,8 +22,9 @@
 // Threading contract: an AudioTone is created and destroyed on the main
 // thread. The stream lives on a feeding thread of its own with its own
 // event loop; a given set-up function runs first on that thread (it asks
-// for real-time scheduling), and the thread waits on nothing but the
-// generator's short lock, never on the keyer or the window. toneOn/toneOff
+// for real-time scheduling), and once the stream is open the thread waits
+// on nothing but the generator's short lock, never on the keyer, the window
+// or the server. toneOn/toneOff
 // (any thread) only queue a gate change in the generator and return at
 // once. The destructor closes the stream on its thread, then joins the
 // thread. Without a sound server, or when the stream fails, the tone is
