@@ -4,6 +4,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ make pkg-config
       qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
+      libpulse-dev  # the sidetone's stream on the desktop's sound server
       libsqlite3-dev libgl-dev libtelnet-dev
       qt6-qpa-plugins fonts-dejavu-core
       qt6-translations-l10n  # Qt's own texts (dialogs, context menus) in Ukrainian

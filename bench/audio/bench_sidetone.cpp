@@ -6,11 +6,13 @@
 // keyed length, within 2 ms of the length keyed on the line, and every
 // onset must follow its key-down by the same delay within 2 ms. Prints the
 // scheduling the keyer and the feeding thread got, the buffer's depth, the
-// length errors and the spread of the onset delay.
+// stream's underruns and longest gap between top-ups, the length errors and
+// the spread of the onset delay.
 //
 // An argument sets the buffer asked of the server in ms (to choose its
 // depth by measurement); the default is the sidetone's own.
 
+#include "busyload.h"
 #include "keyer/cwtiming.h"
 #include "keyer/keyer.h"
 #include "keyer/keyerclock.h"
@@ -25,12 +27,9 @@
 #include "timing.h"
 
 #include <QCoreApplication>
-#include <QMediaDevices>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 using namespace keyer;
@@ -72,13 +71,13 @@ int main(int argc, char **argv) {
     const int asked = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt())
                                : platform::AudioTone::kDepthMs;
     auto audio = std::make_unique<platform::AudioTone>(
-        QMediaDevices::defaultAudioOutput(),
         [&] { feeder = scheduler.apply(kDefaultKeyerPriority); }, asked);
     if (!audio->running()) {
         std::printf("bench_sidetone: no stream: %s\n", qPrintable(audio->status()));
         return 1;
     }
     const int depthMs = audio->depthMs();
+    const platform::AudioTone *stream = audio.get();
     sidetone.setDevice(std::move(audio));
     sidetone.setEnabled(true);
 
@@ -89,14 +88,7 @@ int main(int argc, char **argv) {
     keyer.setSpeaker(true);
     keyer.setSidetone(&sidetone);
 
-    std::atomic<bool> stopLoad{false};
-    std::vector<std::thread> load;
-    for (int i = 0; i < kLoadThreads; ++i)
-        load.emplace_back([&stopLoad] {
-            volatile double x = 1.0;
-            while (!stopLoad.load(std::memory_order_relaxed))
-                x = x * 1.0000001 + 0.5;
-        });
+    bench::BusyLoad load(kLoadThreads);
 
     const size_t from = sink.samples().size();
     const int elements = elementsOf(kText);
@@ -131,9 +123,7 @@ int main(int argc, char **argv) {
                    qint64(s.size()) - b.back().last > NullSink::kRate / 5;
         },
         10000);
-    stopLoad = true;
-    for (auto &t : load)
-        t.join();
+    load.stop();
 
     const auto cw = keyedCw();
     const auto &s = sink.samples();
@@ -147,6 +137,8 @@ int main(int argc, char **argv) {
     std::printf("  keyer scheduling: %s; feeding thread: %s\n", qPrintable(keyerText),
                 qPrintable(feeder.describe()));
     std::printf("  elements keyed %zu, sounded %zu (of %d)\n", cw.size(), b.size(), elements);
+    std::printf("  stream: %d underruns, top-ups at most %d ms apart\n", stream->health().underruns,
+                stream->health().longestFeedGapMs);
 
     bool ok = keyed && stopped && recorded && int(cw.size()) == elements && b.size() == cw.size();
     const double rate = NullSink::kRate;

@@ -1,7 +1,7 @@
 #pragma once
-// The sidetone on the sound card through Qt Multimedia: one output stream,
-// opened once and kept running, that plays silence or the gated tone of a
-// ToneGenerator.
+// The sidetone on the sound card: one playback stream on the desktop's
+// sound server (PulseAudio, or PipeWire in its place), opened once and kept
+// running, that plays silence or the gated tone of a ToneGenerator.
 //
 // The tone is rendered from the times of the key-downs and key-ups (the
 // moments toneOn and toneOff are called) with one fixed delay: the depth of
@@ -11,21 +11,28 @@
 // without a gap, and every element sounds for its keyed length. The keying
 // comes from text, so the operator does not need the tone sooner than that.
 //
+// The stream talks to the server through the server's own client library,
+// driven by the feeding thread alone: its connection, its stream and the
+// loop that carries their messages are that thread's own, so no other
+// thread ever calls back into them, and closing the stream frees them with
+// nothing left in flight. (Qt's sound output lets the client library's
+// thread call back into a sink after it was deleted, and tears its
+// connection down at exit without the library's lock: both crashed.)
+//
 // Threading contract: an AudioTone is created and destroyed on the main
 // thread. The stream lives on a feeding thread of its own with its own
 // event loop; a given set-up function runs first on that thread (it asks
-// for real-time scheduling), and the thread waits on nothing but the
-// generator's short lock, never on the keyer or the window. toneOn/toneOff
+// for real-time scheduling), and once the stream is open the thread waits
+// on nothing but the generator's short lock, never on the keyer, the window
+// or the server. toneOn/toneOff
 // (any thread) only queue a gate change in the generator and return at
-// once. The destructor stops the feeding, stops and deletes the stream on
-// its thread, then joins the thread, so no callback of the stream runs
-// after the object is gone. Without an output device, or when the device
-// fails, the tone is silent; nothing else changes.
+// once. The destructor closes the stream on its thread, then joins the
+// thread. Without a sound server, or when the stream fails, the tone is
+// silent; nothing else changes.
 
 #include "platform/tone.h"
 #include "platform/tonegen.h"
 
-#include <QAudioDevice>
 #include <QAudioFormat>
 #include <QIODevice>
 #include <QThread>
@@ -81,10 +88,8 @@ public:
     // (null: nothing).
     using ThreadSetup = std::function<void()>;
 
-    // The system's default output.
-    explicit AudioTone(ThreadSetup setup = {});
-    // A given output; a null device gives a silent tone.
-    explicit AudioTone(const QAudioDevice &device, ThreadSetup setup = {}, int depthMs = kDepthMs);
+    // The sound server's default output, with the buffer asked of it.
+    explicit AudioTone(ThreadSetup setup = {}, int depthMs = kDepthMs);
     ~AudioTone() override;
     AudioTone(const AudioTone &) = delete;
     AudioTone &operator=(const AudioTone &) = delete;
@@ -93,14 +98,15 @@ public:
     bool running() const { return running_; }
     // The output's name, or why there is no sound.
     QString status() const;
-    // The format the stream was opened with (invalid when none).
+    // The format the stream plays: mono 16-bit at kPreferredRate (the
+    // server converts it for the device).
     QAudioFormat format() const { return format_; }
     // The depth the stream's buffer got, in ms (0 without a stream).
     int depthMs() const { return depthMs_; }
 
     // What the stream went through: the times the server ran out of
-    // samples (as the sink reports them) and the longest time between two
-    // top-ups of the feeding thread, in ms.
+    // samples (as it reports them) and the longest time between two top-ups
+    // of the feeding thread, in ms.
     struct Health {
         int underruns = 0;
         int longestFeedGapMs = 0;
@@ -122,9 +128,5 @@ private:
     std::atomic<int> longestGapMs_{0};
     QString status_;
 };
-
-// The format a tone stream asks of a device: mono 16-bit at 48 kHz where
-// the device takes it, else the device's own preferred format.
-QAudioFormat toneFormatFor(const QAudioDevice &device);
 
 } // namespace platform

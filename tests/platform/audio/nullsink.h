@@ -7,10 +7,10 @@
 // suite run side by side never meet each other's server, and the user's home
 // is never written.
 //
-// Start it before anything in the process asks Qt for audio devices (Qt
-// connects to the server named by PULSE_SERVER once), and let every audio
-// stream go before it ends.
+// Start it before the first stream opens (a stream connects to the server
+// PULSE_SERVER names as it opens), and let every stream go before it ends.
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -25,6 +25,12 @@
 class NullSink {
 public:
     static constexpr int kRate = 48000;
+    // The real-time priority of the server and the recorder: above the
+    // priorities the keyer threads ask for (up to FIFO 10), which other
+    // tests run on the same machine busy-wait at, and above what the tests
+    // give the stream (kClientPriority).
+    static constexpr int kPriority = 30;
+    static constexpr int kClientPriority = 20;
 
     NullSink() = default;
     NullSink(const NullSink &) = delete;
@@ -82,14 +88,14 @@ public:
                        "format=s16le"});
         if (!server_.waitForStarted())
             return QStringLiteral("pulseaudio does not start");
-        // The whole server at real-time priority, as a desktop's sound
-        // server is, not only its sink's thread (where the system lets it;
-        // the threads it starts later keep it).
-        sched_param rt{};
-        rt.sched_priority = 4;
-        sched_setscheduler(pid_t(server_.processId()), SCHED_RR, &rt);
         if (!QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000))
             return QStringLiteral("pulseaudio opens no socket");
+        // The whole server at real-time priority, as a desktop's sound
+        // server is, not only its sink's thread: its main thread carries
+        // the stream's samples into the sink, and a loaded machine held it
+        // up past the stream's buffer. Only once it listens: it sets its
+        // own scheduling back to normal while it starts.
+        realtime(server_.processId());
         // This process's own client: the private server, no autospawn.
         for (const char *name :
              {"PULSE_SERVER", "PULSE_CLIENTCONFIG", "PULSE_RUNTIME_PATH", "PULSE_COOKIE"})
@@ -102,7 +108,7 @@ public:
             return QStringLiteral("parecord does not start");
         // The recorder too: a recording held up on a loaded machine would
         // be a fault of the test, not of the tone.
-        sched_setscheduler(pid_t(rec_.processId()), SCHED_RR, &rt);
+        realtime(rec_.processId());
         // The recording runs once its first tenth of a second is in.
         if (!QTest::qWaitFor([&] { return samples().size() >= size_t(kRate / 10); }, 10000))
             return QStringLiteral("nothing is recorded");
@@ -134,6 +140,16 @@ public:
     }
 
 private:
+    // Every thread of the process at real-time priority kPriority (where
+    // the system lets it; the threads it starts later keep it).
+    static void realtime(qint64 pid) {
+        sched_param rt{};
+        rt.sched_priority = kPriority;
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            sched_setscheduler(pid_t(task.toLongLong()), SCHED_RR, &rt);
+    }
+
     QTemporaryDir dir_;
     QProcess server_;
     QProcess rec_;

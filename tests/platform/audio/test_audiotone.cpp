@@ -3,7 +3,6 @@
 #include "platform/audio/nullsink.h"
 #include "platform/audio/toneshape.h"
 
-#include <QMediaDevices>
 #include <QtTest>
 
 #include <pthread.h>
@@ -24,10 +23,11 @@ Nanos now() {
 }
 
 // As the keyer and the sidetone's feeding thread do where the system lets
-// them; without the right the test runs all the same.
+// them, but above the keyer threads of other tests, which busy-wait at
+// their priority; without the right the test runs all the same.
 void raiseToRealtime() {
     sched_param p{};
-    p.sched_priority = 1;
+    p.sched_priority = NullSink::kClientPriority;
     pthread_setschedparam(pthread_self(), SCHED_RR, &p);
 }
 
@@ -221,18 +221,20 @@ private slots:
     // the times it keyed at are taken before and after each call, and what
     // it was held up between them is allowed for.
     //
-    // On a heavily loaded machine the sound server itself now and then
-    // drops or inserts a block between the stream and the recording. A take
-    // that fails while the stream provably did its part (no underrun, every
-    // top-up well within the buffer's depth) is taken again, up to three
-    // times; a take that fails with the stream late fails the test at once.
+    // On a heavily loaded machine the sound server itself is now and then
+    // held up past the stream's buffer: it runs dry, plays a block of
+    // silence, and its recovery may repeat a block in the recording. A take
+    // that fails while the stream provably did its part (every top-up, which
+    // also sends the samples, within half the buffer's depth) is taken
+    // again, up to three times; a take that fails with the stream late fails
+    // the test at once.
     void nullSinkCapture() {
         if (!sinkError_.isEmpty()) {
             if (noServer_)
                 QSKIP("no PulseAudio server here");
             QFAIL(qPrintable(sinkError_));
         }
-        AudioTone tone(QMediaDevices::defaultAudioOutput(), [] { raiseToRealtime(); });
+        AudioTone tone([] { raiseToRealtime(); });
         QVERIFY2(tone.running(), qPrintable(tone.status()));
         QCOMPARE(tone.format().sampleRate(), NullSink::kRate);
         QCOMPARE(tone.format().channelCount(), 1);
@@ -242,9 +244,7 @@ private slots:
             fault = keyAndCompare(tone);
             if (fault.isEmpty())
                 return;
-            const AudioTone::Health h = tone.health();
-            QVERIFY2(h.underruns == 0 && h.longestFeedGapMs * 2 < tone.depthMs(),
-                     qPrintable(fault));
+            QVERIFY2(tone.health().longestFeedGapMs * 2 < tone.depthMs(), qPrintable(fault));
             qWarning("take %d disturbed by the sound server: %s", take, qPrintable(fault));
         }
         QFAIL(qPrintable(fault));
@@ -256,7 +256,7 @@ private slots:
         if (!sinkError_.isEmpty())
             QSKIP("no sound server");
         for (int i = 0; i < 3; ++i) {
-            AudioTone tone(QMediaDevices::defaultAudioOutput());
+            AudioTone tone;
             QVERIFY2(tone.running(), qPrintable(tone.status()));
             const size_t from = sink_.samples().size();
             tone.toneOn(800);
@@ -267,12 +267,22 @@ private slots:
         }
     }
 
-    void noDeviceIsSilent() {
-        // The machine without sound: the tone is silent, and keying it is
-        // harmless.
-        AudioTone tone{QAudioDevice()};
+    void noServerIsSilent() {
+        // The machine without sound (no server answers where the client
+        // set-up points): the tone is silent, and keying it is harmless.
+        QTemporaryDir nowhere;
+        const bool had = qEnvironmentVariableIsSet("PULSE_SERVER");
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:" + nowhere.filePath("native").toLocal8Bit());
+        const auto restore = qScopeGuard([&] {
+            if (had)
+                qputenv("PULSE_SERVER", server);
+            else
+                qunsetenv("PULSE_SERVER");
+        });
+        AudioTone tone;
         QVERIFY(!tone.running());
-        QVERIFY(!tone.status().isEmpty());
+        QCOMPARE(tone.status(), QStringLiteral("немає звукового виводу"));
         tone.toneOn(800);
         tone.toneOff();
     }
