@@ -300,14 +300,14 @@ private:
 
     // Playback on the default output, its buffer asked for as the depth.
     bool connectStream(const QAudioFormat &f) {
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_S16NE;
-        spec.rate = uint32_t(f.sampleRate());
-        spec.channels = uint8_t(f.channelCount());
-        if (!pa_sample_spec_valid(&spec))
+        pa_sample_spec sampleSpec{};
+        sampleSpec.format = PA_SAMPLE_S16NE;
+        sampleSpec.rate = uint32_t(f.sampleRate());
+        sampleSpec.channels = uint8_t(f.channelCount());
+        if (!pa_sample_spec_valid(&sampleSpec))
             return false;
         // The stream's name in the desktop's volume control.
-        playback_ = pa_stream_new(context_, "Самоконтроль", &spec, nullptr);
+        playback_ = pa_stream_new(context_, "Самоконтроль", &sampleSpec, nullptr);
         if (!playback_)
             return false;
         pa_stream_set_state_callback(
