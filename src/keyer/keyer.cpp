@@ -9,6 +9,7 @@
 #include <functional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace keyer {
 
@@ -167,16 +168,11 @@ private:
         settled(Line::Ptt, false, lines_.setPtt(false, &ignored));
     }
 
-    // Under m_, after each line change: a release that failed is owed; one
-    // that held, or a line switched on (whose own release follows), owes
-    // nothing. Returns ok.
+    // Under m_, after each line change: the line's release owed or not as
+    // releaseOwedAfter() says. Returns ok.
     bool settled(Line line, bool on, bool ok) {
         bool &owed = owed_[int(line)];
-        const bool wasOwed = owed;
-        if (ok)
-            owed = false;
-        else if (!on)
-            owed = true;
+        const bool wasOwed = std::exchange(owed, releaseOwedAfter(owed, on, ok));
         // The retrier looks again when a release is newly owed, and when PTT
         // went off (a transmission ended) while one is owed.
         if ((owed && !wasOwed) || (line == Line::Ptt && !on && (owed_[0] || owed_[1]))) {

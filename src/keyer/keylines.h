@@ -27,6 +27,13 @@ public:
 
 enum class Line { Ptt, Cw };
 
+// Whether a line's release (key up, PTT down) is still owed after a change
+// of it: a release that failed is owed until a change of the line holds; a
+// switch-on that failed leaves it as it was (its own release follows).
+inline bool releaseOwedAfter(bool owedBefore, bool on, bool ok) {
+    return !ok && (!on || owedBefore);
+}
+
 // One line change as the recording fake saw it.
 struct LineEdge {
     std::chrono::nanoseconds time; // on the clock given to the recorder

@@ -141,10 +141,7 @@ void StationLines::settleLpt(LptLine line, const platform::TLptPortConnection &p
     std::lock_guard lock(m_);
     if (&port != lpt_.get())
         return; // given up meanwhile
-    if (ok)
-        lptOwed_[line] = false;
-    else if (!on)
-        lptOwed_[line] = true;
+    lptOwed_[line] = releaseOwedAfter(lptOwed_[line], on, ok);
 }
 
 bool StationLines::setPtt(bool on, QString *error) {

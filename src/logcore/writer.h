@@ -149,8 +149,9 @@ public:
     // edit): the next change that owes the snapshot itself (a save, a grid
     // edit or a reload followed by regenerateBands, a rescoring from a new
     // own locator that changed a QSO) ends the hold, and so does the next
-    // start, which pays what is owed. The caller then pays the bands (regenerateBands without
-    // `snapshot`). Throws DataError when it fails: then nothing is deleted.
+    // start, which pays what is owed. The caller then pays the bands
+    // (regenerateBands without `snapshot`). Throws DataError when it fails:
+    // then nothing is deleted.
     QList<int> deleteQsos(const QList<qint64> &ids, bool ediOutput);
 
     // Regenerates every derived file of the bands from the table (EDI,
