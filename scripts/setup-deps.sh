@@ -7,6 +7,7 @@ pkgs=(cmake ninja-build g++ make pkg-config
       libpulse-dev  # the sidetone's stream on the desktop's sound server
       libsqlite3-dev libgl-dev libtelnet-dev
       qt6-qpa-plugins fonts-dejavu-core
+      qt6-wayland  # the window in a Wayland session without XWayland
       qt6-translations-l10n  # Qt's own texts (dialogs, context menus) in Ukrainian
       dbus-daemon  # the keyer tests run a private message bus
       pulseaudio pulseaudio-utils) # a private sound server with a null sink for the sidetone test

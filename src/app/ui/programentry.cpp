@@ -123,7 +123,22 @@ int RunProgram(const QString &startDir, std::unique_ptr<platform::SettingsRegist
     return rc;
 }
 
+namespace {
+
+// Qt starts its X11 plugin unless told otherwise. A Wayland session without
+// XWayland has no X server to reach, so there the Wayland plugin is taken;
+// a platform the user names is left as named.
+void pickDisplayPlugin() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland");
+}
+
+} // namespace
+
 int ProgramEntry(int &argc, char **argv, const QString &startDir) {
+    pickDisplayPlugin();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillborovance"));
     QApplication::setOrganizationName(QStringLiteral("N0CALL"));
