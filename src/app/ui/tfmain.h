@@ -470,7 +470,7 @@ public:
     // band switch): call and serial box navy, serial box empty, QTF "0°",
     // QRB "1", position texts and previous-QSO line empty.
     void resetStationMarks();
-    int currentBandIndex() const;               // index into quill::kBands
+    int currentBandIndex() const;                    // index into quill::kBands
     QString mnemonicCaption(const QWidget *w) const; // caption with its "&"
     // Font colour of a box or panel (navy, red, blue, black), kept in the palette.
     static void setFontColor(QWidget *w, const QColor &c);
@@ -519,9 +519,10 @@ private:
     void finishStartup();
     bool ediFileMissing(const QString &callName) const;
     // The own station's file set made where it is missing, as start-up and
-    // the close make it: the text logs (before a payment, which appends to
-    // them), then the EDI files, and the station data's header rewrite
-    // still owed. Each failure is added to `errors`.
+    // the close make it: the text logs (a missing one with QSOs owed whole
+    // from the log first, then made before a payment, which appends to or
+    // rewrites them), then the EDI files, and the station data's header
+    // rewrite still owed. Each failure is added to `errors`.
     void makeMissingTextLogs(const setup::OwnStation &own, QStringList *errors);
     void completeEdiFiles(const setup::OwnStation &own, QStringList *errors);
     QString callNameForFiles() const;
