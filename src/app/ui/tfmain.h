@@ -470,7 +470,7 @@ public:
     // band switch): call and serial box navy, serial box empty, QTF "0°",
     // QRB "1", position texts and previous-QSO line empty.
     void resetStationMarks();
-    int currentBandIndex() const;                    // index into quill::kBands
+    int currentBandIndex() const;               // index into quill::kBands
     QString mnemonicCaption(const QWidget *w) const; // caption with its "&"
     // Font colour of a box or panel (navy, red, blue, black), kept in the palette.
     static void setFontColor(QWidget *w, const QColor &c);

@@ -437,6 +437,9 @@ private slots:
         DestroyWindows();
         app::MainUnitExit();
         f.start();
+        for (const QString &path : {sum, bandLog})
+            QVERIFY2(qsoLines(path, calls).isEmpty(),
+                     qPrintable(path + ": " + qsoLines(path, calls)));
         saveQso("OK1ABC", "8", "JN79AA");
         calls << "OK1ABC";
         for (const QString &path : {sum, bandLog})
