@@ -25,6 +25,8 @@ const char *kindName(Output k) {
         return "sumlog";
     case Output::Rescore:
         return "rescore";
+    case Output::SnapshotHold:
+        return "snapshothold";
     case Output::Snapshot:
         break;
     }
@@ -39,6 +41,8 @@ void ensureOwedTable(platform::Database &db) {
 }
 
 qint64 owe(platform::Database &db, Output kind, int band, qint64 qso) {
+    if (kind == Output::Snapshot)
+        dropOwed(db, Output::SnapshotHold);
     platform::Statement st(db, "INSERT OR IGNORE INTO OWED (KIND, BAND, QSO) VALUES (?, ?, ?)");
     st.bind(1, QString::fromLatin1(kindName(kind)));
     st.bind(2, qint64(band));
@@ -73,9 +77,17 @@ QList<int> allBands() {
     return all;
 }
 
+bool isOwed(platform::Database &db, Output kind) {
+    platform::Statement st(db, "SELECT EXISTS (SELECT 1 FROM OWED WHERE KIND = ?)");
+    st.bind(1, QString::fromLatin1(kindName(kind)));
+    return st.step() && st.int64(0) != 0;
+}
+
 QList<OwedOutput> owedOutputs(platform::Database &db) {
     QList<OwedOutput> out;
-    platform::Statement st(db, "SELECT rowid, KIND, BAND, QSO FROM OWED ORDER BY rowid");
+    platform::Statement st(db, "SELECT rowid, KIND, BAND, QSO FROM OWED WHERE KIND <> ? ORDER BY "
+                               "rowid");
+    st.bind(1, QString::fromLatin1(kindName(Output::SnapshotHold)));
     while (st.step()) {
         OwedOutput o;
         o.id = st.int64(0);

@@ -489,10 +489,9 @@ SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
         if (o.ediOutput)
             owe(db_, Output::Edi, b);
         owe(db_, Output::Squares, b);
+        // The snapshot takes this QSO: the undo of a deletion ends here.
         owe(db_, Output::Snapshot);
     });
-    // The snapshot takes this QSO: the undo of a deletion ends here.
-    snapshotHeld_ = false;
     // Committed: the views follow now, outside the transaction.
     if (contest_)
         contest_->rowWritten(out.rowId);
@@ -569,11 +568,14 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
             }
             entries.append({w.id, ok});
         }
-    // A held snapshot stays owed: written now it would lose the QSOs a
+    // A held snapshot stays as it is: written now it would lose the QSOs a
     // deletion took, which the reload is there to bring back.
+    const bool held = std::any_of(owed.begin(), owed.end(),
+                                  [](const OwedOutput &w) { return w.kind == Output::Snapshot; }) &&
+                      isOwed(db_, Output::SnapshotHold);
     Done snapshot;
     for (const OwedOutput &w : owed)
-        if (w.kind == Output::Snapshot && !snapshotHeld_) {
+        if (w.kind == Output::Snapshot && !held) {
             if (!snapshot) {
                 const QString path = logging::snapshotPath(o.startDir);
                 platform::Database *db = &db_;
@@ -772,8 +774,12 @@ QsoWriter::Done QsoWriter::writeEdi(int b, const Session &s, const OutputSetting
     }
     if (header.isEmpty())
         header = setup::ediHeaderTemplate(b, own, QString::number(c.score.points), s.now().date());
-    return queue(
-        {fileJob(path, logging::ediFileLines(header, c.score, c.ediLines, own.locator), "edi")});
+    QStringList lines = logging::ediFileLines(header, c.score, c.ediLines, own.locator);
+    // A band without QSOs has the file set's file: written from the log it
+    // is the same file whether or not QSOs came and went.
+    if (c.log.qsos.isEmpty())
+        lines = setup::ediWithoutQsos(b, lines);
+    return queue({fileJob(path, lines, "edi")});
 }
 
 QsoWriter::Done QsoWriter::writeSquares(int b, const Session &s, const OutputSettings &o,
@@ -802,16 +808,23 @@ QsoWriter::Done QsoWriter::writeSquares(int b, const Session &s, const OutputSet
         logging::reduceSquareList(mergeSorted(sortedRows(base), newHistory));
 
     // The list before the history: a kill in between leaves the old history,
-    // which still tells this contest's rows from the earlier ones.
-    std::vector<Job> jobs{fileJob(listPath, newList, "square list")};
+    // which still tells this contest's rows from the earlier ones. A band
+    // without QSOs has the file set's files: a square file that is not
+    // there is not made empty, and the summary is the file set's.
+    std::vector<Job> jobs;
+    if (!newList.isEmpty() || QFileInfo::exists(listPath))
+        jobs.push_back(fileJob(listPath, newList, "square list"));
     if (!setup::isValidCallName(s.own().callName)) {
         *failures << callNameFailure(QStringLiteral("Підсумок квадратів"), s.own());
         queue(std::move(jobs));
         return ready(false);
     }
-    jobs.push_back(fileJob(
-        setup::bandPaths(o.startDir, b, s.own().callName).summary,
-        logging::locatorSummaryLines(b, s.own().callText, s.own().locator, newList), "summary"));
+    jobs.push_back(
+        fileJob(setup::bandPaths(o.startDir, b, s.own().callName).summary,
+                c.log.qsos.isEmpty()
+                    ? setup::locatorSummaryTemplate(b, s.own())
+                    : logging::locatorSummaryLines(b, s.own().callText, s.own().locator, newList),
+                "summary"));
     if (history != newHistory)
         jobs.push_back(fileJob(historyPath, newHistory, "square history"));
     return queue(std::move(jobs));
@@ -996,10 +1009,8 @@ RescoreOutcome QsoWriter::rescoreLog(const Session &s, const OutputSettings &o,
             progress(done, 2);
     };
     told(0);
+    // QSOs scored anew owe the snapshot the log as it now stands.
     const LogRescore r = commitRescore(s, o);
-    // QSOs scored anew: the snapshot takes the log as it now stands.
-    if (!r.changed.isEmpty())
-        snapshotHeld_ = false;
     told(1);
     RescoreOutcome out;
     out.rescored = r.rescored;
@@ -1009,19 +1020,38 @@ RescoreOutcome QsoWriter::rescoreLog(const Session &s, const OutputSettings &o,
     return out;
 }
 
+bool QsoWriter::snapshotBeforeDeletion(const OutputSettings &o, QString *error) {
+    const QString path = logging::snapshotPath(o.startDir);
+    if (isOwed(db_, Output::SnapshotHold) ||
+        (!isOwed(db_, Output::Snapshot) && QFileInfo::exists(path)))
+        return true;
+    QString why;
+    if (!logging::saveSnapshot(db_, path, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    try {
+        db_.transaction([&] { dropOwed(db_, Output::Snapshot); });
+    } catch (const platform::DataError &e) {
+        // Still owed: the deletion holds no snapshot, and the payment after
+        // it writes the log as it then stands.
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
 QList<int> QsoWriter::deleteQsos(const QList<qint64> &ids, bool ediOutput) {
-    const QList<int> bands = logcore::deleteQsos(db_, ids, ediOutput);
-    snapshotHeld_ = true;
-    return bands;
+    return logcore::deleteQsos(db_, ids, ediOutput);
 }
 
 QStringList QsoWriter::regenerateBands(const QList<int> &bands, const Session &s,
                                        const OutputSettings &o, QStringList *notices,
                                        bool snapshot) {
     // A change that owes the snapshot itself (a grid edit, a reload) ends
-    // the undo of a deletion.
-    if (snapshot)
-        snapshotHeld_ = false;
+    // the undo of a deletion (owe()).
     for (const int b : bands)
         cache_.erase(b);
     QStringList failures;

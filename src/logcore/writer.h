@@ -136,20 +136,27 @@ public:
     // Pays every owed output: at start-up and before each save, the text
     // logs found missing included (oweMissingTextLogs). Returns what could
     // not be written (it stays owed); `notices` receives what the operator
-    // is told once. A held snapshot (deleteQsos) stays owed: a payment at
-    // the close leaves it to the next start.
+    // is told once. A held snapshot (deleteQsos) is not written, at the
+    // close and at the next start alike.
     QStringList payOwed(const Session &session, const OutputSettings &settings,
                         QStringList *notices = nullptr);
 
+    // Before QSOs are deleted (while the question is asked): the snapshot is
+    // made to hold the log as it stands, so that the deletion can hold it.
+    // A snapshot still owed (a full disk at a save or a grid edit) or gone
+    // is written now and no longer owed; a held one stays as it is (it holds
+    // more). False with the reason when it could not be written: the
+    // deletion then holds nothing, and the reload will not bring its QSOs
+    // back.
+    bool snapshotBeforeDeletion(const OutputSettings &settings, QString *error = nullptr);
+
     // Deletes the QSOs `ids` (logcore::deleteQsos: the bands they were on
-    // judged again and owed in the same commit) and holds the snapshot: it
-    // keeps the deleted QSOs, so that the reload (Ctrl+F5) brings back a
-    // deletion made by mistake. While held, no payment writes it, not even
-    // one an earlier failure left owed (a full disk at a save or a grid
-    // edit): the next change that owes the snapshot itself (a save, a grid
-    // edit or a reload followed by regenerateBands, a rescoring from a new
-    // own locator that changed a QSO) ends the hold, and so does the next
-    // start, which pays what is owed. The caller then pays the bands
+    // judged again and owed, and the snapshot held when it holds the log,
+    // in the same commit): the held snapshot keeps the deleted QSOs, so that
+    // the reload (Ctrl+F5) brings back a deletion made by mistake, also
+    // after a restart. The next change that owes the snapshot itself (a
+    // save, a grid edit, a reload, a rescoring from a new own locator that
+    // changed a QSO) ends the hold. The caller then pays the bands
     // (regenerateBands without `snapshot`). Throws DataError when it fails:
     // then nothing is deleted.
     QList<int> deleteQsos(const QList<qint64> &ids, bool ediOutput);
@@ -326,9 +333,8 @@ private:
     QPointer<platform::DataSet> hooked_; // the DataSet holding our edit hook
     std::function<void(const char *)> hook_;
     bool ediOutput_ = true;
-    bool followDue_ = false;    // logFollowed() is queued
-    bool snapshotHeld_ = false; // a deletion keeps the snapshot (deleteQsos)
-    qint64 owedRescore_ = -1;   // the entry the last oweRescore() added
+    bool followDue_ = false;  // logFollowed() is queued
+    qint64 owedRescore_ = -1; // the entry the last oweRescore() added
     std::map<int, BandCache> cache_;
     QList<qint64> rescored_;
 };

@@ -239,6 +239,27 @@ QStringList ediHeaderTemplate(int bandIndex, const OwnStation &station, const QS
     };
 }
 
+QStringList ediWithoutQsos(int bandIndex, QStringList lines) {
+    if (!validBand(bandIndex))
+        return lines;
+    const QStringList skeleton = ediHeaderTemplate(bandIndex, {}, QStringLiteral("0"), QDate());
+    for (const QString &key :
+         {QStringLiteral("CQSOs"), QStringLiteral("CQSOP"), QStringLiteral("CWWLs"),
+          QStringLiteral("CToSc"), QStringLiteral("CODXC")}) {
+        const QString prefix = key + QLatin1Char('=');
+        for (const QString &t : skeleton)
+            if (t.startsWith(prefix))
+                logging::setEdiHeaderKey(&lines, key, t.mid(prefix.size()));
+    }
+    const QString records = QStringLiteral("[QSORecords");
+    for (QString &l : lines)
+        if (l.startsWith(records, Qt::CaseInsensitive))
+            for (const QString &t : skeleton)
+                if (t.startsWith(records))
+                    l = t;
+    return lines;
+}
+
 QString logFolderPath(const QString &startDir) {
     return startDir + QStringLiteral("/Log");
 }

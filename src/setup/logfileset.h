@@ -51,6 +51,12 @@ QStringList locatorSummaryTemplate(int bandIndex, const OwnStation &station);
 QStringList ediHeaderTemplate(int bandIndex, const OwnStation &station, const QString &pointsText,
                               QDate localToday);
 
+// A band's EDI file as the file set writes it while the band has no QSO:
+// `lines` (the file written from the log) with the summary keys (CQSOs,
+// CQSOP, CWWLs, CToSc, CODXC) and the records line of the template, every
+// other header line as it stands.
+QStringList ediWithoutQsos(int bandIndex, QStringList lines);
+
 struct BandPaths {
     QString folder;  // StartDir/Log/<folder>
     QString bandLog; // StartDir/Log/<folder>/<folder>.log

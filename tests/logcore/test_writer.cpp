@@ -43,7 +43,8 @@ QString ediFlags(const reg1test::File &f) {
 
 // The km a save stores for a locator worked from the contest's own locator.
 QString km(const char *locator) {
-    return QString::number(*quill::locator::qrbKmRounded(contest::kOwn.locator, QString::fromLatin1(locator)));
+    return QString::number(
+        *quill::locator::qrbKmRounded(contest::kOwn.locator, QString::fromLatin1(locator)));
 }
 
 // Each record in log order as "BAND CALL QRB PTS NOTES".
@@ -158,12 +159,6 @@ QList<qint64> snapshotIds(const QString &dir) {
         qWarning("%s", qPrintable(error));
     std::sort(ids.begin(), ids.end());
     return ids;
-}
-
-bool isOwed(platform::Database &db, logcore::Output kind) {
-    const QList<logcore::OwedOutput> owed = logcore::owedOutputs(db);
-    return std::any_of(owed.begin(), owed.end(),
-                       [kind](const logcore::OwedOutput &w) { return w.kind == kind; });
 }
 
 // Ctrl+F5 as the window does it: the log replaced by the snapshot, then
@@ -324,13 +319,18 @@ private slots:
         QTest::addColumn<bool>("dupe");
         QTest::addColumn<QString>("previousSerial"); // NR_R of the line shown, "" for none
         QTest::addColumn<bool>("newSquare");
-        QTest::newRow("two on the band: the later") << 1 << "UR5CAB" << "KN18" << true << "007"
-                                                    << false;
-        QTest::newRow("other band") << 2 << "UR5CAB" << "KN18" << false << "" << true;
-        QTest::newRow("stored lower case") << 1 << "UT2XYZ" << "KN29" << false << "" << false;
-        QTest::newRow("call is whole text") << 1 << "UR5CA" << "KN18" << false << "" << false;
-        QTest::newRow("a dupe's square") << 1 << "DL1ABC" << "KO50" << false << "" << true;
-        QTest::newRow("square incomplete") << 1 << "DL1ABC" << "KO5" << false << "" << false;
+        QTest::newRow("two on the band: the later") << 1 << "UR5CAB"
+                                                    << "KN18" << true << "007" << false;
+        QTest::newRow("other band") << 2 << "UR5CAB"
+                                    << "KN18" << false << "" << true;
+        QTest::newRow("stored lower case") << 1 << "UT2XYZ"
+                                           << "KN29" << false << "" << false;
+        QTest::newRow("call is whole text") << 1 << "UR5CA"
+                                            << "KN18" << false << "" << false;
+        QTest::newRow("a dupe's square") << 1 << "DL1ABC"
+                                         << "KO50" << false << "" << true;
+        QTest::newRow("square incomplete") << 1 << "DL1ABC"
+                                           << "KO5" << false << "" << false;
     }
     void theEntryIsJudgedAsTheSaveJudgesIt() {
         QFETCH(int, band);
@@ -387,34 +387,40 @@ private slots:
         const QStringList initial{"144 UR5ABC " + a + " " + a + " KN39",
                                   "144 UT7QQ " + b + " " + b + " KN88",
                                   "144 UR5ABC " + c + " 0 DUPE"};
-        QTest::newRow("locator") << 1 << "QRA" << "KO00CC" << true
+        QTest::newRow("locator") << 1 << "QRA"
+                                 << "KO00CC" << true
                                  << QStringList{initial[0], "144 UT7QQ " + d + " " + d + " KO00",
                                                 initial[2]}
                                  << QStringList{"UR5ABC " + a + " N", "UT7QQ " + d + " N",
                                                 "UR5ABC 0 D"}
                                  << QStringList{};
         QTest::newRow("call to a dupe")
-            << 1 << "CALL" << "UR5ABC" << true
+            << 1 << "CALL"
+            << "UR5ABC" << true
             << QStringList{initial[0], "144 UR5ABC " + b + " 0 DUPE", initial[2]}
             << QStringList{"UR5ABC " + a + " N", "UR5ABC 0 D", "UR5ABC 0 D"} << QStringList{};
         QTest::newRow("call away from a dupe")
-            << 0 << "CALL" << "UR5XYZ" << true
+            << 0 << "CALL"
+            << "UR5XYZ" << true
             << QStringList{"144 UR5XYZ " + a + " " + a + " KN39", initial[1],
                            "144 UR5ABC " + c + " " + c + " KN48"}
             << QStringList{"UR5XYZ " + a + " N", "UT7QQ " + b + " N", "UR5ABC " + c + " N"}
             << QStringList{};
         const QString a4 = QString::number(4 * a.toInt()); // IARU R1: 432 MHz counts x4
-        QTest::newRow("band") << 0 << "BAND" << "432" << true
+        QTest::newRow("band") << 0 << "BAND"
+                              << "432" << true
                               << QStringList{"432 UR5ABC " + a + " " + a4 + " KN39", initial[1],
                                              "144 UR5ABC " + c + " " + c + " KN48"}
                               << QStringList{"UT7QQ " + b + " N", "UR5ABC " + c + " N"}
                               << QStringList{"UR5ABC " + a4 + " N"};
-        QTest::newRow("mode") << 1 << "MODE" << "SSB" << true << initial
+        QTest::newRow("mode") << 1 << "MODE"
+                              << "SSB" << true << initial
                               << QStringList{"UR5ABC " + a + " N", "UT7QQ " + b + " N",
                                              "UR5ABC 0 D"}
                               << QStringList{};
         QTest::newRow("a locator that is none")
-            << 1 << "QRA" << "ZZ99ZZ" << false << initial
+            << 1 << "QRA"
+            << "ZZ99ZZ" << false << initial
             << QStringList{"UR5ABC " + a + " N", "UT7QQ " + b + " N", "UR5ABC 0 D"}
             << QStringList{};
     }
@@ -1043,21 +1049,22 @@ private slots:
         QVERIFY(c.save("UT7QQ", "6", "KO50CD").notices.isEmpty());
     }
 
-    // A deletion never writes the snapshot, also when an earlier write of it
-    // failed on a full disk (a save's, a grid edit's) and left it owed: the
-    // deletion's payment and every payment after it (the EDI switch's, a new
-    // own call's, the close's) bring the text logs, EDI and square files
-    // along and leave base.log byte for byte, so the reload brings the
-    // deleted QSO back. The next save writes the snapshot from the log, and
-    // so does the next start when it was owed.
-    void aDeletionKeepsTheSnapshot_data() {
+    // The snapshot is the undo of a deletion, also when an earlier write of
+    // it failed on a full disk (a save's, a grid edit's) and left it owed:
+    // before the deletion (the window asks its question) it is written from
+    // the log as it stands, then the deletion holds it. Every payment after
+    // (the deletion's, the EDI switch's, a new own call's, the close's, the
+    // next start's) brings the text logs, EDI and square files along and
+    // leaves base.log byte for byte, so the reload brings the deleted QSO
+    // back and no other QSO goes. The next save ends the hold.
+    void aDeletionHoldsTheSnapshot_data() {
         QTest::addColumn<QString>("failed"); // what found the disk full first
         QTest::addColumn<QString>("then");   // what ends the undo, or uses it
         for (const char *failed : {"nothing", "a save", "a grid edit"})
-            for (const char *then : {"reload", "save", "start"})
+            for (const char *then : {"reload", "save", "restart and reload"})
                 QTest::addRow("%s failed, then %s", failed, then) << failed << then;
     }
-    void aDeletionKeepsTheSnapshot() {
+    void aDeletionHoldsTheSnapshot() {
         QFETCH(QString, failed);
         QFETCH(QString, then);
         const QString snapshot = logging::snapshotPath(dir());
@@ -1078,57 +1085,76 @@ private slots:
             QVERIFY(!c->writer->regenerateBand(1, c->session, c->out).isEmpty());
         }
         fulldisk::clear();
-        const bool owed = failed != QLatin1String("nothing");
-        QCOMPARE(isOwed(*c->db, logcore::Output::Snapshot), owed);
-        const QByteArray kept = bytesOf(snapshot);
-        const QList<qint64> inSnapshot = snapshotIds(dir());
+        QCOMPARE(logcore::isOwed(*c->db, logcore::Output::Snapshot),
+                 failed != QLatin1String("nothing"));
         const QStringList before = stored(*c->db);
+
+        QString error;
+        QVERIFY2(c->writer->snapshotBeforeDeletion(c->out, &error), qPrintable(error));
+        QVERIFY(!logcore::isOwed(*c->db, logcore::Output::Snapshot));
+        QCOMPARE(snapshotIds(dir()), loggedIds(*c->db));
+        const QByteArray kept = bytesOf(snapshot);
 
         // The first QSO deleted, and the payments that may follow it.
         const qint64 deleted = loggedIds(*c->db).first();
-        QVERIFY(inSnapshot.contains(deleted));
         const QList<int> bands = c->writer->deleteQsos({deleted}, true);
         QCOMPARE(bands, QList<int>{1});
+        QVERIFY(logcore::isOwed(*c->db, logcore::Output::SnapshotHold));
         QVERIFY(c->writer->regenerateBands(bands, c->session, c->out, nullptr, false).isEmpty());
         c->writer->oweEdiFiles();
         QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
         c->writer->oweOwnStation();
         QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
         QCOMPARE(bytesOf(snapshot), kept);
-        QCOMPARE(isOwed(*c->db, logcore::Output::Snapshot), owed);
         QVERIFY(!loggedIds(*c->db).contains(deleted));
         QVERIFY2(contest::textLogsDiffer(*c->db, dir()).isEmpty(),
                  qPrintable(contest::textLogsDiffer(*c->db, dir())));
         QVERIFY2(contest::outOfStep(*c->db, dir(), 1).isEmpty(),
                  qPrintable(contest::outOfStep(*c->db, dir(), 1)));
 
-        if (then == QLatin1String("reload")) {
-            QString error;
-            QVERIFY2(reloadFromSnapshot(*c, &error), qPrintable(error));
-            QCOMPARE(loggedIds(*c->db), inSnapshot);
-            QCOMPARE(stored(*c->db).first(), before.first());
-            if (!owed)
-                QCOMPARE(stored(*c->db), before);
-            QVERIFY2(contest::textLogsDiffer(*c->db, dir()).isEmpty(),
-                     qPrintable(contest::textLogsDiffer(*c->db, dir())));
-            QVERIFY2(contest::outOfStep(*c->db, dir(), 1).isEmpty(),
-                     qPrintable(contest::outOfStep(*c->db, dir(), 1)));
-        } else if (then == QLatin1String("save")) {
+        if (then == QLatin1String("save")) {
             QCOMPARE(c->save("DL1ZZZ", "10", "JO31AA").failures, QStringList());
             QCOMPARE(snapshotIds(dir()), loggedIds(*c->db));
-        } else {
-            // A held snapshot stays owed through the close's payment...
-            QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
-            QCOMPARE(bytesOf(snapshot), kept);
-            c.reset();
-            // ... and the next start pays it.
-            contest::Core next(dir());
-            QVERIFY(next.writer->payOwed(next.session, next.out).isEmpty());
-            QVERIFY(!isOwed(*next.db, logcore::Output::Snapshot));
-            QCOMPARE(snapshotIds(dir()), owed ? loggedIds(*next.db) : inSnapshot);
+            QVERIFY(!logcore::isOwed(*c->db, logcore::Output::SnapshotHold));
             return;
         }
-        QVERIFY(!isOwed(*c->db, logcore::Output::Snapshot));
+        if (then == QLatin1String("restart and reload")) {
+            // The close's payment and the next start's leave it as it is.
+            QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
+            c.reset();
+            c = std::make_unique<contest::Core>(dir());
+            QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
+            QCOMPARE(bytesOf(snapshot), kept);
+        }
+        QVERIFY2(reloadFromSnapshot(*c, &error), qPrintable(error));
+        QCOMPARE(stored(*c->db), before);
+        QVERIFY(!logcore::isOwed(*c->db, logcore::Output::SnapshotHold));
+        QVERIFY(!logcore::isOwed(*c->db, logcore::Output::Snapshot));
+        QVERIFY2(contest::textLogsDiffer(*c->db, dir()).isEmpty(),
+                 qPrintable(contest::textLogsDiffer(*c->db, dir())));
+        QVERIFY2(contest::outOfStep(*c->db, dir(), 1).isEmpty(),
+                 qPrintable(contest::outOfStep(*c->db, dir(), 1)));
+    }
+
+    // A snapshot that cannot be written before the deletion is held by no
+    // deletion: it stays owed, and the first payment with room writes the
+    // log as it then stands, without the deleted QSO.
+    void aDeletionWhoseSnapshotFailsHoldsNone() {
+        contest::Core c(dir());
+        saveTwoBands(c);
+        fulldisk::fill(path("Log/"));
+        QVERIFY(!c.save("UR9AAA", "9", "KN39DD").failures.isEmpty());
+        QString error;
+        QVERIFY(!c.writer->snapshotBeforeDeletion(c.out, &error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(logging::snapshotPath(dir()))),
+                 qPrintable(error));
+        const qint64 deleted = loggedIds(*c.db).first();
+        c.writer->deleteQsos({deleted}, true);
+        QVERIFY(!logcore::isOwed(*c.db, logcore::Output::SnapshotHold));
+        fulldisk::clear();
+        QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
+        QCOMPARE(snapshotIds(dir()), loggedIds(*c.db));
+        QVERIFY(!snapshotIds(dir()).contains(deleted));
     }
 
     // A new contest leaves the snapshot as it was and owes none: one that a
@@ -1156,7 +1182,7 @@ private slots:
             fulldisk::fill(path("Log/"));
             QVERIFY(!c.save("UR9AAA", "9", "KN39DD").failures.isEmpty());
             fulldisk::clear();
-            QVERIFY(isOwed(*c.db, logcore::Output::Snapshot));
+            QVERIFY(logcore::isOwed(*c.db, logcore::Output::Snapshot));
         }
         const QByteArray kept = bytesOf(snapshot);
 
@@ -1221,10 +1247,10 @@ private slots:
             // Owed before the commit, withdrawn when the commit fails.
             QCOMPARE(c.writer->oweRescore(), !owedBefore);
             c.writer->unoweRescore();
-            QCOMPARE(isOwed(*c.db, logcore::Output::Rescore), owedBefore);
+            QCOMPARE(logcore::isOwed(*c.db, logcore::Output::Rescore), owedBefore);
         }
         QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
-        QVERIFY(!isOwed(*c.db, logcore::Output::Rescore));
+        QVERIFY(!logcore::isOwed(*c.db, logcore::Output::Rescore));
         const QString committed = c.session.own().locator;
         for (const contest::Logged &l : contest::logged(*c.db))
             QCOMPARE(l.q.qrb, QString::number(*quill::locator::qrbKmRounded(committed, l.q.qra)));

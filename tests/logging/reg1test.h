@@ -2,7 +2,8 @@
 // A small REG1TEST reader for the tests, written from the public format and
 // sharing no code with the writer: "[REG1TEST;1]" first, "Key=value" header
 // lines, "[Remarks]", "[QSORecords;N]", N records of 15 ";"-separated fields,
-// "[END;...]" last.
+// "[END;...]" last. A file of no QSO may say "[QSORecords;]" (the file set's
+// form): no count, no record.
 
 #include <QHash>
 #include <QRegularExpression>
@@ -25,7 +26,7 @@ inline File read(const QStringList &lines) {
         return f;
     }
     enum { Header, Remarks, Records, Done } state = Header;
-    static const QRegularExpression count(QStringLiteral("^\\[QSORecords;(\\d+)\\]$"));
+    static const QRegularExpression count(QStringLiteral("^\\[QSORecords;(\\d*)\\]$"));
     for (int i = 1; i < lines.size(); ++i) {
         const QString &l = lines[i];
         if (state == Done) {

@@ -519,9 +519,10 @@ private:
     void finishStartup();
     bool ediFileMissing(const QString &callName) const;
     // The own station's file set made where it is missing, as start-up and
-    // the close make it: the text logs (before a payment, which appends to
-    // them), then the EDI files, and the station data's header rewrite
-    // still owed. Each failure is added to `errors`.
+    // the close make it: the text logs (a missing one with QSOs owed whole
+    // from the log first, then made before a payment, which appends to or
+    // rewrites them), then the EDI files, and the station data's header
+    // rewrite still owed. Each failure is added to `errors`.
     void makeMissingTextLogs(const setup::OwnStation &own, QStringList *errors);
     void completeEdiFiles(const setup::OwnStation &own, QStringList *errors);
     QString callNameForFiles() const;

@@ -475,13 +475,23 @@ void showDeleteDialog(TFMain &w, const QString &mode) {
     if (!FDelRec)
         return;
     TFMain *self = &w;
+    // The snapshot takes the log as it stands before QSOs go, so that the
+    // deletion can hold it for the reload (Ctrl+F5); where it cannot be
+    // written, the question says that the reload will not bring them back.
+    QString caution;
+    if (mode != TFDelRec::kClearQra && w.writer() &&
+        !w.writer()->snapshotBeforeDeletion(w.outputSettings()))
+        caution = mode == TFDelRec::kDeleteRecord
+                      ? QStringLiteral("Знімок журналу не вдалося записати: Ctrl+F5 не поверне "
+                                       "цей QSO.")
+                      : QStringLiteral("Знімок журналу не вдалося записати: Ctrl+F5 не поверне "
+                                       "ці QSO.");
     // After a deletion the operator goes on with the next call.
     FDelRec->setTargets({w.ADOTable1, w.ADOTable2, w.Edit3, w.Edit3,
                          [self](const QList<qint64> &ids) {
-                             // The writer holds the snapshot from here: it keeps
-                             // the deleted QSOs, so that the reload (Ctrl+F5)
-                             // brings back a deletion by mistake, whatever an
-                             // earlier write of it left owed.
+                             // The deletion holds the snapshot written above: it
+                             // keeps the deleted QSOs, so that the reload (Ctrl+F5)
+                             // brings back a deletion by mistake.
                              logcore::QsoWriter *writer = self->writer();
                              if (!writer)
                                  throw std::runtime_error("Базу журналу не відкрито.");
@@ -493,7 +503,8 @@ void showDeleteDialog(TFMain &w, const QString &mode) {
                              self->followLog(bands, false);
                              if (withSerial)
                                  self->showBandFigures(true);
-                         }});
+                         },
+                         caution});
     FDelRec->setWindowTitle(mode);
     FDelRec->exec();
 }

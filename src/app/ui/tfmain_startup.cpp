@@ -229,10 +229,6 @@ void TFMain::FormCreate() {
     if (!setup::fileStepsOwed(*db_))
         setup::removeStaleTemporaries(app::mainUnit().StartDir);
     const setup::OwnStation own{Edit1->text(), callNameForFiles(), ownLocatorText()};
-    // A text log deleted while the program was closed is written whole from
-    // the log below, not made anew for the next QSOs alone.
-    if (writer_)
-        writer_->oweMissingTextLogs(outputSettings());
     makeMissingTextLogs(own, &errors);
 
     startupView();
@@ -321,6 +317,19 @@ void TFMain::finishStartup() {
 }
 
 void TFMain::makeMissingTextLogs(const setup::OwnStation &own, QStringList *errors) {
+    // A text log that went missing is owed whole from the log before the
+    // file set makes it anew: made first, it would be taken for one in step
+    // and only the QSOs logged after would reach it. Where that cannot be
+    // recorded the file is left missing, to be owed at the next payment.
+    if (writer_) {
+        try {
+            writer_->oweMissingTextLogs(outputSettings());
+        } catch (const std::exception &e) {
+            *errors
+                << QStringLiteral("Файли журналу не записано: %1").arg(QString::fromUtf8(e.what()));
+            return;
+        }
+    }
     QString error;
     if (!setup::makeSumLog(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
                            &error))

@@ -22,6 +22,12 @@ TFDelRec::TFDelRec(QWidget *parent) : QDialog(parent) {
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(0, 38, 300, 20);
     Label2->setAlignment(Qt::AlignCenter);
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(10, 62, 280, 40);
+    Label3->setAlignment(Qt::AlignCenter);
+    Label3->setWordWrap(true);
+    Label3->hide();
     Button1 = new QPushButton(QStringLiteral("&Так"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(60, 72, 80, 28);
@@ -40,6 +46,14 @@ TFDelRec::TFDelRec(QWidget *parent) : QDialog(parent) {
 
 void TFDelRec::showEvent(QShowEvent *e) {
     Label2->setText(deletionText());
+    // The caution stands between the question and the buttons.
+    const bool caution = !targets_.caution.isEmpty();
+    const int below = caution ? 44 : 0;
+    Label3->setText(targets_.caution);
+    Label3->setVisible(caution);
+    setFixedSize(300, 116 + below);
+    Button1->move(60, 72 + below);
+    Button2->move(160, 72 + below);
     QDialog::showEvent(e);
 }
 

@@ -47,6 +47,8 @@ public:
         // The files of `bands` regenerated from the table and the figures
         // shown; with `withSerial` NextSerial follows too.
         std::function<void(const QList<int> &bands, bool withSerial)> logChanged;
+        // Told under the question when not empty: what "Так" cannot undo.
+        QString caution;
     };
 
     explicit TFDelRec(QWidget *parent = nullptr);
@@ -54,6 +56,7 @@ public:
 
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;       // which QSOs go, and how many
+    QLabel *Label3 = nullptr;       // the caution, shown only when there is one
     QPushButton *Button1 = nullptr; // "Так"
     QPushButton *Button2 = nullptr; // "Ні"
 

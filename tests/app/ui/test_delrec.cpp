@@ -3,9 +3,12 @@
 // by the tests' own REG1TEST reader), the worked-square files, the
 // summaries, the text logs, the stored points and notes and the band
 // figures on the main window all agree with the table, and the snapshot is
-// kept for the reload, also when a full disk (fulldisk.h) left it owed.
+// held for the reload, written first where a full disk (fulldisk.h) left it
+// owed; a band without QSOs keeps the file set's files.
 
 #include "test_commands_fixture.h"
+
+#include "app/mainsettings.h"
 
 #include "common/bands.h"
 #include "common/qsofields.h"
@@ -41,6 +44,11 @@ QList<Qso> twoBandLog() {
     };
 }
 
+QByteArray bytesOf(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QStringList linesOf(const QString &path) {
     QStringList lines;
     platform::readLines(path, &lines, nullptr);
@@ -74,6 +82,8 @@ class TestDelRec : public QObject {
         }
 
         const setup::BandPaths paths = setup::bandPaths(f.dir(), band, callName());
+        // A band without QSOs has the file set's file: "[QSORecords;]",
+        // "CQSOs=;1", no figures.
         const reg1test::File edi = reg1test::read(linesOf(paths.edi));
         if (!edi.error.isEmpty())
             problems << "EDI: " + edi.error;
@@ -91,11 +101,13 @@ class TestDelRec : public QObject {
             if (got != want)
                 problems << "EDI record " + got.join(',') + " for " + want.join(',');
         }
-        if (edi.header.value("CQSOs") != QString("%1;1").arg(score.valid))
+        if (edi.header.value("CQSOs") !=
+            (log.qsos.isEmpty() ? QString(";1") : QString("%1;1").arg(score.valid)))
             problems << "CQSOs=" + edi.header.value("CQSOs");
         if (edi.header.value("CToSc") != QString::number(score.points))
             problems << "CToSc=" + edi.header.value("CToSc");
-        if (!edi.header.value("CWWLs").startsWith(QString("%1;").arg(score.squares)))
+        if (!log.qsos.isEmpty() &&
+            !edi.header.value("CWWLs").startsWith(QString("%1;").arg(score.squares)))
             problems << "CWWLs=" + edi.header.value("CWWLs");
 
         // The worked-square list: one row per square worked on the band.
@@ -167,21 +179,50 @@ class TestDelRec : public QObject {
     }
 
     // Answers the dialog with `button` ("Так" unless named) and returns the
-    // text it showed.
+    // text it showed; `caution` receives the caution it showed (empty when
+    // hidden), `defaultNo` whether the keyboard answers "Ні" ("Так" takes
+    // no focus, "Ні" is the default).
     QString confirm(const std::function<void()> &open,
-                    QPushButton *TFDelRec::*button = &TFDelRec::Button1) {
+                    QPushButton *TFDelRec::*button = &TFDelRec::Button1, QString *caution = nullptr,
+                    bool *defaultNo = nullptr) {
         bool seen = false;
         QString text;
         whenShown(
             FDelRec,
             [&] {
                 text = FDelRec->Label2->text();
+                if (caution)
+                    *caution = FDelRec->Label3->isVisible() ? FDelRec->Label3->text() : QString();
+                if (defaultNo)
+                    *defaultNo = FDelRec->Button1->focusPolicy() == Qt::NoFocus &&
+                                 FDelRec->Button2->isDefault();
                 QTest::mouseClick(FDelRec->*button, Qt::LeftButton);
             },
             &seen);
         open();
         [&] { QVERIFY(seen); }();
         return text;
+    }
+
+    // An own station in the settings, so that a save scores its QSO.
+    void setOwnStation() {
+        platform::SettingsRegistry reg(f.ini());
+        app::MainSettings s;
+        s.ownCall = QStringLiteral("UT5ZZ");
+        for (int i = 0; i < 6; ++i)
+            s.ownLoc[std::size_t(i)] = QStringLiteral("KN29AA").mid(i, 1);
+        app::writeFirstRunSettings(reg, s);
+    }
+
+    // The entry row typed and saved as the operator does it.
+    void saveQso(const QString &call, const QString &serial, const QString &locator) {
+        auto *w = f.w;
+        w->Edit3->setText(call);
+        QLineEdit *boxes[] = {w->Edit6, w->Edit7, w->Edit8, w->Edit9, w->Edit10, w->Edit11};
+        for (int i = 0; i < 6; ++i)
+            boxes[i]->setText(locator.mid(i, 1));
+        w->Edit5->setText(serial);
+        w->BtnSave->click();
     }
 
     bool snapshotOwed() {
@@ -299,48 +340,165 @@ private slots:
         expectPanels(w->currentBandIndex());
     }
 
-    // A grid edit whose files find the disk full leaves the snapshot owed.
-    // The deletion after it (the disk has room again) brings every other
-    // file along but keeps Log/base.log byte for byte, and Ctrl+F5 brings
-    // the deleted QSO back, as the snapshot holds the log.
-    void aDeletionKeepsASnapshotLeftOwed() {
+    // A save whose snapshot write found the disk full, room again, then
+    // "-" on another QSO: the deletion writes the snapshot first, from the
+    // log as it stands, and holds it. Ctrl+F5 then brings the deleted QSO
+    // back and no other QSO goes (the one saved during the failure stays),
+    // also when the program was killed between the deletion and Ctrl+F5:
+    // the next start leaves the held snapshot as it is.
+    void theReloadUndoesADeletionAfterAFullDisk_data() {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("at once") << false;
+        QTest::newRow("after a kill and a restart") << true;
+    }
+    void theReloadUndoesADeletionAfterAFullDisk() {
+        QFETCH(bool, restart);
+        f.addQsos(twoBandLog());
+        setOwnStation();
+        f.start();
+        auto *w = f.w;
+        w->followLog({0, 1, 2, 3, 4, 5, 6});
+        QVERIFY(!snapshotOwed());
+
+        fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
+        saveQso(QStringLiteral("DL1ABC"), QStringLiteral("7"), QStringLiteral("JO31AA"));
+        QCOMPARE(loggedIds().size(), 7);
+        QVERIFY(snapshotOwed());
+        fulldisk::clear();
+        // The QSOs by row id and call: the reload scores them from the own
+        // locator, which the records added before the start were not.
+        const auto logged = [this] {
+            QStringList rows;
+            for (const QString &r : f.storedRows())
+                rows << r.section(QLatin1Char('|'), 0, 1);
+            return rows;
+        };
+        const QStringList before = logged();
+        QVERIFY(before.join(' ').contains(QStringLiteral("|DL1ABC")));
+        platform::MessageBoxes::clearShown();
+
+        QVERIFY(w->ADOTable1->gotoRowId(loggedIds().first()));
+        QString caution;
+        confirm([w] { QTest::mouseClick(w->BtnDelRec, Qt::LeftButton); }, &TFDelRec::Button1,
+                &caution);
+        QCOMPARE(caution, QString());
+        QCOMPARE(loggedIds().size(), 6);
+        QVERIFY2(platform::MessageBoxes::shown().isEmpty(),
+                 qPrintable(platform::MessageBoxes::shown().value(0).text));
+        QVERIFY(!snapshotOwed());
+        QCOMPARE(outOfStep(1, {}), QString());
+        const QByteArray held = snapshotBytes();
+
+        if (restart) {
+            DestroyWindows(); // no close: nothing is paid on the way out
+            app::MainUnitExit();
+            f.start();
+            w = f.w;
+            QCOMPARE(snapshotBytes(), held);
+            platform::MessageBoxes::clearShown();
+        }
+        const QString question = f.reloadAnsweredYes();
+        QVERIFY2(question.contains(QStringLiteral("У копії QSO: 7. У базі QSO: 6.")),
+                 qPrintable(question));
+        QCOMPARE(logged(), before);
+        QCOMPARE(outOfStep(1, {}), QString());
+        QCOMPARE(outOfStep(2, {}), QString());
+        QVERIFY(!snapshotOwed());
+    }
+
+    // A deletion whose snapshot cannot be written (the disk still full)
+    // says in its question that Ctrl+F5 will not bring the QSO back; the
+    // question still answers "Ні" to the keyboard.
+    void aDeletionWhoseSnapshotFailsSaysSo_data() {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("one QSO") << false;
+        QTest::newRow("the band's QSOs") << true;
+    }
+    void aDeletionWhoseSnapshotFailsSaysSo() {
+        QFETCH(bool, all);
+        f.addQsos(twoBandLog());
+        setOwnStation();
+        f.start();
+        auto *w = f.w;
+        fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
+        saveQso(QStringLiteral("DL1ABC"), QStringLiteral("7"), QStringLiteral("JO31AA"));
+        QVERIFY(snapshotOwed());
+        platform::MessageBoxes::clearShown();
+
+        QVERIFY(w->ADOTable1->gotoRowId(loggedIds().first()));
+        QString caution;
+        bool defaultNo = false;
+        confirm(
+            [w, all] {
+                if (all)
+                    w->MDelRecs->trigger();
+                else
+                    QTest::mouseClick(w->BtnDelRec, Qt::LeftButton);
+            },
+            &TFDelRec::Button2, &caution, &defaultNo);
+        QCOMPARE(caution, all ? QStringLiteral("Знімок журналу не вдалося записати: Ctrl+F5 не "
+                                               "поверне ці QSO.")
+                              : QStringLiteral("Знімок журналу не вдалося записати: Ctrl+F5 не "
+                                               "поверне цей QSO."));
+        QVERIFY(defaultNo);
+        QCOMPARE(loggedIds().size(), 7);
+
+        // Room again: the question asks without the caution.
+        fulldisk::clear();
+        confirm([w] { QTest::mouseClick(w->BtnDelRec, Qt::LeftButton); }, &TFDelRec::Button2,
+                &caution);
+        QCOMPARE(caution, QString());
+        QVERIFY(!snapshotOwed());
+    }
+
+    // The bands without QSOs keep the file set's files through Ctrl+F5 and
+    // through the deletion of a band's every QSO: the same bytes the file
+    // set writes for an empty band, and no worked-square file made.
+    void anEmptyBandKeepsTheFileSetsFiles_data() {
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("Ctrl+F5") << true;
+        QTest::newRow("432 MHz emptied") << false;
+    }
+    void anEmptyBandKeepsTheFileSetsFiles() {
+        QFETCH(bool, reload);
         f.addQsos(twoBandLog());
         f.start();
         auto *w = f.w;
         w->followLog({0, 1, 2, 3, 4, 5, 6});
-        const QByteArray snapshot = snapshotBytes();
-        QVERIFY(!snapshot.isEmpty());
-        const QStringList before = f.storedRows();
-        QVERIFY(!snapshotOwed());
+        QList<int> empty{0, 3, 4, 5, 6};
+        if (reload) {
+            QVERIFY2(f.reloadAnsweredYes().contains(QStringLiteral("У копії QSO: 6.")),
+                     "the reload was not asked");
+        } else {
+            w->bandSelectorClick(2);
+            QCOMPARE(confirm([w] { w->MDelRecs->trigger(); }),
+                     QStringLiteral("Усі QSO діапазону 432 МГц: 2"));
+            empty << 2;
+        }
 
-        fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
-        w->releaseGrid();
-        const int row = f.gridRow(QStringLiteral("UR2BBB"));
-        QVERIFY(row >= 0);
-        QAbstractItemModel *m = w->ADOTable1->model();
-        QVERIFY(m->setData(m->index(row, quill::Call), QStringLiteral("UR2BBC")));
-        fulldisk::clear();
-        QVERIFY(!platform::MessageBoxes::shown().isEmpty());
-        QVERIFY(snapshotOwed());
-        QCOMPARE(snapshotBytes(), snapshot);
-        platform::MessageBoxes::clearShown();
-
-        QVERIFY(w->ADOTable1->gotoRowId(loggedIds().first()));
-        confirm([w] { QTest::mouseClick(w->BtnDelRec, Qt::LeftButton); });
-        QCOMPARE(loggedIds().size(), 5);
-        QVERIFY2(platform::MessageBoxes::shown().isEmpty(),
-                 qPrintable(platform::MessageBoxes::shown().value(0).text));
-        QCOMPARE(outOfStep(1, {}), QString());
-        QCOMPARE(snapshotBytes(), snapshot);
-        QVERIFY(snapshotOwed());
-
-        const QString question = f.reloadAnsweredYes();
-        QVERIFY2(question.contains(QStringLiteral("У копії QSO: 6. У базі QSO: 5.")),
-                 qPrintable(question));
-        QCOMPARE(f.storedRows(), before);
-        QCOMPARE(outOfStep(1, {}), QString());
-        QCOMPARE(outOfStep(2, {}), QString());
-        QVERIFY(!snapshotOwed());
+        // The file set of the same station, made in a folder of its own.
+        const setup::StationModel *m = w->stationModel();
+        const setup::OwnStation own{m->ownCall(), m->callName(), m->ownLocator()};
+        QTemporaryDir fresh;
+        QString error;
+        QVERIFY2(
+            setup::makeBandFiles(fresh.path(), own, setup::FileSetMode::CreateIfMissing, &error) &&
+                setup::makeEdiFiles(fresh.path(), own, {}, QDate::currentDate(),
+                                    setup::FileSetMode::CreateIfMissing, &error),
+            qPrintable(error));
+        for (const int b : std::as_const(empty)) {
+            const setup::BandPaths ours = setup::bandPaths(f.dir(), b, own.callName);
+            const setup::BandPaths set = setup::bandPaths(fresh.path(), b, own.callName);
+            for (const auto &[mine, theirs] :
+                 {std::pair{ours.bandLog, set.bandLog}, std::pair{ours.summary, set.summary},
+                  std::pair{ours.edi, set.edi}})
+                QVERIFY2(bytesOf(mine) == bytesOf(theirs) && !bytesOf(mine).isEmpty(),
+                         qPrintable(mine + "\n" + linesOf(mine).join('\n')));
+            if (b != 2) // 432 MHz had QSOs: its square list stays, emptied of them
+                QVERIFY(!QFileInfo::exists(logging::squareListPath(f.dir(), b)));
+            QVERIFY(!QFileInfo::exists(logging::squareHistoryPath(f.dir(), b)) ||
+                    linesOf(logging::squareHistoryPath(f.dir(), b)).isEmpty());
+        }
     }
 
     void noDeletesNothing() {

@@ -402,6 +402,51 @@ private slots:
         checkStationFiles(QStringLiteral("UR5ABD"), QStringLiteral("KN98TK"));
     }
 
+    // sum.log and the 144 MHz log moved away while the program runs (three
+    // QSOs saved), then Ctrl+X: the close writes both whole from the log,
+    // before the file set could make them anew as empty templates, and the
+    // next start and its next save keep every QSO line in both.
+    void aCloseRewritesTextLogsThatWentMissing() {
+        f.start();
+        enterOwnStation("ur5abc", "kn98tk");
+        saveQso("UT7QQ", "5", "KO50CD");
+        saveQso("SP9XYZ", "6", "KO00AA");
+        saveQso("DL1XYZ", "7", "JO90AB");
+        const QString sum = setup::sumLogPath(f.dir());
+        const QString bandLog = setup::bandPaths(f.dir(), 1, QString()).bandLog;
+        QVERIFY(QFile::remove(sum));
+        QVERIFY(QFile::remove(bandLog));
+        const auto qsoLines = [](const QString &path, const QStringList &calls) {
+            QStringList lines;
+            platform::readLines(path, &lines, nullptr);
+            QStringList missing;
+            for (const QString &call : calls)
+                if (lines.filter(QStringLiteral("  %1 ").arg(call)).size() != 1)
+                    missing << call;
+            return missing.join(QLatin1Char(' '));
+        };
+        QStringList calls{"UT7QQ", "SP9XYZ", "DL1XYZ"};
+
+        MainWindowFixture::key(Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(!f.w->isVisible());
+        QVERIFY(logcore::owedOutputs(*f.w->database()).isEmpty());
+        for (const QString &path : {sum, bandLog})
+            QVERIFY2(qsoLines(path, calls).isEmpty(),
+                     qPrintable(path + ": " + qsoLines(path, calls)));
+
+        DestroyWindows();
+        app::MainUnitExit();
+        f.start();
+        for (const QString &path : {sum, bandLog})
+            QVERIFY2(qsoLines(path, calls).isEmpty(),
+                     qPrintable(path + ": " + qsoLines(path, calls)));
+        saveQso("OK1ABC", "8", "JN79AA");
+        calls << "OK1ABC";
+        for (const QString &path : {sum, bandLog})
+            QVERIFY2(qsoLines(path, calls).isEmpty(),
+                     qPrintable(path + ": " + qsoLines(path, calls)));
+    }
+
     // The correspondent panels after the own locator is corrected with
     // Alt+H (KN98TK -> KO50HK) while SP9XYZ in KO00AA is typed: QRB and QTF
     // from the new locator at once (the save stores 753 km), and the

@@ -613,12 +613,12 @@ private slots:
     // is again as the contest left it. The copy a killed restore left beside
     // the database is gone after the start, whatever the answer.
     void lostDatabase_data() {
-        QTest::addColumn<QString>("database"); // "missing", "0 bytes", "empty"
-        QTest::addColumn<QString>("files");    // "none", "skeletons", "QSOs", "QSOs, no copy"
-        QTest::addColumn<int>("answer");       // queued for a question; 0: none asked
-        QTest::addColumn<int>("box");          // -1 none, else the icon shown
-        QTest::addColumn<bool>("runs");        // the program goes on
-        QTest::addColumn<int>("qsos");         // in the log once it runs
+        QTest::addColumn<QString>("database");   // "missing", "0 bytes", "empty"
+        QTest::addColumn<QString>("files");      // "none", "skeletons", "QSOs", "QSOs, no copy"
+        QTest::addColumn<int>("answer");         // queued for a question; 0: none asked
+        QTest::addColumn<int>("box");            // -1 none, else the icon shown
+        QTest::addColumn<bool>("runs");          // the program goes on
+        QTest::addColumn<int>("qsos");           // in the log once it runs
         QTest::addColumn<bool>("killedRestore"); // a killed restore's copy beside the database
         const int yes = platform::MessageBoxes::IdYes, no = platform::MessageBoxes::IdNo;
         const int question = int(platform::MessageBoxes::Icon::Question);
@@ -746,8 +746,9 @@ private slots:
         }
         if (qsos > 0) {
             // The snapshot's QSOs are the log again, and every file of the
-            // 144 MHz contest is as it left it; the other bands' files follow
-            // the log too (EDI summary keys counted, empty square lists).
+            // 144 MHz contest is as it left it; the other bands, without
+            // QSOs, keep the file set's files (no count of records, no
+            // square list).
             const auto contestFiles = [](QMap<QString, QByteArray> files) {
                 files.removeIf([](const auto &f) {
                     const QString &k = f.key();
@@ -765,7 +766,11 @@ private slots:
             QVERIFY2(after == logged, qPrintable(firstDifference(logged, after)));
             QVERIFY(everything(dir())
                         .value(QStringLiteral("Log/432/UT5ZZ.432"))
-                        .contains("\r\n[QSORecords;0]\r\n"));
+                        .contains("\r\nCQSOs=;1\r\n"));
+            QVERIFY(everything(dir())
+                        .value(QStringLiteral("Log/432/UT5ZZ.432"))
+                        .contains("\r\n[QSORecords;]\r\n"));
+            QVERIFY(!everything(dir()).contains(QStringLiteral("Data/loc432.qth")));
         }
     }
 
