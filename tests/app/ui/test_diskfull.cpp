@@ -9,6 +9,8 @@
 
 #include "app/mainsettings.h"
 #include "common/qsofields.h"
+#include "keyer/ui/tfmacros.h"
+#include "keyer/ui/tfports.h"
 #include "logcore/owed.h"
 #include "logcore/writer.h"
 #include "platform/textfile.h"
@@ -203,6 +205,78 @@ private slots:
         QVERIFY(platform::readLines(edi, &lines, nullptr));
         QVERIFY(lines.contains(QStringLiteral("PWWLo=KO50HK")));
         QVERIFY(storedField("QRB", QStringLiteral("UR5ABC")) != qrb);
+    }
+
+    // The own call left as it is while the settings' disk is full, by Enter
+    // or typed again in small letters: nothing is written and nothing is
+    // told; the call in use stays and the focus goes on to the locator.
+    void anUnchangedOwnCallOnAFullDiskSaysNothing_data() {
+        QTest::addColumn<QString>("typed"); // empty: Enter on the call shown
+        QTest::newRow("left as it is") << QString();
+        QTest::newRow("typed again") << QStringLiteral("ut5zz");
+    }
+    void anUnchangedOwnCallOnAFullDiskSaysNothing() {
+        QFETCH(QString, typed);
+        f.start();
+        auto *w = f.w;
+        w->MPos->trigger();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit1));
+        const QByteArray settingsBefore = bytesOf(f.ini());
+        fulldisk::fill(f.tmp->path() + QLatin1Char('/'));
+        fulldisk::spare(f.dir() + QLatin1Char('/'));
+        platform::MessageBoxes::clearShown();
+        typeKeys(typed);
+        MainWindowFixture::key(Qt::Key_Return);
+
+        QVERIFY2(platform::MessageBoxes::shown().isEmpty(),
+                 qPrintable(platform::MessageBoxes::shown().value(0).text));
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit2"));
+        QCOMPARE(w->Edit1->text(), QStringLiteral("UT5ZZ"));
+        QCOMPARE(w->stationModel()->ownCall(), QStringLiteral("UT5ZZ"));
+        QCOMPARE(bytesOf(f.ini()), settingsBefore);
+        using Key = platform::SettingsRegistry::Key;
+        QCOMPARE(app::mainUnit().SettingsRegistry->unsavedValues(Key::Main), QStringList());
+        QCOMPARE(app::mainUnit().SettingsRegistry->unsavedValues(Key::Contest), QStringList());
+    }
+
+    // Ctrl+X while the settings' disk is full (the contest folder on a disk
+    // with room): one box names each setting the close could not keep, as
+    // the window names it, and says why; the file stays as it was. The
+    // macro editor and the ports window, which store theirs at their end
+    // too, were moved: they are named in the same box.
+    void aCloseOnAFullSettingsDiskTellsOnceWhatIsLost() {
+        f.start();
+        auto *w = f.w;
+        app::mainUnit().Station->sidetone().setDevice(
+            std::make_unique<RecordingTone>([] { return std::chrono::nanoseconds(0); }));
+        w->MGrid->trigger();
+        QVERIFY(w->MGrid->isChecked());
+        w->CheckBox5->click();
+        QVERIFY(w->CheckBox5->isChecked());
+        w->move(w->pos() + QPoint(40, 30));
+        FMacros->move(FMacros->pos() + QPoint(10, 10));
+        FPorts->move(FPorts->pos() + QPoint(10, 10));
+        const QByteArray settingsBefore = bytesOf(f.ini());
+        fulldisk::fill(f.tmp->path() + QLatin1Char('/'));
+        fulldisk::spare(f.dir() + QLatin1Char('/'));
+        platform::MessageBoxes::clearShown();
+
+        MainWindowFixture::key(Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(!w->isVisible());
+        DestroyWindows(); // the program's end, once its event loop has stopped
+        const QStringList told = failuresShown();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith(QStringLiteral("Налаштування не збережено: ")),
+                 qPrintable(told[0]));
+        for (const QString &named :
+             {QStringLiteral("положення вікна (Left, Top)"),
+              QStringLiteral("\"Спікер\" (PCSpeaker)"),
+              QStringLiteral("\"Перевірка локатора\" (LOCHK)"), QStringLiteral("макроси (Macros)"),
+              QStringLiteral("порти (Ports)"), fullDiskWords()})
+            QVERIFY2(told[0].contains(named),
+                     qPrintable(named + QStringLiteral(" in:\n") + told[0]));
+        QVERIFY2(!told[0].contains(QStringLiteral("CWSpeed")), qPrintable(told[0]));
+        QCOMPARE(bytesOf(f.ini()), settingsBefore);
     }
 
     // A grid edit committed and shown, whose files are written, while the
