@@ -305,6 +305,9 @@ void TFMain::linkLogGrid() {
     connect(t, &platform::DataSet::afterScroll, DBGrid1, follow);
     connect(t, &platform::DataSet::afterPost, DBGrid1, follow);
     connect(t->model(), &QAbstractItemModel::modelReset, DBGrid1, follow);
+    // The window opens with the table's record marked: "-" before any click
+    // acts on the row shown marked.
+    follow();
 }
 
 void TFMain::finishStartup() {

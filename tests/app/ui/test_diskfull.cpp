@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 
@@ -452,6 +453,39 @@ private slots:
         QCOMPARE(told().filter(written).size(), 1);
         QVERIFY(told().last().contains(written));
         QCOMPARE(w->StatusBar1->panel(6), QString());
+    }
+
+    // A save whose files find the disk full tells it on the status line's
+    // last panel; a call typed next that was worked before shows that QSO
+    // (once Enter has taken the operator to the serial box),
+    // and both are read whole: neither line lies over the other, nor over
+    // the grid, and the previous QSO fits its line.
+    void theFailureLineStaysReadableBesideAPreviousQso() {
+        f.start();
+        auto *w = f.w;
+        save(QStringLiteral("UR5ABC"), QStringLiteral("5"), QStringLiteral("KN39AB"));
+        fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
+        save(QStringLiteral("UT7QQ"), QStringLiteral("6"), QStringLiteral("KN88AB"));
+        QLabel *failure = w->StatusBar1->panelLabel(6);
+        QVERIFY2(failure->text().contains(QStringLiteral("Не вдалося оновити файли журналу")),
+                 qPrintable(failure->text()));
+
+        w->Edit3->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(w->Edit3, QStringLiteral("UR5ABC"));
+        QTest::keyClick(w->Edit3, Qt::Key_Return); // the serial box tells the dupe
+        QVERIFY(w->Panel11->text().contains(QStringLiteral("KN39AB")));
+        const auto place = [w](const QWidget *c) {
+            return QRect(c->mapTo(w, QPoint()), c->size());
+        };
+        for (const QWidget *c :
+             {static_cast<QWidget *>(failure), static_cast<QWidget *>(w->Panel11)})
+            QVERIFY2(c->isVisible() && !place(c).isEmpty(), qPrintable(c->objectName()));
+        QVERIFY(!place(w->Panel11).intersects(place(failure)));
+        QVERIFY(!place(w->Panel11).intersects(place(w->StatusBar1)));
+        QVERIFY(!place(w->Panel11).intersects(place(w->DBGrid1)));
+        QVERIFY(w->rect().contains(place(w->StatusBar1)));
+        QVERIFY(QFontMetrics(w->Panel11->font()).horizontalAdvance(w->Panel11->text()) <=
+                w->Panel11->contentsRect().width());
     }
 
     // A start whose payment of owed outputs fails on a full disk (a

@@ -304,9 +304,11 @@ private slots:
     // that QSO. (Ctrl once marked a second cell beside the current one, or
     // unmarked the current row itself.)
     void theMarkedRowIsTheRowDeleted_data() {
-        QTest::addColumn<int>("first"); // the row picked by a plain click
-        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("first");  // the row picked by a plain click; -1: none
+        QTest::addColumn<int>("second"); // -1: no click
         QTest::addColumn<Qt::KeyboardModifiers>("held");
+        QTest::newRow("no click: the row the window opens on")
+            << -1 << -1 << Qt::KeyboardModifiers();
         QTest::newRow("plain click") << 0 << 2 << Qt::KeyboardModifiers();
         QTest::newRow("Ctrl+click on another row")
             << 0 << 2 << Qt::KeyboardModifiers(Qt::ControlModifier);
@@ -329,8 +331,13 @@ private slots:
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods,
                               grid->visualRect(cell).center());
         };
-        click(first, quill::Call, {});
-        click(second, quill::Qra, held);
+        QCOMPARE(gridOutOfStep(), QString()); // the table's record marked from the start
+        if (first >= 0)
+            click(first, quill::Call, {});
+        if (second >= 0)
+            click(second, quill::Qra, held);
+        else
+            second = f.w->ADOTable1->recNo();
 
         QList<int> marked;
         for (const QModelIndex &r : grid->selectionModel()->selectedRows())
