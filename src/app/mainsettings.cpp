@@ -4,6 +4,9 @@
 #include "platform/settings.h"
 #include "setup/logfileset.h"
 
+#include <array>
+#include <utility>
+
 namespace app {
 
 using platform::SettingsRegistry;
@@ -84,7 +87,72 @@ void writeFirstRunSettings(SettingsRegistry &reg, const MainSettings &s) {
 void writeCloseSettings(SettingsRegistry &reg, const MainSettings &s) {
     reg.openKey(Key::Main);
     writeCommon(reg, s, false);
-    reg.sync();
+}
+
+namespace {
+
+// The "Main" values as the operator knows them: the window's caption or
+// what the value holds.
+struct MainLabel {
+    const char *label;
+    std::array<const char *, 6> names; // the unused ones null
+};
+const MainLabel kMainLabels[] = {
+    {"положення вікна", {"Left", "Top"}},
+    {"рядок CW", {"Terminal"}},
+    {"швидкість CW", {"CWSpeed"}},
+    {"поправка часу", {"GMToffset"}},
+    {"власний позивний", {"Own_Call", "OwnCall"}},
+    {"власний локатор", {"OwnLoc1", "OwnLoc2", "OwnLoc3", "OwnLoc4", "OwnLoc5", "OwnLoc6"}},
+    {"\"Спікер\"", {"PCSpeaker"}},
+    {"вихід самоконтролю", {"SidetoneOutput"}},
+    {"EDI", {"EDI"}},
+    {"\"Перевірка локатора\"", {"LOCHK"}},
+    {"найдальше QSO", {"CL_QRB", "WL_QRB", "DS_QRB"}},
+};
+
+// The other windows' keys, each told as one setting.
+const std::pair<Key, const char *> kKeyLabels[] = {
+    {Key::Macros, "макроси"},
+    {Key::Ports, "порти"},
+    {Key::Contest, "дані змагання"},
+};
+
+QString labelled(const QString &label, const QStringList &names) {
+    return label == names.join(QStringLiteral(", "))
+               ? label
+               : label + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QStringList notKept(const SettingsRegistry &reg) {
+    QStringList items;
+    QStringList main = reg.unsavedValues(Key::Main);
+    for (const MainLabel &l : kMainLabels) {
+        QStringList names;
+        for (const char *n : l.names)
+            if (n && main.removeAll(QLatin1String(n)))
+                names << QLatin1String(n);
+        if (!names.isEmpty())
+            items << labelled(QString::fromUtf8(l.label), names);
+    }
+    items << main; // a value no label names: by its name
+    for (const auto &[key, label] : kKeyLabels)
+        if (!reg.unsavedValues(key).isEmpty())
+            items << labelled(QString::fromUtf8(label), {SettingsRegistry::groupName(key)});
+    return items;
+}
+
+} // namespace
+
+QString storeAtClose(SettingsRegistry &reg) {
+    QString error;
+    if (reg.sync(&error))
+        return {};
+    const QStringList lost = notKept(reg);
+    if (lost.isEmpty()) // the file holds every value already
+        return {};
+    return QStringLiteral("Налаштування не збережено: ") + lost.join(QStringLiteral(", ")) +
+           QStringLiteral(".\n") + error;
 }
 
 QString storedCallName(const SettingsRegistry &reg) {

@@ -39,7 +39,15 @@ MainSettings readMainSettings(const platform::SettingsRegistry &reg);
 void writeFirstRunSettings(platform::SettingsRegistry &reg, const MainSettings &s);
 
 // Close: every value but "OwnCall", which only the own-call commit changes.
+// Written only: storeAtClose stores them with what the other windows wrote
+// at their end.
 void writeCloseSettings(platform::SettingsRegistry &reg, const MainSettings &s);
+
+// The program's one closing write of the settings: every value the windows
+// wrote at their end, stored together. Empty when the file holds them all;
+// else the one message for the operator, naming the settings not kept (as
+// the window names them, with their names in the file) and why.
+QString storeAtClose(platform::SettingsRegistry &reg);
 
 // The speed box's text with a decimal comma taken as the point: what the
 // keyer's timing reads and what "CWSpeed" keeps, so that the next start

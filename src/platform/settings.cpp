@@ -41,7 +41,9 @@ SettingsRegistry::SettingsRegistry()
                        QStringLiteral("/N0CALL/Quillborovance.conf")) {}
 
 SettingsRegistry::SettingsRegistry(const QString &iniPath)
-    : s_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+    : s_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {
+    rememberFile();
+}
 
 SettingsRegistry::~SettingsRegistry() = default;
 
@@ -142,6 +144,28 @@ void SettingsRegistry::removeValue(Key k, const QString &name) {
         s_->remove(fullName(k, name));
 }
 
+void SettingsRegistry::rememberFile() {
+    onDisk_.clear();
+    for (const QString &k : s_->allKeys())
+        onDisk_.insert(k, s_->value(k));
+}
+
+QStringList SettingsRegistry::unsavedValues(Key k) const {
+    const QString prefix = groupName(k) + QLatin1Char('/');
+    QStringList names;
+    for (const QString &full : s_->allKeys()) {
+        const QString name = full.mid(prefix.size());
+        if (full.startsWith(prefix) && !isMarker(name) && onDisk_.value(full) != s_->value(full))
+            names << name;
+    }
+    for (auto it = onDisk_.cbegin(); it != onDisk_.cend(); ++it) {
+        const QString name = it.key().mid(prefix.size());
+        if (it.key().startsWith(prefix) && !isMarker(name) && !s_->contains(it.key()))
+            names << name;
+    }
+    return names;
+}
+
 void SettingsRegistry::renew() {
     // A new object over the same file, holding every value of the old one
     // (those not yet written included), with no error of its own yet.
@@ -170,8 +194,10 @@ bool SettingsRegistry::sync(QString *error) {
     // (a hand edit): its values read as defaults and the write still
     // replaces it, so only a failed write is a failure here.
     failed_ = s_->status() == QSettings::AccessError;
-    if (!failed_)
+    if (!failed_) {
+        rememberFile();
         return true;
+    }
     if (error) {
         *error = QStringLiteral("Не вдалося записати файл налаштувань \"%1\"")
                      .arg(QDir::toNativeSeparators(s_->fileName()));

@@ -2,7 +2,10 @@
 // The program's settings store: four keys ("Main", "Contest", "Ports",
 // "Macros"), each one group of an INI file, so that an operator can read and
 // back up the settings with any text editor.
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <memory>
 #include <optional>
 
@@ -61,12 +64,19 @@ public:
     // not stored, and `error` says why, as sync() does.
     bool store(Key k, const QString &name, const QString &v, QString *error = nullptr);
 
+    // The values of `k` the file does not hold as they read now: written or
+    // removed since the last sync that reached the disk (or since the file
+    // was read).
+    QStringList unsavedValues(Key k) const;
+
 private:
     std::optional<QString> rawText(Key k, const QString &name) const;
     void renew();
+    void rememberFile();
 
     std::unique_ptr<QSettings> s_;
-    bool failed_ = false; // the last sync() failed
+    QHash<QString, QVariant> onDisk_; // every value as the file holds it
+    bool failed_ = false;             // the last sync() failed
     Key current_ = Key::Main;
 };
 

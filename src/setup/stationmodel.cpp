@@ -189,8 +189,6 @@ int StationModel::storeChangedHeader(const HeaderValues &values) {
             storeValue(i, values[i]);
             ++stored;
         }
-    if (stored)
-        sync();
     return stored;
 }
 

@@ -73,7 +73,8 @@ public:
     bool ediHeadersOwed() const;
     // The program's end: only the values that differ from the stored or
     // committed ones, so a box the operator left alone never overwrites a
-    // value a commit wrote. Returns how many were stored.
+    // value a commit wrote. Returns how many were written; the program's
+    // closing write stores them with the other settings.
     int storeChangedHeader(const HeaderValues &values);
 
     // The station data window found no log files: the main window opens its

@@ -28,6 +28,7 @@ private slots:
     void eachWriteTellsItsOwnResult();
     void aRefusedStoreLeavesTheOldValue_data();
     void aRefusedStoreLeavesTheOldValue();
+    void unsavedValuesAreWhatTheFileLacks();
 };
 
 void TestSettings::openKeyCreatesAnEmptyKeyThatSurvives() {
@@ -257,6 +258,44 @@ void TestSettings::aRefusedStoreLeavesTheOldValue() {
 
     QVERIFY(reg.store(Key::Main, QStringLiteral("EDI"), QStringLiteral("0"), &error));
     QCOMPARE(reg.readString(Key::Main, QStringLiteral("EDI")), QStringLiteral("0"));
+}
+
+// The values the file does not hold as they read: changed, added or
+// removed since the file was read or last written, also after a write that
+// failed; a value written over with the same text, another key, or a key
+// only opened are none of them.
+void TestSettings::unsavedValuesAreWhatTheFileLacks() {
+    const QString path = freshPath();
+    {
+        SettingsRegistry first(path);
+        first.writeString(Key::Main, QStringLiteral("Own_Call"), QStringLiteral("UR5ABC"));
+        first.writeBool(Key::Main, QStringLiteral("LOCHK"), false);
+        first.writeBool(Key::Main, QStringLiteral("EDI"), true);
+        QVERIFY(first.sync());
+    }
+    SettingsRegistry reg(path);
+    QCOMPARE(reg.unsavedValues(Key::Main), QStringList());
+    reg.writeString(Key::Main, QStringLiteral("Own_Call"), QStringLiteral("UR5ABC"));
+    reg.writeBool(Key::Main, QStringLiteral("LOCHK"), true);
+    reg.removeValue(Key::Main, QStringLiteral("EDI"));
+    reg.writeInteger(Key::Main, QStringLiteral("Left"), 40);
+    reg.openKey(Key::Ports);
+    const auto unsaved = [&reg] {
+        QStringList names = reg.unsavedValues(Key::Main);
+        names.sort();
+        return names;
+    };
+    const QStringList changed{"EDI", "LOCHK", "Left"};
+    QCOMPARE(unsaved(), changed);
+    QCOMPARE(reg.unsavedValues(Key::Ports), QStringList());
+    QCOMPARE(reg.unsavedValues(Key::Contest), QStringList());
+
+    fulldisk::fill(dir_.path() + QLatin1Char('/'));
+    QVERIFY(!reg.sync());
+    QCOMPARE(unsaved(), changed);
+    fulldisk::clear();
+    QVERIFY(reg.sync());
+    QCOMPARE(unsaved(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -93,23 +92,6 @@ QLabel *sideLabel(QWidget *parent, const char *name, const QString &text, int x,
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
 }
-
-// The previous QSO with the call lies over the status bar's last panel,
-// which tells what a payment left unwritten: while the line has text it
-// covers the panel, and when it is empty the panel shows through.
-class OverlayLine : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *e) override {
-        if (!text().isEmpty()) {
-            QPainter p(this);
-            p.fillRect(rect(), palette().window());
-        }
-        QLabel::paintEvent(e);
-    }
-};
 
 // Room around a label's text before the next control, so no caption touches
 // its box.
@@ -258,7 +240,7 @@ void TFMain::buildControls() {
     setCentralWidget(c);
     // Wide enough for a whole QSO row in the log grid and the band figures
     // at the window's font; the menu bar takes the rest above the client area.
-    setFixedSize(kWidth, 560);
+    setFixedSize(kWidth, 582);
 
     // Entry row.
     GroupBox4 = named(new QGroupBox(QStringLiteral(" QSO No           "), c), "GroupBox4");
@@ -519,19 +501,21 @@ void TFMain::buildControls() {
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionCountChanged, DBGrid1,
             [this] { fitLogColumns(DBGrid1); });
 
+    // The previous QSO with the call, on a line of its own under the grid:
+    // it is read whole, from its date to its locator, and never hides what
+    // the status bar's last panel tells of files left unwritten.
+    Panel11 = named(new QLabel(c), "Panel11");
+    Panel11->setGeometry(8, 506, kRight - 8, 18);
+    Panel11->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Panel11->setIndent(3);
+    fitFont(Panel11, QStringLiteral("14.12.26  10:17  10000  SSB  Sent: 1234  Rcvd: 1234  KO61AB"));
+
     StatusBar1 = new TStatusBar(c);
-    StatusBar1->setGeometry(0, 508, kWidth, 20);
-    // The previous QSO with the call lies over the free last panel, which
-    // runs to the end of the bar; the line is read whole, from its date to
-    // its locator.
+    StatusBar1->setGeometry(0, 530, kWidth, 20);
+    // The last panel runs to the end of the bar: what a payment left
+    // unwritten is read there (its full text is the panel's tip).
     QLabel *freePanel = StatusBar1->panelLabel(6);
     freePanel->resize(StatusBar1->width() - freePanel->x(), freePanel->height());
-    Panel11 = named(new OverlayLine(StatusBar1), "Panel11");
-    Panel11->setGeometry(freePanel->geometry().adjusted(1, 1, -1, -1));
-    Panel11->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // The panel below it keeps the mouse: its full text shows as its tip.
-    Panel11->setAttribute(Qt::WA_TransparentForMouseEvents);
-    fitFont(Panel11, QStringLiteral("14.12.26  10:17  10000  SSB  Sent: 1234  Rcvd: 1234  KO61AB"));
 }
 
 void TFMain::buildMenu() {

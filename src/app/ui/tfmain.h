@@ -64,8 +64,8 @@ inline const QColor clBlue(0, 0, 255);
 inline const QColor clBlack(0, 0, 0);
 
 // The status bar with fixed text panels: 0 date, 1 time of the last QSO,
-// 2 band, 3 mode, 4 best distance, 5 QSO count, 6 free (the previous-QSO
-// line lies over it).
+// 2 band, 3 mode, 4 best distance, 5 QSO count, 6 what the log's files
+// could not be brought to (empty while every file is written).
 class TStatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -470,7 +470,7 @@ public:
     // band switch): call and serial box navy, serial box empty, QTF "0°",
     // QRB "1", position texts and previous-QSO line empty.
     void resetStationMarks();
-    int currentBandIndex() const;               // index into quill::kBands
+    int currentBandIndex() const;                    // index into quill::kBands
     QString mnemonicCaption(const QWidget *w) const; // caption with its "&"
     // Font colour of a box or panel (navy, red, blue, black), kept in the palette.
     static void setFontColor(QWidget *w, const QColor &c);

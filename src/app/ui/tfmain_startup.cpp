@@ -301,6 +301,9 @@ void TFMain::linkLogGrid() {
     connect(t, &platform::DataSet::afterScroll, DBGrid1, follow);
     connect(t, &platform::DataSet::afterPost, DBGrid1, follow);
     connect(t->model(), &QAbstractItemModel::modelReset, DBGrid1, follow);
+    // The window opens with the table's record marked: "-" before any click
+    // acts on the row shown marked.
+    follow();
 }
 
 void TFMain::finishStartup() {
@@ -455,10 +458,17 @@ void TFMain::FormDestroy() {
         ADOTable2->close();
     auto &u = app::mainUnit();
     u.Station.reset(); // stops and joins every keyer thread, PTT released
-    // A start that could not open the log read no settings: there is
-    // nothing of the operator's to write back.
-    if (u.SettingsRegistry && logOpen())
-        app::writeCloseSettings(*u.SettingsRegistry, settingsFromControls());
+    if (u.SettingsRegistry) {
+        // A start that could not open the log read no settings: there is
+        // nothing of the operator's to write back.
+        if (logOpen())
+            app::writeCloseSettings(*u.SettingsRegistry, settingsFromControls());
+        // The main window goes last: one write stores what every window
+        // left at its end, and one box names what it could not keep.
+        const QString lost = app::storeAtClose(*u.SettingsRegistry);
+        if (!lost.isEmpty())
+            platform::MessageBoxes::error(nullptr, platform::applicationCaption(), lost);
+    }
     delete station_; // it writes through the settings object freed next
     station_ = nullptr;
     u.SettingsRegistry.reset();
@@ -493,15 +503,23 @@ void TFMain::Edit1Exit() {
         Edit1->setFocus(Qt::OtherFocusReason);
         return;
     }
-    QString name;
-    setup::callNameFromCall(call, &name);
     if (Edit1->text() != call)
         Edit1->setText(call);
+    // The call in use left as it is: nothing to store, nothing to tell (on
+    // a full disk neither a failure nor "not changed").
+    if (call == station_->ownCall()) {
+        u.OwnCallText = call;
+        u.OwnCallName = station_->callName();
+        Edit2->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QString name;
+    setup::callNameFromCall(call, &name);
     // Every file that shows the call or is named by it owes the new one,
     // before it is committed (a kill in between leaves them owed); they are
     // written once the own-locator commit has made the new call's file set,
     // or at the next save.
-    if (call != station_->ownCall() && writer())
+    if (writer())
         writer()->oweOwnStation();
     try {
         station_->commitOwnCall(call, name);

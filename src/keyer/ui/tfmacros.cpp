@@ -52,7 +52,12 @@ TFMacros::TFMacros(QWidget *parent, platform::SettingsRegistry *settings)
 }
 
 TFMacros::~TFMacros() {
-    platform::guarded(nullptr, [this] { store(true); });
+    // The end of the program: the main window's close stores these with
+    // every other setting in one write, and tells once what it could not.
+    platform::guarded(nullptr, [this] {
+        if (settings_)
+            keyer::writeMacros(*settings_, values(), true);
+    });
 }
 
 QLineEdit *TFMacros::captionBox(int key) const {

@@ -418,13 +418,11 @@ void TFPorts::Button1Click() {
 TFPorts::~TFPorts() {
     if (env_.serial)
         env_.serial->setLostHandler({});
+    // The main window's close stores these with every other setting in one
+    // write, and tells once what it could not.
     platform::guarded(nullptr, [this] {
-        if (!env_.settings)
-            return;
-        keyer::writePortsAll(*env_.settings, values());
-        QString error;
-        if (!env_.settings->sync(&error))
-            platform::MessageBoxes::error(nullptr, platform::applicationCaption(), error);
+        if (env_.settings)
+            keyer::writePortsAll(*env_.settings, values());
     });
 }
 

@@ -8,6 +8,17 @@ namespace platform {
 
 LogGrid::LogGrid(QWidget *parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::DoubleClicked);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+QItemSelectionModel::SelectionFlags LogGrid::selectionCommand(const QModelIndex &index,
+                                                              const QEvent *) const {
+    // Single selection alone still lets Ctrl unmark the current row; here
+    // the row that becomes current is always the one row marked.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
 }
 
 bool LogGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {

@@ -8,6 +8,11 @@
 // cancelled, is signalled so that the window can give the focus back to
 // where the operator types.
 //
+// One row is marked, and it is the current row: the record the window's
+// commands act on ("-" deletes it). A click picks the row under it whatever
+// the modifier held (Ctrl never unmarks it or marks a second row, Shift
+// never marks a range), and so does every move of the current cell.
+//
 // The value an editor commits is written once that editor has closed: the
 // write can take the row out of the view (a QSO moved to another band
 // leaves the band's view), and no editor may stay open on a row that goes.
@@ -32,6 +37,8 @@ signals:
 
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 

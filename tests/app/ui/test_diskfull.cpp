@@ -9,6 +9,8 @@
 
 #include "app/mainsettings.h"
 #include "common/qsofields.h"
+#include "keyer/ui/tfmacros.h"
+#include "keyer/ui/tfports.h"
 #include "logcore/owed.h"
 #include "logcore/writer.h"
 #include "platform/textfile.h"
@@ -21,6 +23,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 
@@ -205,6 +208,78 @@ private slots:
         QVERIFY(storedField("QRB", QStringLiteral("UR5ABC")) != qrb);
     }
 
+    // The own call left as it is while the settings' disk is full, by Enter
+    // or typed again in small letters: nothing is written and nothing is
+    // told; the call in use stays and the focus goes on to the locator.
+    void anUnchangedOwnCallOnAFullDiskSaysNothing_data() {
+        QTest::addColumn<QString>("typed"); // empty: Enter on the call shown
+        QTest::newRow("left as it is") << QString();
+        QTest::newRow("typed again") << QStringLiteral("ut5zz");
+    }
+    void anUnchangedOwnCallOnAFullDiskSaysNothing() {
+        QFETCH(QString, typed);
+        f.start();
+        auto *w = f.w;
+        w->MPos->trigger();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit1));
+        const QByteArray settingsBefore = bytesOf(f.ini());
+        fulldisk::fill(f.tmp->path() + QLatin1Char('/'));
+        fulldisk::spare(f.dir() + QLatin1Char('/'));
+        platform::MessageBoxes::clearShown();
+        typeKeys(typed);
+        MainWindowFixture::key(Qt::Key_Return);
+
+        QVERIFY2(platform::MessageBoxes::shown().isEmpty(),
+                 qPrintable(platform::MessageBoxes::shown().value(0).text));
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit2"));
+        QCOMPARE(w->Edit1->text(), QStringLiteral("UT5ZZ"));
+        QCOMPARE(w->stationModel()->ownCall(), QStringLiteral("UT5ZZ"));
+        QCOMPARE(bytesOf(f.ini()), settingsBefore);
+        using Key = platform::SettingsRegistry::Key;
+        QCOMPARE(app::mainUnit().SettingsRegistry->unsavedValues(Key::Main), QStringList());
+        QCOMPARE(app::mainUnit().SettingsRegistry->unsavedValues(Key::Contest), QStringList());
+    }
+
+    // Ctrl+X while the settings' disk is full (the contest folder on a disk
+    // with room): one box names each setting the close could not keep, as
+    // the window names it, and says why; the file stays as it was. The
+    // macro editor and the ports window, which store theirs at their end
+    // too, were moved: they are named in the same box.
+    void aCloseOnAFullSettingsDiskTellsOnceWhatIsLost() {
+        f.start();
+        auto *w = f.w;
+        app::mainUnit().Station->sidetone().setDevice(
+            std::make_unique<RecordingTone>([] { return std::chrono::nanoseconds(0); }));
+        w->MGrid->trigger();
+        QVERIFY(w->MGrid->isChecked());
+        w->CheckBox5->click();
+        QVERIFY(w->CheckBox5->isChecked());
+        w->move(w->pos() + QPoint(40, 30));
+        FMacros->move(FMacros->pos() + QPoint(10, 10));
+        FPorts->move(FPorts->pos() + QPoint(10, 10));
+        const QByteArray settingsBefore = bytesOf(f.ini());
+        fulldisk::fill(f.tmp->path() + QLatin1Char('/'));
+        fulldisk::spare(f.dir() + QLatin1Char('/'));
+        platform::MessageBoxes::clearShown();
+
+        MainWindowFixture::key(Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(!w->isVisible());
+        DestroyWindows(); // the program's end, once its event loop has stopped
+        const QStringList told = failuresShown();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith(QStringLiteral("Налаштування не збережено: ")),
+                 qPrintable(told[0]));
+        for (const QString &named :
+             {QStringLiteral("положення вікна (Left, Top)"),
+              QStringLiteral("\"Спікер\" (PCSpeaker)"),
+              QStringLiteral("\"Перевірка локатора\" (LOCHK)"), QStringLiteral("макроси (Macros)"),
+              QStringLiteral("порти (Ports)"), fullDiskWords()})
+            QVERIFY2(told[0].contains(named),
+                     qPrintable(named + QStringLiteral(" in:\n") + told[0]));
+        QVERIFY2(!told[0].contains(QStringLiteral("CWSpeed")), qPrintable(told[0]));
+        QCOMPARE(bytesOf(f.ini()), settingsBefore);
+    }
+
     // A grid edit committed and shown, whose files are written, while the
     // database's disk fills before the list of owed files is cleared: the
     // operator reads that the change is stored and which list failed, never
@@ -378,6 +453,39 @@ private slots:
         QCOMPARE(told().filter(written).size(), 1);
         QVERIFY(told().last().contains(written));
         QCOMPARE(w->StatusBar1->panel(6), QString());
+    }
+
+    // A save whose files find the disk full tells it on the status line's
+    // last panel; a call typed next that was worked before shows that QSO
+    // (once Enter has taken the operator to the serial box),
+    // and both are read whole: neither line lies over the other, nor over
+    // the grid, and the previous QSO fits its line.
+    void theFailureLineStaysReadableBesideAPreviousQso() {
+        f.start();
+        auto *w = f.w;
+        save(QStringLiteral("UR5ABC"), QStringLiteral("5"), QStringLiteral("KN39AB"));
+        fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
+        save(QStringLiteral("UT7QQ"), QStringLiteral("6"), QStringLiteral("KN88AB"));
+        QLabel *failure = w->StatusBar1->panelLabel(6);
+        QVERIFY2(failure->text().contains(QStringLiteral("Не вдалося оновити файли журналу")),
+                 qPrintable(failure->text()));
+
+        w->Edit3->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(w->Edit3, QStringLiteral("UR5ABC"));
+        QTest::keyClick(w->Edit3, Qt::Key_Return); // the serial box tells the dupe
+        QVERIFY(w->Panel11->text().contains(QStringLiteral("KN39AB")));
+        const auto place = [w](const QWidget *c) {
+            return QRect(c->mapTo(w, QPoint()), c->size());
+        };
+        for (const QWidget *c :
+             {static_cast<QWidget *>(failure), static_cast<QWidget *>(w->Panel11)})
+            QVERIFY2(c->isVisible() && !place(c).isEmpty(), qPrintable(c->objectName()));
+        QVERIFY(!place(w->Panel11).intersects(place(failure)));
+        QVERIFY(!place(w->Panel11).intersects(place(w->StatusBar1)));
+        QVERIFY(!place(w->Panel11).intersects(place(w->DBGrid1)));
+        QVERIFY(w->rect().contains(place(w->StatusBar1)));
+        QVERIFY(QFontMetrics(w->Panel11->font()).horizontalAdvance(w->Panel11->text()) <=
+                w->Panel11->contentsRect().width());
     }
 
     // A start whose payment of owed outputs fails on a full disk (a

@@ -298,6 +298,74 @@ private slots:
             expectFiguresOfTheList();
         }
     }
+
+    // The highlighted row is the row "-" deletes, whatever the click that
+    // picked it: one row marked, the current one, and the question names
+    // that QSO. (Ctrl once marked a second cell beside the current one, or
+    // unmarked the current row itself.)
+    void theMarkedRowIsTheRowDeleted_data() {
+        QTest::addColumn<int>("first");  // the row picked by a plain click; -1: none
+        QTest::addColumn<int>("second"); // -1: no click
+        QTest::addColumn<Qt::KeyboardModifiers>("held");
+        QTest::newRow("no click: the row the window opens on")
+            << -1 << -1 << Qt::KeyboardModifiers();
+        QTest::newRow("plain click") << 0 << 2 << Qt::KeyboardModifiers();
+        QTest::newRow("Ctrl+click on another row")
+            << 0 << 2 << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Ctrl+click on the marked row")
+            << 1 << 1 << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Shift+click") << 0 << 3 << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+Shift+click upwards")
+            << 3 << 1 << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    void theMarkedRowIsTheRowDeleted() {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(Qt::KeyboardModifiers, held);
+        startOnTheLog(true);
+        if (QTest::currentTestFailed())
+            return;
+        QTableView *grid = f.w->DBGrid1;
+        const auto click = [grid](int row, int column, Qt::KeyboardModifiers mods) {
+            const QModelIndex cell = grid->model()->index(row, column);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods,
+                              grid->visualRect(cell).center());
+        };
+        QCOMPARE(gridOutOfStep(), QString()); // the table's record marked from the start
+        if (first >= 0)
+            click(first, quill::Call, {});
+        if (second >= 0)
+            click(second, quill::Qra, held);
+        else
+            second = f.w->ADOTable1->recNo();
+
+        QList<int> marked;
+        for (const QModelIndex &r : grid->selectionModel()->selectedRows())
+            marked << r.row();
+        QCOMPARE(marked, QList<int>{second});
+        QCOMPARE(grid->selectionModel()->selectedIndexes().size(), grid->model()->columnCount());
+        QCOMPARE(grid->currentIndex().row(), second);
+        QCOMPARE(gridOutOfStep(), QString());
+
+        const QString call = grid->model()->index(second, quill::Call).data().toString();
+        const QString time = grid->model()->index(second, quill::Time).data().toString();
+        QStringList left = tableCalls();
+        left.removeAt(second);
+        bool seen = false;
+        QString question;
+        whenShown(
+            FDelRec,
+            [&] {
+                question = FDelRec->Label2->text();
+                QTest::mouseClick(FDelRec->Button1, Qt::LeftButton);
+            },
+            &seen);
+        QTest::mouseClick(f.w->BtnDelRec, Qt::LeftButton);
+        QVERIFY(seen);
+        QVERIFY2(question.contains(call) && question.contains(time), qPrintable(question));
+        QCOMPARE(tableCalls(), left);
+        QCOMPARE(gridOutOfStep(), QString());
+    }
 };
 
 QTEST_MAIN(TestLogGrid)
