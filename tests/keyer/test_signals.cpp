@@ -65,6 +65,7 @@ int runChild(int argc, char **argv) {
     QString error;
     if (!serial.open(&error))
         return 2;
+    logLine("P " + pty.slave.toLocal8Bit()); // the device, whose lock file is looked for
     StationLines lines(serial, [](const QString &path) {
         return std::make_shared<platform::TLptPortConnection>(
             QStringList{path}, [](const QString &) {
@@ -108,12 +109,15 @@ struct Replay {
     quint8 data = 0, control = 0;
     bool keyDown = false, end = false;
     QByteArray fault;
+    QString port; // the serial port's name, as Qt SerialPort names it ("pts/3")
 
     explicit Replay(const QByteArray &log) {
         for (const QByteArray &line : log.split('\n')) {
             const QList<QByteArray> f = line.split(' ');
             if (line == "END")
                 end = true;
+            if (f.size() == 2 && f[0] == "P")
+                port = QString::fromLocal8Bit(f[1]).mid(int(qstrlen("/dev/")));
             if (f.size() != 3)
                 continue;
             const int v = f[2].toInt();
@@ -176,6 +180,11 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
         QTRY_VERIFY_WITH_TIMEOUT(Replay(log()).keyDown, 10000);
+        // Qt SerialPort's lock file for the child's port: there while it
+        // runs, gone however it ends.
+        const QString port = Replay(log()).port;
+        const qint64 pid = child.processId();
+        QVERIFY2(!platform::serialLockFile(port, pid).isEmpty(), qPrintable(port));
         QElapsedTimer sent;
         sent.start();
         ::kill(pid_t(child.processId()), signal);
@@ -188,6 +197,7 @@ private slots:
         const Replay r(log());
         QVERIFY2(r.fault.isEmpty(), r.fault.constData());
         QVERIFY2(r.released(), log().right(400).constData());
+        QCOMPARE(platform::serialLockFile(port, pid), QString());
         // Answered: the normal shutdown ran; hung: the watch ended it after
         // the grace time, not before.
         QCOMPARE(r.end, mode == "answer");

@@ -128,7 +128,11 @@ int ProgramEntry(int &argc, char **argv, const QString &startDir) {
     QApplication::setApplicationName(QStringLiteral("Quillborovance"));
     QApplication::setOrganizationName(QStringLiteral("N0CALL"));
     platform::installToolkitTranslations(&application);
-    const platform::SignalWatch watch(&application, &endBySignal,
-                                      [] { platform::linerelease::releaseAll(); });
+    // The last resort, with no window to tell: a release that did not hold
+    // is told on the standard error stream.
+    const platform::SignalWatch watch(&application, &endBySignal, [] {
+        if (!platform::linerelease::releaseAll())
+            keyer::writeReleaseWarning();
+    });
     return RunProgram(startDir);
 }
