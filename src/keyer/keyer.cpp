@@ -1,6 +1,7 @@
 #include "keyer/keyer.h"
 
 #include "keyer/morse.h"
+#include "platform/linerelease.h"
 
 #include <QMetaObject>
 
@@ -40,7 +41,9 @@ void printReleaseWarning(const QString &error) {
     std::fflush(stderr);
 }
 
-void writeReleaseWarning() {
+void releaseAsLastResort() {
+    if (platform::linerelease::releaseAll())
+        return;
     static constexpr char nl = '\n';
     [[maybe_unused]] ssize_t n =
         ::write(STDERR_FILENO, kReleaseWarning, sizeof kReleaseWarning - 1);

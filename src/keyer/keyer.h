@@ -76,9 +76,11 @@ inline constexpr char kReleaseHeld[] = "Передавач відпущено: �
 // The error, then the warning, on the standard error stream: for an end of
 // the program where no window can show it.
 void printReleaseWarning(const QString &error);
-// The warning alone with one plain write, for the last-resort end of the
-// program (another thread may hold any lock).
-void writeReleaseWarning();
+// The last resort, for an end of the program by a signal that the window
+// does not answer: every port's lines brought to idle with plain system
+// calls (linerelease.h) and, where that did not hold, the warning written
+// with one plain write (another thread may hold any lock).
+void releaseAsLastResort();
 inline constexpr int kDefaultPttLeadMs = 300;
 inline constexpr int kMaxPttLeadMs = 5000;
 

@@ -10,7 +10,6 @@
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"
-#include "platform/linerelease.h"
 #include "platform/lpt.h"
 #include "platform/signalwatch.h"
 #include "platform/ui/errors.h"
@@ -128,11 +127,6 @@ int ProgramEntry(int &argc, char **argv, const QString &startDir) {
     QApplication::setApplicationName(QStringLiteral("Quillborovance"));
     QApplication::setOrganizationName(QStringLiteral("N0CALL"));
     platform::installToolkitTranslations(&application);
-    // The last resort, with no window to tell: a release that did not hold
-    // is told on the standard error stream.
-    const platform::SignalWatch watch(&application, &endBySignal, [] {
-        if (!platform::linerelease::releaseAll())
-            keyer::writeReleaseWarning();
-    });
+    const platform::SignalWatch watch(&application, &endBySignal, &keyer::releaseAsLastResort);
     return RunProgram(startDir);
 }

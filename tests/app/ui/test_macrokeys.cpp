@@ -310,11 +310,16 @@ private slots:
         QCOMPARE(MessageBoxes::shown().size(), 1);
         sendsExactly([] { Fixture::key(Qt::Key_F12); }, "??");
 
-        // A new failure is a new warning.
+        // A release that fails at a change of the lines (the ports dialog,
+        // a signal) is a new failure, warned of in the same words.
         f.serial->failPtt(true);
+        f.keyer()->releaseLines();
+        QTRY_COMPARE(MessageBoxes::shown().size(), 2);
+        QVERIFY2(MessageBoxes::shown().last().text.startsWith(
+                     QStringLiteral("PTT: the adapter is gone") + kMayBeKeyed),
+                 qPrintable(MessageBoxes::shown().last().text));
         Fixture::key(Qt::Key_F1);
         QCOMPARE(MessageBoxes::shown().size(), 2);
-        QVERIFY(MessageBoxes::shown().last().text.contains(kMayBeKeyed));
         f.serial->failPtt(false);
     }
 
