@@ -217,15 +217,15 @@ private:
     // releaseOwedAfter() says. Returns ok.
     bool settled(Line line, bool on, bool ok) {
         const bool anyBefore = owed();
-        bool &owed = owed_[int(line)];
-        const bool wasOwed = std::exchange(owed, releaseOwedAfter(owed, on, ok));
+        bool &lineOwed = owed_[int(line)];
+        const bool wasOwed = std::exchange(lineOwed, releaseOwedAfter(lineOwed, on, ok));
         // The retrier looks again when a release is newly owed, and when PTT
         // went off (a transmission ended) while one is owed.
-        if ((owed && !wasOwed) || (line == Line::Ptt && !on && this->owed())) {
+        if ((lineOwed && !wasOwed) || (line == Line::Ptt && !on && owed())) {
             startRetrier();
             retryCv_.notify_all();
         }
-        if (anyBefore && !this->owed())
+        if (anyBefore && !owed())
             tell_(true, QString());
         return ok;
     }

@@ -146,6 +146,7 @@ bool SerialLine::open(QString *error) {
             k.port->setDataBits(setup_.dataBits);
             k.port->setParity(setup_.parity);
             k.port->setStopBits(setup_.stopBits);
+            QObject::disconnect(k.port.get(), &QSerialPort::errorOccurred, context_.get(), nullptr);
             connectPort(k.port.get());
             port_ = std::move(k.port);
             fd_ = k.fd;
@@ -236,8 +237,12 @@ void SerialLine::close() {
         releaseId = std::exchange(releaseId_, 0);
         if (!off && inUse) {
             // Its lines would not go off on a device still there: it is
-            // kept, held, until releaseKept() brings them off.
-            QObject::disconnect(port.get(), &QSerialPort::errorOccurred, context_.get(), nullptr);
+            // kept, held, until releaseKept() brings them off, or until the
+            // device goes away.
+            QSerialPort *p = port.get();
+            QObject::disconnect(p, &QSerialPort::errorOccurred, context_.get(), nullptr);
+            QObject::connect(p, &QSerialPort::errorOccurred, context_.get(),
+                             [this, p](QSerialPort::SerialPortError e) { keptError(p, e); });
             kept_.push_back({std::move(port), fd, releaseId, openName_, lastOn_});
             lastOn_ = std::make_shared<std::atomic<int>>(0);
             return;
@@ -276,6 +281,22 @@ bool SerialLine::releaseKept(QString *error) {
         QMetaObject::invokeMethod(
             context_.get(), [this] { closeReleased(); }, Qt::QueuedConnection);
     return ok;
+}
+
+void SerialLine::keptError(QSerialPort *port, QSerialPort::SerialPortError e) {
+    if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError)
+        return;
+    {
+        std::lock_guard lock(m_);
+        const auto it = std::find_if(kept_.begin(), kept_.end(),
+                                     [&](const Kept &k) { return k.port.get() == port; });
+        if (it == kept_.end() || (!hungUp(it->fd) && e != QSerialPort::ResourceError))
+            return;
+        it->released = true; // a device that is gone keys nothing any more
+    }
+    // Closed from the event loop, never inside the port's own signal.
+    QMetaObject::invokeMethod(
+        context_.get(), [this] { closeReleased(); }, Qt::QueuedConnection);
 }
 
 void SerialLine::closeReleased() {

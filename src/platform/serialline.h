@@ -124,9 +124,10 @@ private:
     // Under m_: both lines off; false (with errno's text in *error) when
     // the call failed on a device still there.
     bool linesOff(int fd, QString *error);
-    void portError(QSerialPort::SerialPortError error); // main thread
-    void lost(const QString &reason);                   // main thread
-    void closeReleased();                               // main thread
+    void portError(QSerialPort::SerialPortError error);                    // main thread
+    void lost(const QString &reason);                                      // main thread
+    void closeReleased();                                                  // main thread
+    void keptError(QSerialPort *port, QSerialPort::SerialPortError error); // main thread
     void connectPort(QSerialPort *port);
 
     ModemIoctl ioctl_;
