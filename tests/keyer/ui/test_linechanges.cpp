@@ -645,6 +645,7 @@ private slots:
         QTest::newRow("LPT switched off") << "lpt";
         QTest::newRow("another LPT address") << "address";
         QTest::newRow("COM switched off") << "com";
+        QTest::newRow("COM switched off and on again") << "com com";
         QTest::newRow("another COM device") << "device";
     }
     void releaseOwedWhenAPortIsGivenUp() {
@@ -707,6 +708,11 @@ private slots:
         } else if (change == "com") {
             d.CheckBox1->setChecked(false);
             QVERIFY(!serial.isOpen());
+        } else if (change == "com com") {
+            d.CheckBox1->setChecked(false);
+            d.CheckBox1->setChecked(true); // the same device, still held, is taken back
+            QVERIFY(serial.isOpen());
+            QVERIFY(d.CheckBox1->isChecked());
         } else {
             platform::SerialSetup next = setup;
             next.portName = other.slave;
@@ -748,7 +754,7 @@ private slots:
         const QString fault = st.log.firstFault();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(errors.count(), 1);
-        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.count(), int(change.split(' ').size())); // one for each change
     }
 
     void failedKeyDownThatIsReleasedWarnsOfNothing() {
