@@ -1,15 +1,19 @@
 #include "keyer/keyer.h"
 
 #include "keyer/morse.h"
+#include "platform/linerelease.h"
 
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include <unistd.h>
 
 namespace keyer {
 
@@ -30,6 +34,22 @@ QChar typedUpper(QChar ch) {
 }
 } // namespace
 
+void printReleaseWarning(const QString &error) {
+    const QByteArray text =
+        (error.isEmpty() ? QString() : error + QLatin1Char('\n')).toUtf8() + kReleaseWarning + '\n';
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    std::fflush(stderr);
+}
+
+void releaseAsLastResort() {
+    if (platform::linerelease::releaseAll())
+        return;
+    static constexpr char nl = '\n';
+    [[maybe_unused]] ssize_t n =
+        ::write(STDERR_FILENO, kReleaseWarning, sizeof kReleaseWarning - 1);
+    n = ::write(STDERR_FILENO, &nl, 1);
+}
+
 struct Keyer::Run {
     KeyerKind kind = KeyerKind::Macro;
     quint64 id = 0;
@@ -45,15 +65,23 @@ struct Keyer::Run {
 // from the first keyer's start to the last one's end.
 //
 // A release (key up, PTT down) that fails is owed: a thread of its own tries
-// it again, key up first, then PTT down, until it holds, and only while no
-// transmission holds PTT, so it never cuts into one. It switches nothing
-// on. Every line change, the retries included, is made under m_, so a
-// retry never falls between a new transmission's PTT and its first key.
-// A port given up (closed, deselected) is no longer among the lines in use:
-// a release on the lines then holds and nothing more is tried on it.
+// it again, key up first, and PTT down only once key up has held, until it
+// holds, and only while no transmission holds PTT, so it never cuts into
+// one. It switches nothing on. Every line change, the retries included, is
+// made under m_, so a retry never falls between a new transmission's PTT
+// and its first key. A port given up (closed, deselected) while its release
+// is owed is kept by the lines and released with them (see StationLines).
+//
+// What the window is told is posted under m_ too, so that the news of a
+// release that held always follows the failure it ends.
 class Keyer::Transmitter {
 public:
-    Transmitter(KeyLines &lines, KeyerClock &clock) : lines_(lines), clock_(clock) {}
+    // How a release went, for the window: `held` true when every release
+    // owed has held; else a release at a change failed, `error` saying why.
+    using Tell = std::function<void(bool held, const QString &error)>;
+
+    Transmitter(KeyLines &lines, KeyerClock &clock, Tell tell)
+        : lines_(lines), clock_(clock), tell_(std::move(tell)) {}
 
     ~Transmitter() {
         {
@@ -138,15 +166,25 @@ public:
     // Key up, then PTT down, on every line in use; then `change` (which may
     // replace the lines), after which the lines in use are brought to rest
     // too. No key goes down until PTT is switched on anew with its lead time.
+    // A release that fails is told, as at the end of a keyer.
     void releaseAndChange(const std::function<void()> &change) {
         std::lock_guard lock(m_);
         pttOn_ = false;
         ++linesEpoch_;
-        releaseAll();
+        QString error;
+        bool ok = releaseAll(&error);
         if (change) {
             change();
-            releaseAll();
+            // What failed before the change may hold after it, on the same
+            // port or on one kept for it.
+            QString after;
+            const bool afterOk = releaseAll(&after);
+            if (ok && !afterOk)
+                error = after;
+            ok = afterOk;
         }
+        if (!ok)
+            tell_(false, error);
     }
 
     void wake() {
@@ -154,35 +192,45 @@ public:
         cv_.notify_all();
     }
 
-    // A release failed and has not held since: the transmitter may be keyed.
-    bool releaseOwed() {
+    // Runs `post` under m_ with whether a release is owed (the transmitter
+    // may be keyed): what it posts comes before the news that it held.
+    void withOwed(const std::function<void(bool owed)> &post) {
         std::lock_guard lock(m_);
-        return owed_[0] || owed_[1];
+        post(owed());
     }
 
 private:
-    // Under m_: key up, then PTT down, on every line in use.
-    void releaseAll() {
-        QString ignored;
-        settled(Line::Cw, false, lines_.setCw(false, &ignored));
-        settled(Line::Ptt, false, lines_.setPtt(false, &ignored));
+    bool owed() const { return owed_[0] || owed_[1]; }
+
+    // Under m_: key up, then PTT down, on every line in use. False when
+    // either failed; *error holds the first error.
+    bool releaseAll(QString *error) {
+        QString cw, ptt;
+        const bool cwOk = settled(Line::Cw, false, lines_.setCw(false, &cw));
+        const bool pttOk = settled(Line::Ptt, false, lines_.setPtt(false, &ptt));
+        if (!cwOk || !pttOk)
+            *error = !cwOk ? cw : ptt;
+        return cwOk && pttOk;
     }
 
     // Under m_, after each line change: the line's release owed or not as
     // releaseOwedAfter() says. Returns ok.
     bool settled(Line line, bool on, bool ok) {
-        bool &owed = owed_[int(line)];
-        const bool wasOwed = std::exchange(owed, releaseOwedAfter(owed, on, ok));
+        const bool anyBefore = owed();
+        bool &lineOwed = owed_[int(line)];
+        const bool wasOwed = std::exchange(lineOwed, releaseOwedAfter(lineOwed, on, ok));
         // The retrier looks again when a release is newly owed, and when PTT
         // went off (a transmission ended) while one is owed.
-        if ((owed && !wasOwed) || (line == Line::Ptt && !on && (owed_[0] || owed_[1]))) {
+        if ((lineOwed && !wasOwed) || (line == Line::Ptt && !on && owed())) {
             startRetrier();
             retryCv_.notify_all();
         }
+        if (anyBefore && !owed())
+            tell_(true, QString());
         return ok;
     }
 
-    bool retryDue() const { return !pttOn_ && (owed_[0] || owed_[1]); }
+    bool retryDue() const { return !pttOn_ && owed(); }
 
     void startRetrier() {
         if (retrier_.joinable() || ending_)
@@ -196,7 +244,10 @@ private:
     }
 
     // The retrier's thread: sleeps while nothing is owed or a transmission
-    // holds PTT, else tries what is owed, key up first, every kReleaseRetry.
+    // holds PTT, else tries what is owed every kReleaseRetry: key up first,
+    // and PTT down only once key up has held. PTT down with the key still
+    // down would leave the key keyed without PTT (on the parallel port the
+    // register written for PTT carries the key-down bits too).
     void retryReleases() {
         std::unique_lock lock(m_);
         while (!ending_) {
@@ -209,8 +260,8 @@ private:
             if (!retryDue())
                 continue;
             QString ignored;
-            if (owed_[int(Line::Cw)])
-                settled(Line::Cw, false, lines_.setCw(false, &ignored));
+            if (owed_[int(Line::Cw)] && !settled(Line::Cw, false, lines_.setCw(false, &ignored)))
+                continue;
             if (owed_[int(Line::Ptt)])
                 settled(Line::Ptt, false, lines_.setPtt(false, &ignored));
         }
@@ -218,6 +269,7 @@ private:
 
     KeyLines &lines_;
     KeyerClock &clock_;
+    Tell tell_;
     std::mutex m_;
     std::condition_variable cv_;
     std::deque<quint64> queue_;
@@ -235,7 +287,17 @@ private:
 
 Keyer::Keyer(KeyLines &lines, CwTiming &timing, KeyerClock &clock, QObject *parent)
     : QObject(parent), lines_(lines), timing_(timing), clock_(clock),
-      tx_(std::make_unique<Transmitter>(lines, clock)) {
+      tx_(std::make_unique<Transmitter>(lines, clock, [this](bool held, const QString &error) {
+          QMetaObject::invokeMethod(
+              this,
+              [this, held, error] {
+                  if (held)
+                      emit releaseHeld();
+                  else
+                      emit releaseFailed(error);
+              },
+              Qt::QueuedConnection);
+      })) {
     qRegisterMetaType<keyer::KeyerKind>();
 }
 
@@ -753,17 +815,20 @@ void Keyer::finish(Run *run, const QString &error) {
     QString message = error;
     if (!tx_->unreserve(&pttError) && message.isEmpty())
         message = pttError;
-    // As the keyer ends; a retry may hold before the operator reads it.
-    const bool mayBeKeyed = !message.isEmpty() && tx_->releaseOwed();
+    // As the keyer ends; a retry may hold before the operator reads it, and
+    // then releaseHeld follows this.
     const KeyerKind kind = run->kind;
-    QMetaObject::invokeMethod(
-        this,
-        [this, kind, message, mayBeKeyed] {
-            if (!message.isEmpty())
-                emit keyerError(message, mayBeKeyed);
-            emit keyerFinished(kind);
-        },
-        Qt::QueuedConnection);
+    tx_->withOwed([&](bool owed) {
+        const bool mayBeKeyed = !message.isEmpty() && owed;
+        QMetaObject::invokeMethod(
+            this,
+            [this, kind, message, mayBeKeyed] {
+                if (!message.isEmpty())
+                    emit keyerError(message, mayBeKeyed);
+                emit keyerFinished(kind);
+            },
+            Qt::QueuedConnection);
+    });
     run->done = true;
 }
 

@@ -31,10 +31,14 @@
 //   is also emitted as keyerError.
 // - A release (key up, PTT down) that fails, wherever it was asked for, is
 //   tried again on a thread of the Keyer's own, every 100 ms while no
-//   transmission holds PTT, until it holds on the lines in use (a port
-//   closed or deselected is no longer among them) or the Keyer is destroyed.
-//   The retries switch nothing on and take the same lock as every other
-//   line change, so they never fall inside a transmission.
+//   transmission holds PTT, key up first and PTT down only once key up has
+//   held, until it holds on the lines (a port given up while its release is
+//   owed is kept for it, see StationLines) or the Keyer is destroyed. The
+//   retries switch nothing on and take the same lock as every other line
+//   change, so they never fall inside a transmission. A release that fails
+//   at a change of the lines is told as releaseFailed, and the end of every
+//   failure, once all that was owed has held, as releaseHeld (always after
+//   the keyerError or releaseFailed of that failure).
 
 #include "keyer/cwtiming.h"
 #include "keyer/keyerclock.h"
@@ -60,6 +64,23 @@ namespace keyer {
 enum class KeyerKind { Macro = 0, Line = 1, Keyboard = 2 };
 
 inline constexpr int kSidetoneHz = 800;
+
+// Said beside the error wherever a release (key up, PTT down) failed: the
+// keyer tries it again until it holds.
+inline constexpr char kReleaseWarning[] =
+    "Передавач може залишатися ввімкненим: не вдалося відпустити ключ чи вимкнути PTT. "
+    "Програма повторюватиме спроби, доки це не вдасться або доки порт не буде вимкнено в "
+    "налаштуваннях COM/LPT чи програму не буде закрито.";
+// Said when the release owed after such a failure has held.
+inline constexpr char kReleaseHeld[] = "Передавач відпущено: ключ піднято, PTT вимкнено.";
+// The error, then the warning, on the standard error stream: for an end of
+// the program where no window can show it.
+void printReleaseWarning(const QString &error);
+// The last resort, for an end of the program by a signal that the window
+// does not answer: every port's lines brought to idle with plain system
+// calls (linerelease.h) and, where that did not hold, the warning written
+// with one plain write (another thread may hold any lock).
+void releaseAsLastResort();
 inline constexpr int kDefaultPttLeadMs = 300;
 inline constexpr int kMaxPttLeadMs = 5000;
 
@@ -149,6 +170,11 @@ signals:
     void schedulingChanged(const QString &description);
     // Once in the keyer's life: the chosen priority could not be had.
     void schedulingNotice(const QString &text);
+    // A release at a change of the lines (changeLines, releaseLines) failed:
+    // the transmitter may still be keyed, and the release is tried again.
+    void releaseFailed(const QString &message);
+    // Every release owed has held: the key is up and PTT down.
+    void releaseHeld();
 
 private:
     struct Run;

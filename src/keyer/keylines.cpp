@@ -7,6 +7,11 @@ void RecordingLines::failFrom(Line line, int n) {
     failFrom_[int(line)] = n;
 }
 
+int RecordingLines::calls(Line line) const {
+    std::lock_guard lock(m_);
+    return calls_[int(line)];
+}
+
 std::vector<LineEdge> RecordingLines::edges() const {
     std::lock_guard lock(m_);
     return edges_;

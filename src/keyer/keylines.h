@@ -28,10 +28,12 @@ public:
 enum class Line { Ptt, Cw };
 
 // Whether a line's release (key up, PTT down) is still owed after a change
-// of it: a release that failed is owed until a change of the line holds; a
-// switch-on that failed leaves it as it was (its own release follows).
+// of it: a release that failed is owed until a release of the line holds. A
+// switch-on leaves it as it was, whether it held or not: its own release
+// follows, and keying the line anew does not release a port that failed
+// (one given up for another is still held until its release holds).
 inline bool releaseOwedAfter(bool owedBefore, bool on, bool ok) {
-    return !ok && (!on || owedBefore);
+    return on ? owedBefore : !ok;
 }
 
 // One line change as the recording fake saw it.
@@ -55,6 +57,8 @@ public:
 
     // Changes of `line` fail from its n-th call on (1-based); 0 never fails.
     void failFrom(Line line, int n);
+    // The changes of `line` asked for since the last clear(), failed ones too.
+    int calls(Line line) const;
     std::vector<LineEdge> edges() const;
     void clear();
 

@@ -28,6 +28,11 @@ Station::~Station() {
     if (g_station == this)
         g_station = nullptr;
     keyer_.reset(); // every keyer thread stopped and joined, PTT released
+    // The last release, as the program ends: no window is left to tell
+    // that it failed, so the standard error stream is told.
+    QString error;
+    if (!lines_->releaseAll(&error))
+        printReleaseWarning(error);
     lines_.reset();
     serial_.reset();
 }

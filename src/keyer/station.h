@@ -7,7 +7,9 @@
 // Threading contract: created and destroyed on the main thread, after the
 // settings store and CwTiming it is given and before they go. Its
 // destruction stops and joins every keyer thread first (the keyer is its
-// last member), then lets the lines and the ports go. Station::instance()
+// last member), releases the lines once more (a release that fails then is
+// written to the standard error stream with the warning that the
+// transmitter may still be keyed), then lets the lines and the ports go. Station::instance()
 // is the one station of the program (null before it is made and after it
 // is gone); the ports dialog finds its equipment there.
 

@@ -1,5 +1,6 @@
 #include "keyer/stationlines.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -25,13 +26,26 @@ QString lptFailure(const QString &line, const platform::TLptPortConnection &port
     return text;
 }
 
-// Key up, then PTT down, on one parallel port.
-bool idlePort(platform::TLptPortConnection &port) {
+// Key up, then PTT down once key up has held, on one parallel port: PTT
+// written with the key still down would leave the key keyed without PTT
+// (the data register carries both). False when it did not hold; *error
+// (when given) then says which line and why.
+bool idlePort(platform::TLptPortConnection &port, QString *error = nullptr) {
     if (!port.Ready())
         return true;
-    bool ok = DriveLptPin(port, kLptStrobePin, true);
-    ok = DriveLptPins(port, kLptCwPins, false) && ok;
-    return DriveLptPins(port, kLptPttPins, false) && ok;
+    int err = 0;
+    const bool strobe = DriveLptPin(port, kLptStrobePin, true, &err);
+    if (!strobe || !DriveLptPins(port, kLptCwPins, false, &err)) {
+        if (error)
+            *error = lptFailure(kCw, port, err);
+        return false;
+    }
+    if (!DriveLptPins(port, kLptPttPins, false, &err)) {
+        if (error)
+            *error = lptFailure(kPtt, port, err);
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -46,9 +60,57 @@ StationLines::StationLines(platform::SerialLines &serial, LptConnect connect)
 StationLines::~StationLines() {
     // The lines are given up idle, whatever the last keyer left.
     QString ignored;
-    setCw(false, &ignored);
-    setPtt(false, &ignored);
-    idlePort(*lpt_);
+    releaseAll(&ignored);
+}
+
+bool StationLines::releaseAll(QString *error) {
+    QString cwError, pttError, idleError;
+    const bool cw = setCw(false, &cwError);
+    const bool ptt = setPtt(false, &pttError);
+    const bool idle = idlePort(*lptPort(), &idleError);
+    if (error)
+        *error = !cw ? cwError : !ptt ? pttError : idleError;
+    return cw && ptt && idle;
+}
+
+bool StationLines::keptPorts() const {
+    std::lock_guard lock(m_);
+    return !keptLpt_.empty();
+}
+
+bool StationLines::releaseKept(QString *error) {
+    std::vector<std::shared_ptr<platform::TLptPortConnection>> kept;
+    {
+        std::lock_guard lock(m_);
+        kept = keptLpt_;
+    }
+    bool ok = true;
+    std::vector<platform::TLptPortConnection *> held;
+    for (const auto &port : kept) {
+        QString why;
+        if (idlePort(*port, &why)) {
+            held.push_back(port.get());
+        } else {
+            if (ok && error)
+                *error = why;
+            ok = false;
+        }
+    }
+    if (!held.empty()) {
+        std::lock_guard lock(m_);
+        std::erase_if(keptLpt_, [&](const auto &p) {
+            return std::find(held.begin(), held.end(), p.get()) != held.end();
+        });
+    }
+    // Let go outside the lock: the last connection to a device releases it.
+    kept.clear();
+    QString serialError;
+    if (!serial_.releaseKept(&serialError)) {
+        if (ok && error)
+            *error = QStringLiteral("COM: ") + serialError;
+        ok = false;
+    }
+    return ok;
 }
 
 void StationLines::setSettings(const KeyingSettings &settings) {
@@ -98,18 +160,27 @@ void StationLines::reselectLpt() {
     auto port = device.isEmpty() ? noPort() : connect_(device);
     if (!port)
         port = noPort();
-    // A port taken up starts idle, whatever its pins held; the one given up
-    // is left idle before it is let go.
-    idlePort(*port);
+    // A port taken up starts idle, whatever its pins held; one that does
+    // not owes its release from the start.
+    const bool idle = idlePort(*port);
     std::shared_ptr<platform::TLptPortConnection> old;
     {
         std::lock_guard lock(m_);
+        // Taken up again, a port kept for its release is simply in use.
+        std::erase_if(keptLpt_, [&](const auto &p) {
+            return p->Ready() && p->devicePath() == port->devicePath();
+        });
         lptDevice_ = device;
         old = std::exchange(lpt_, std::move(port));
-        // The port given up takes its owed release with it: it is let go.
-        lptOwed_[LptPtt] = lptOwed_[LptCw] = false;
+        lptOwed_[LptPtt] = lptOwed_[LptCw] = !idle;
     }
-    idlePort(*old);
+    // The one given up is left idle before it is let go. Where that does
+    // not hold (its writes fail) it is kept, still held, and released with
+    // the lines until it holds, as a port whose "LPT" is switched off.
+    if (!idlePort(*old) && old->devicePath() != lptPort()->devicePath()) {
+        std::lock_guard lock(m_);
+        keptLpt_.push_back(std::move(old));
+    }
 }
 
 bool StationLines::setRole(const QString &role, bool on, QString *error) {
@@ -147,6 +218,13 @@ void StationLines::settleLpt(LptLine line, const platform::TLptPortConnection &p
 bool StationLines::setPtt(bool on, QString *error) {
     const auto [lptOn, owed, port] = lptInUse(LptPtt);
     bool ok = true;
+    // A port kept for its release is released with every release.
+    QString keptError;
+    if (!on && !releaseKept(&keptError)) {
+        ok = false;
+        if (error)
+            *error = keptError;
+    }
     // A release the port still owes is tried even once "LPT" is off: the
     // port is still held, and its transmitter may still be keyed.
     if ((lptOn || (owed && !on)) && port->Ready()) {
@@ -154,9 +232,9 @@ bool StationLines::setPtt(bool on, QString *error) {
         const bool done = DriveLptPins(*port, kLptPttPins, on, &err);
         settleLpt(LptPtt, *port, on, done);
         if (!done) {
-            ok = false;
-            if (error)
+            if (ok && error)
                 *error = lptFailure(kPtt, *port, err);
+            ok = false;
         }
     }
     QString serialError;
@@ -171,15 +249,21 @@ bool StationLines::setPtt(bool on, QString *error) {
 bool StationLines::setCw(bool down, QString *error) {
     const auto [lptOn, owed, port] = lptInUse(LptCw);
     bool ok = true;
+    QString keptError;
+    if (!down && !releaseKept(&keptError)) {
+        ok = false;
+        if (error)
+            *error = keptError;
+    }
     if ((lptOn || (owed && !down)) && port->Ready()) {
         int strobeErr = 0, pinsErr = 0;
         const bool strobe = DriveLptPin(*port, kLptStrobePin, !down, &strobeErr);
         const bool pins = DriveLptPins(*port, kLptCwPins, down, &pinsErr);
         settleLpt(LptCw, *port, down, strobe && pins);
         if (!strobe || !pins) {
-            ok = false;
-            if (error)
+            if (ok && error)
                 *error = lptFailure(kCw, *port, strobe ? pinsErr : strobeErr);
+            ok = false;
         }
     }
     QString serialError;

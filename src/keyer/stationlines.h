@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace keyer {
 
@@ -42,6 +43,9 @@ public:
     explicit StationLines(platform::SerialLines &serial, LptConnect connect = {});
     // Leaves every line in use key up, then PTT down, and the parallel port idle.
     ~StationLines() override;
+    // The same, as the program ends: false when it did not hold, *error
+    // saying why (the caller tells the operator).
+    bool releaseAll(QString *error);
 
     void setSettings(const KeyingSettings &settings);
     KeyingSettings settings() const;
@@ -60,7 +64,15 @@ public:
     bool setCw(bool down, QString *error) override;
     // A release of either that failed on the chosen parallel port is owed to
     // it until it holds: with "LPT" switched off since, the port is still
-    // held, so setPtt(false) and setCw(false) still try it there.
+    // held, so setPtt(false) and setCw(false) still try it there. A port
+    // given up for another (another address, another serial device, "COM"
+    // off) whose lines cannot be brought to rest is kept, still held, and
+    // every setPtt(false) and setCw(false) tries it again, key up first and
+    // PTT down once key up has held, until it holds; then it is let go.
+
+    // Whether a port is kept so (a parallel one; the serial ones are the
+    // serial back-end's).
+    bool keptPorts() const;
 
     // Brings the chosen port to idle, whether or not "LPT" is on: key up
     // (strobe high, the CW pins low), then the PTT pins low. A port is also
@@ -70,6 +82,8 @@ public:
 private:
     void reselectLpt(); // main thread
     bool setRole(const QString &role, bool on, QString *error);
+    // Tries the ports kept for their release; false while any still fails.
+    bool releaseKept(QString *error);
 
     platform::SerialLines &serial_;
     LptConnect connect_;
@@ -93,6 +107,8 @@ private:
     QString lptDevice_;
     std::shared_ptr<platform::TLptPortConnection> lpt_;
     bool lptOwed_[2] = {false, false}; // by LptLine, for lpt_
+    // Parallel ports given up whose release has not held yet.
+    std::vector<std::shared_ptr<platform::TLptPortConnection>> keptLpt_;
 };
 
 } // namespace keyer

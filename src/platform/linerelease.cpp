@@ -52,9 +52,10 @@ bool releaseAll() {
     // A line change that passed the frozen check just before takes
     // microseconds; whatever it switched on is switched off again here.
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bool held = true;
     for (auto &[id, release] : r.releases)
-        release();
-    return true;
+        held = release() && held;
+    return held;
 }
 
 } // namespace platform::linerelease

@@ -19,15 +19,18 @@ namespace platform {
 
 namespace linerelease {
 
-using Release = std::function<void()>;
+// Brings one port's lines to idle; true when every call held.
+using Release = std::function<bool()>;
 
 // Registers a port's release; the id to remove it with.
 quint64 add(Release release);
 void remove(quint64 id);
 // Freezes the lines (see frozen()), then runs every registered release,
 // twice: the second pass undoes a key-down that was already under way when
-// the lines froze. Gives up (false) when the registry stays busy for longer
-// than a moment, so the caller can still end the process.
+// the lines froze. False when a release of the second pass did not hold,
+// or when the registry stays busy for longer than a moment (then nothing is
+// run, so the caller can still end the process): the caller warns that the
+// transmitter may still be keyed.
 bool releaseAll();
 // True once releaseAll() has begun: the ports switch no line on any more,
 // the process is about to end.

@@ -149,13 +149,16 @@ LptOpenResult openAndClaim(const QString &devicePath, const LptClaim &claim, int
         std::shared_ptr<PendingClaim> &slot = pendingClaims()[devicePath];
         if (slot) {
             // Still waiting, it is waited on again; it is done only under
-            // this lock, so it sees this opener when it returns.
-            std::lock_guard claimLock(slot->m);
-            if (slot->done) {
+            // this lock, so it sees this opener when it returns. The record
+            // is held here past the unlock: dropping the map's reference to
+            // a claim that is over may free it, and its mutex with it.
+            const std::shared_ptr<PendingClaim> pending = slot;
+            std::lock_guard claimLock(pending->m);
+            if (pending->done) {
                 slot.reset();
             } else {
-                ++slot->waiters;
-                p = slot;
+                ++pending->waiters;
+                p = pending;
             }
         }
         if (!p) {
@@ -228,21 +231,32 @@ QString lptPortLabel(const QString &devicePath, const QString &procDir) {
 }
 
 namespace {
-// The keying pins at rest, key up first, then PTT down: pins 2 to 5 low,
-// pin 1 high and pin 17 low (both inverted), then pins 6 to 9 and 16 low.
-// Pin 14 and the unused control bits keep their values.
+// The keying pins at rest, key up first, then PTT down once key up held
+// (written with the key still down, the data register would carry the key
+// without PTT): pins 2 to 5 low, pin 1 high and pin 17 low (both
+// inverted), then pins 6 to 9 and 16 low. Pin 14 and the unused control
+// bits keep their values.
 constexpr quint8 kDataCw = 0x0F;
 constexpr quint8 kDataPtt = 0xF0;
 
-void writeIdle(LptIo &io, quint8 &data, quint8 &control) {
-    auto put = [&io](quint8 reg, quint8 &shadow, quint8 next) {
-        if (next != shadow && io.write(reg, next))
+// True when every write held.
+bool writeIdle(LptIo &io, quint8 &data, quint8 &control) {
+    bool held = true;
+    auto put = [&io, &held](quint8 reg, quint8 &shadow, quint8 next) {
+        if (next == shadow)
+            return;
+        if (io.write(reg, next))
             shadow = next;
+        else
+            held = false;
     };
     put(LPT_DATA_REG, data, quint8(data & ~kDataCw));
     put(LPT_CONTROL_REG, control, quint8((control & ~STROBE) | SELECTIN));
+    if (!held)
+        return false;
     put(LPT_DATA_REG, data, quint8(data & ~kDataPtt));
     put(LPT_CONTROL_REG, control, quint8(control & ~INIT));
+    return held;
 }
 } // namespace
 
@@ -321,8 +335,8 @@ void TLptPortConnection::acquire(const QStringList &candidates, const LptOpener 
         // whoever holds the lock) and writes the idle levels.
         dev->releaseId = linerelease::add([io = dev->io.get()] {
             quint8 data = 0, control = 0;
-            if (io->read(LPT_DATA_REG, &data) && io->read(LPT_CONTROL_REG, &control))
-                writeIdle(*io, data, control);
+            return io->read(LPT_DATA_REG, &data) && io->read(LPT_CONTROL_REG, &control) &&
+                   writeIdle(*io, data, control);
         });
         registry()[path] = dev;
         device_ = std::move(dev);

@@ -3,14 +3,17 @@
 #include "platform/linerelease.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMetaObject>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -54,7 +57,46 @@ bool deviceGone(int code, int fd) {
 QString hangUpReason() {
     return QStringLiteral("пристрій від'єднано (зв'язок розірвано)");
 }
+
+// The last resort for one port: the key (the line switched on last), then
+// both lines off, with plain calls on its descriptor; and, once, its lock
+// file removed, for the process ends without closing the port. True when
+// the lines went off.
+linerelease::Release lastResort(const SerialLine::ModemIoctl &io, int fd,
+                                std::shared_ptr<std::atomic<int>> lastOn, const QString &lockFile) {
+    return [io, fd, lastOn = std::move(lastOn), lock = QFile::encodeName(lockFile).toStdString(),
+            unlocked = false]() mutable {
+        int key = lastOn->load();
+        bool ok = !key || io(fd, TIOCMBIC, &key) == 0;
+        int bits = kBothLines;
+        ok = io(fd, TIOCMBIC, &bits) == 0 && ok;
+        if (!unlocked && !lock.empty()) {
+            ::unlink(lock.c_str());
+            unlocked = true;
+        }
+        return ok;
+    };
+}
 } // namespace
+
+QString serialLockFile(const QString &portName, qint64 pid) {
+    // Where Qt SerialPort looks, in its order: the first folder that holds
+    // the port's lock file is the one it locked.
+    static constexpr const char *kDirs[] = {"/var/lock",         "/etc/locks", "/var/spool/locks",
+                                            "/var/spool/uucp",   "/tmp",       "/var/tmp",
+                                            "/var/lock/lockdev", "/run/lock"};
+    QString name = portName;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char *dir : kDirs) {
+        QFile f(QLatin1String(dir) + QStringLiteral("/LCK..") + name);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        bool ok = false;
+        const qint64 owner = f.readLine().trimmed().toLongLong(&ok);
+        return ok && owner == pid ? f.fileName() : QString();
+    }
+    return {};
+}
 
 SerialLine::SerialLine(ModemIoctl modemIoctl)
     : ioctl_(std::move(modemIoctl)), context_(std::make_unique<QObject>()) {
@@ -66,6 +108,17 @@ SerialLine::SerialLine(ModemIoctl modemIoctl)
 
 SerialLine::~SerialLine() {
     close();
+    // The program lets go of the ports kept for their release too.
+    std::vector<Kept> kept;
+    {
+        std::lock_guard lock(m_);
+        kept = std::move(kept_);
+    }
+    for (Kept &k : kept) {
+        if (k.releaseId)
+            linerelease::remove(k.releaseId);
+        k.port->close();
+    }
 }
 
 void SerialLine::setSetup(const SerialSetup &setup) {
@@ -79,6 +132,30 @@ SerialSetup SerialLine::setup() const {
 bool SerialLine::open(QString *error) {
     if (isOpen())
         return true;
+    closeReleased();
+    {
+        // The device of a port kept for its release is taken back, lines
+        // and all: its release goes on as that of the port in use.
+        std::lock_guard lock(m_);
+        const auto it = std::find_if(kept_.begin(), kept_.end(),
+                                     [&](const Kept &k) { return k.name == setup_.portName; });
+        if (it != kept_.end()) {
+            Kept k = std::move(*it);
+            kept_.erase(it);
+            k.port->setBaudRate(setup_.baudRate);
+            k.port->setDataBits(setup_.dataBits);
+            k.port->setParity(setup_.parity);
+            k.port->setStopBits(setup_.stopBits);
+            QObject::disconnect(k.port.get(), &QSerialPort::errorOccurred, context_.get(), nullptr);
+            connectPort(k.port.get());
+            port_ = std::move(k.port);
+            fd_ = k.fd;
+            openName_ = k.name;
+            releaseId_ = k.releaseId;
+            lastOn_ = std::move(k.lastOn);
+            return true;
+        }
+    }
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(setup_.portName);
     port->setBaudRate(setup_.baudRate);
@@ -110,24 +187,38 @@ bool SerialLine::open(QString *error) {
     // so that it does not pile up; a hang-up or an error closes the port.
     QSerialPort *p = port.get();
     QObject::connect(p, &QSerialPort::readyRead, context_.get(), [p] { p->readAll(); });
-    QObject::connect(p, &QSerialPort::errorOccurred, context_.get(),
-                     [this](QSerialPort::SerialPortError e) { portError(e); });
+    connectPort(p);
     // The last resort (a window that does not answer a signal): key up,
-    // then PTT down, with plain calls on the descriptor.
-    lastOn_->store(0);
-    const quint64 releaseId = linerelease::add([io = ioctl_, fd, lastOn = lastOn_] {
-        int key = lastOn->load();
-        if (key)
-            io(fd, TIOCMBIC, &key);
-        int bits = kBothLines;
-        io(fd, TIOCMBIC, &bits);
-    });
+    // then PTT down, with plain calls on the descriptor, and no lock left.
+    auto lastOn = std::make_shared<std::atomic<int>>(0);
+    const quint64 releaseId = linerelease::add(
+        lastResort(ioctl_, fd, lastOn, serialLockFile(port->portName(), qint64(::getpid()))));
     std::lock_guard lock(m_);
+    lastOn_ = std::move(lastOn);
     port_ = std::move(port);
     fd_ = fd;
     openName_ = setup_.portName;
     releaseId_ = releaseId;
     return true;
+}
+
+void SerialLine::connectPort(QSerialPort *port) {
+    QObject::connect(port, &QSerialPort::errorOccurred, context_.get(),
+                     [this](QSerialPort::SerialPortError e) { portError(e); });
+}
+
+bool SerialLine::linesOff(int fd, QString *error) {
+    // Both in one call: the key never outlasts PTT.
+    int bits = kBothLines;
+    if (ioctl_(fd, TIOCMBIC, &bits) == 0)
+        return true;
+    const int code = errno;
+    // A device that is gone keys nothing any more.
+    if (deviceGone(code, fd))
+        return true;
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(code));
+    return false;
 }
 
 void SerialLine::close() {
@@ -138,15 +229,24 @@ void SerialLine::close() {
         // Given up idle: the lines are not left to the driver's close. A
         // port lost to a failed line change (no keyer uses it any more) is
         // still open here, and a device that works again takes it.
-        const int fd = fd_ >= 0 ? fd_ : (port_ ? int(port_->handle()) : -1);
-        if (fd >= 0) {
-            int bits = kBothLines;
-            ioctl_(fd, TIOCMBIC, &bits);
-        }
+        const bool inUse = fd_ >= 0;
+        const int fd = inUse ? fd_ : (port_ ? int(port_->handle()) : -1);
+        const bool off = fd < 0 || linesOff(fd, nullptr);
         port = std::move(port_);
         fd_ = -1;
-        releaseId = releaseId_;
-        releaseId_ = 0;
+        releaseId = std::exchange(releaseId_, 0);
+        if (!off && inUse) {
+            // Its lines would not go off on a device still there: it is
+            // kept, held, until releaseKept() brings them off, or until the
+            // device goes away.
+            QSerialPort *p = port.get();
+            QObject::disconnect(p, &QSerialPort::errorOccurred, context_.get(), nullptr);
+            QObject::connect(p, &QSerialPort::errorOccurred, context_.get(),
+                             [this, p](QSerialPort::SerialPortError e) { keptError(p, e); });
+            kept_.push_back({std::move(port), fd, releaseId, openName_, lastOn_});
+            lastOn_ = std::make_shared<std::atomic<int>>(0);
+            return;
+        }
     }
     // Before the descriptor goes: a last-resort release never touches it after.
     if (releaseId)
@@ -154,6 +254,68 @@ void SerialLine::close() {
     if (port) {
         QObject::disconnect(port.get(), nullptr, context_.get(), nullptr);
         port->close();
+    }
+}
+
+bool SerialLine::releaseKept(QString *error) {
+    bool ok = true;
+    bool released = false;
+    {
+        std::lock_guard lock(m_);
+        for (Kept &k : kept_) {
+            if (k.released)
+                continue;
+            QString why;
+            if (linesOff(k.fd, &why)) {
+                k.released = true;
+                released = true;
+            } else {
+                if (ok && error)
+                    *error = k.name + QStringLiteral(": ") + why;
+                ok = false;
+            }
+        }
+    }
+    // Closed where the port lives; its last resort stays until then.
+    if (released)
+        QMetaObject::invokeMethod(
+            context_.get(), [this] { closeReleased(); }, Qt::QueuedConnection);
+    return ok;
+}
+
+void SerialLine::keptError(QSerialPort *port, QSerialPort::SerialPortError e) {
+    if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError)
+        return;
+    {
+        std::lock_guard lock(m_);
+        const auto it = std::find_if(kept_.begin(), kept_.end(),
+                                     [&](const Kept &k) { return k.port.get() == port; });
+        if (it == kept_.end() || (!hungUp(it->fd) && e != QSerialPort::ResourceError))
+            return;
+        it->released = true; // a device that is gone keys nothing any more
+    }
+    // Closed from the event loop, never inside the port's own signal.
+    QMetaObject::invokeMethod(
+        context_.get(), [this] { closeReleased(); }, Qt::QueuedConnection);
+}
+
+void SerialLine::closeReleased() {
+    std::vector<Kept> done;
+    {
+        std::lock_guard lock(m_);
+        for (auto it = kept_.begin(); it != kept_.end();) {
+            if (it->released) {
+                done.push_back(std::move(*it));
+                it = kept_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (Kept &k : done) {
+        if (k.releaseId)
+            linerelease::remove(k.releaseId);
+        k.port->close();
     }
 }
 

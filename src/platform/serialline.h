@@ -14,6 +14,16 @@
 // "open" with the main thread spinning on a dead descriptor. A line change
 // that fails on a device still there (no hang-up) only fails: the port
 // stays open, and the caller may try it again.
+//
+// A port closed while its lines cannot be brought off (the device is still
+// there, its writes fail) is kept open, held, though no longer in use:
+// releaseKept() tries it again and lets it go once both lines are off.
+// Opening the same device again takes it back.
+//
+// For the last resort (linerelease.h) each open or kept port registers the
+// release of its lines and the removal of Qt SerialPort's lock file for it
+// ("LCK..<name>" in the system's lock folder), so that a process ended that
+// way leaves no lock behind that would keep another user off the device.
 
 #include <QSerialPort>
 #include <QString>
@@ -23,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -40,7 +51,20 @@ public:
     // error) and has been closed: the device and the reason.
     using LostHandler = std::function<void(const QString &device, const QString &reason)>;
     virtual void setLostHandler(LostHandler handler) { (void)handler; }
+
+    // Tries the lines of the ports closed while they could not be brought
+    // off (kept, still held): true when no port is kept any more. Any thread.
+    virtual bool releaseKept(QString *error) {
+        (void)error;
+        return true;
+    }
 };
+
+// The lock file Qt SerialPort keeps for an open port: "LCK..<name>" (with
+// the slashes of the name as "_", so "LCK..ttyUSB0", "LCK..pts_3") in the
+// first of the system's lock folders holding one, when its first line is
+// the process id `pid`; empty otherwise.
+QString serialLockFile(const QString &portName, qint64 pid);
 
 // What the serial set-up offers for the current run. The defaults are the
 // program's built-in ones: the first serial port, 9600 baud, 8 data bits,
@@ -83,11 +107,28 @@ public:
     bool setDtr(bool on, QString *error) override;
     bool setRts(bool on, QString *error) override;
     void setLostHandler(LostHandler handler) override;
+    bool releaseKept(QString *error) override;
 
 private:
+    // A port closed while its lines would not go off.
+    struct Kept {
+        std::unique_ptr<QSerialPort> port;
+        int fd = -1;
+        quint64 releaseId = 0;
+        QString name;
+        std::shared_ptr<std::atomic<int>> lastOn;
+        bool released = false; // its lines are off: it is closed on the main thread
+    };
+
     bool setLine(int bit, bool on, QString *error);
-    void portError(QSerialPort::SerialPortError error); // main thread
-    void lost(const QString &reason);                   // main thread
+    // Under m_: both lines off; false (with errno's text in *error) when
+    // the call failed on a device still there.
+    bool linesOff(int fd, QString *error);
+    void portError(QSerialPort::SerialPortError error);                    // main thread
+    void lost(const QString &reason);                                      // main thread
+    void closeReleased();                                                  // main thread
+    void keptError(QSerialPort *port, QSerialPort::SerialPortError error); // main thread
+    void connectPort(QSerialPort *port);
 
     ModemIoctl ioctl_;
     SerialSetup setup_;
@@ -96,8 +137,9 @@ private:
     LostHandler lostHandler_;
     mutable std::mutex m_;
     int fd_ = -1;
-    QString openName_;      // the open port's name, for messages (under m_)
-    quint64 releaseId_ = 0; // the last-resort release (linerelease.h)
+    QString openName_;       // the open port's name, for messages (under m_)
+    quint64 releaseId_ = 0;  // the last-resort release (linerelease.h)
+    std::vector<Kept> kept_; // under m_
     // The line switched on last. PTT goes on before the key and stays on
     // while it keys, so where both are on this one is the key: the
     // last-resort release, which knows no roles, clears it first.

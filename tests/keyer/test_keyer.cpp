@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <atomic>
+
 using namespace keyer;
 using std::chrono::milliseconds;
 
@@ -291,6 +293,88 @@ private slots:
         QCOMPARE(rig.errors.count(), 1);
     }
 
+    void retriesKeyUpBeforePtt_data() {
+        QTest::addColumn<bool>("pttFirst"); // PTT works again while the key still fails
+        QTest::newRow("both work again at once") << false;
+        QTest::newRow("PTT works again first") << true;
+    }
+    void retriesKeyUpBeforePtt() {
+        // Key-up and PTT off both fail. The retries never switch PTT off
+        // while the key may still be down, and once both lines work the
+        // key goes up first, then PTT down.
+        QFETCH(bool, pttFirst);
+        Rig rig("150", 0);
+        QSignalSpy held(&rig.keyer, &Keyer::releaseHeld);
+        rig.lines.failFrom(Line::Cw, 2);
+        rig.lines.failFrom(Line::Ptt, 2);
+        rig.keyer.sendMacro("E");
+        QVERIFY(rig.waitFinished());
+        QVERIFY(rig.errors.at(0).at(1).toBool());
+        const QStringList keyed{"PTT on", "CW on"};
+        QCOMPARE(levelsText(rig.lines.edges()), keyed);
+        if (pttFirst) {
+            rig.lines.failFrom(Line::Ptt, 0);
+            // Three more rounds in which the key-up failed: PTT stayed on.
+            const int tries = rig.lines.calls(Line::Cw);
+            QTRY_VERIFY(rig.lines.calls(Line::Cw) >= tries + 3);
+            QCOMPARE(levelsText(rig.lines.edges()), keyed);
+            QCOMPARE(held.count(), 0);
+        }
+        rig.lines.failFrom(Line::Cw, 0);
+        rig.lines.failFrom(Line::Ptt, 0);
+        const QStringList released = keyed + QStringList({"CW off", "PTT off"});
+        QTRY_COMPARE(levelsText(rig.lines.edges()), released);
+        QTRY_COMPARE(held.count(), 1);
+        QCOMPARE(rig.errors.count(), 1);
+    }
+
+    void noRetryInsideATransmission() {
+        // A key-up is owed when the next transmission starts: while it holds
+        // PTT the retries wait, and only its own key changes the line.
+        Rig rig("150", 300);
+        rig.lines.failFrom(Line::Cw, 2);
+        rig.keyer.sendMacro("E");
+        QVERIFY(rig.waitFinished());
+        const int before = int(rig.lines.edges().size());
+        const int tries = rig.lines.calls(Line::Cw);
+        QTRY_VERIFY(rig.lines.calls(Line::Cw) >= tries + 2); // retried meanwhile
+
+        rig.clock.hold(); // the new transmission waits in its PTT lead time
+        rig.keyer.sendMacro("E");
+        QTRY_COMPARE(levelsText(rig.lines.edges()).mid(before), QStringList{"PTT on"});
+        rig.lines.failFrom(Line::Cw, 0); // a retry would now go through
+        const int during = rig.lines.calls(Line::Cw);
+        QTest::qWait(400); // four retry periods
+        QCOMPARE(rig.lines.calls(Line::Cw), during);
+        QCOMPARE(levelsText(rig.lines.edges()).mid(before), QStringList{"PTT on"});
+        rig.clock.release();
+        QVERIFY(rig.waitFinished(2));
+        QCOMPARE(levelsText(rig.lines.edges()).mid(before),
+                 QStringList({"PTT on", "CW on", "CW off", "PTT off"}));
+    }
+
+    void releaseFailedAtAChangeIsTold() {
+        // The lines change (the ports dialog, a signal's end) while PTT
+        // cannot be switched off: told once with why, retried, and told
+        // again when it held.
+        Rig rig;
+        QSignalSpy failed(&rig.keyer, &Keyer::releaseFailed);
+        QSignalSpy held(&rig.keyer, &Keyer::releaseHeld);
+        rig.lines.failFrom(Line::Ptt, 1);
+        bool changed = false;
+        rig.keyer.changeLines([&] { changed = true; });
+        QVERIFY(changed);
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("PTT line failed"));
+        rig.lines.failFrom(Line::Ptt, 0);
+        QVERIFY(held.wait(5000));
+        QCOMPARE(levelsText(rig.lines.edges()).last(), QStringLiteral("PTT off"));
+        rig.keyer.releaseLines(); // held at once: nothing to tell
+        QCoreApplication::processEvents();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(held.count(), 1);
+    }
+
     void kindsTakeTurns() {
         // A macro and the CW line started together: the line waits for the
         // macro; PTT stays on between them and drops after the last. The
@@ -342,7 +426,7 @@ private slots:
         QFETCH(int, stall);
         Rig rig("100", lead);
         const CwTimes ct = rig.timing.times();
-        bool stalled = false;
+        std::atomic<bool> stalled{false}; // set on the keyer thread
         rig.clock.setHook([&](Nanos deadline) {
             if (!stalled && deadline >= milliseconds(lead + due)) {
                 stalled = true;

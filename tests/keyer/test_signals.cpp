@@ -25,6 +25,9 @@ using namespace keyer;
 namespace {
 
 int g_log = -1;
+// The last resort finds every line failing (a port that stopped taking
+// writes): the lines stay as they were, and the warning is written.
+bool g_failAtTheEnd = false;
 
 void logLine(const QByteArray &line) {
     const QByteArray l = line + '\n';
@@ -35,6 +38,8 @@ class LoggedIo final : public platform::LptIo {
 public:
     bool read(quint8 reg, quint8 *v) override { return *v = regs[reg], true; }
     bool write(quint8 reg, quint8 v) override {
+        if (g_failAtTheEnd && platform::linerelease::frozen())
+            return false;
         regs[reg] = v;
         logLine("L " + QByteArray::number(reg) + ' ' + QByteArray::number(v));
         return true;
@@ -48,12 +53,17 @@ int runChild(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     g_log = ::open(argv[2], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const QByteArray mode = argv[3];
+    g_failAtTheEnd = argc > 4 && std::strcmp(argv[4], "fail") == 0;
     Pty pty;
     platform::SerialLine serial([](int, unsigned long request, int *bits) {
         const char *name = request == TIOCMBIS   ? "BIS"
                            : request == TIOCMBIC ? "BIC"
                            : request == TIOCMSET ? "SET"
                                                  : "GET";
+        if (g_failAtTheEnd && platform::linerelease::frozen()) {
+            errno = EIO;
+            return -1;
+        }
         if (request == TIOCMGET)
             *bits = 0;
         logLine(QByteArray("S ") + name + ' ' + QByteArray::number(*bits));
@@ -65,6 +75,7 @@ int runChild(int argc, char **argv) {
     QString error;
     if (!serial.open(&error))
         return 2;
+    logLine("P " + pty.slave.toLocal8Bit()); // the device, whose lock file is looked for
     StationLines lines(serial, [](const QString &path) {
         return std::make_shared<platform::TLptPortConnection>(
             QStringList{path}, [](const QString &) {
@@ -88,7 +99,7 @@ int runChild(int argc, char **argv) {
                 keyer.releaseLines();
                 QCoreApplication::exit(128 + signal);
             },
-            [] { platform::linerelease::releaseAll(); });
+            &keyer::releaseAsLastResort);
         keyer.sendMacro(QString("PARIS ").repeated(200));
         if (mode == "hang")
             QTimer::singleShot(0, [] {
@@ -108,12 +119,15 @@ struct Replay {
     quint8 data = 0, control = 0;
     bool keyDown = false, end = false;
     QByteArray fault;
+    QString port; // the serial port's name, as Qt SerialPort names it ("pts/3")
 
     explicit Replay(const QByteArray &log) {
         for (const QByteArray &line : log.split('\n')) {
             const QList<QByteArray> f = line.split(' ');
             if (line == "END")
                 end = true;
+            if (f.size() == 2 && f[0] == "P")
+                port = QString::fromLocal8Bit(f[1]).mid(int(qstrlen("/dev/")));
             if (f.size() != 3)
                 continue;
             const int v = f[2].toInt();
@@ -153,29 +167,38 @@ private slots:
     void everySignalReleasesTheLines_data() {
         QTest::addColumn<int>("signal");
         QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("failing"); // the last resort's writes fail
         const std::pair<const char *, int> signals_[] = {
             {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
         for (const auto &[name, sig] : signals_)
             for (const char *mode : {"answer", "hang", "twice"})
-                QTest::addRow("%s, %s", name, mode) << sig << QString::fromLatin1(mode);
+                QTest::addRow("%s, %s", name, mode) << sig << QString::fromLatin1(mode) << false;
+        QTest::newRow("SIGTERM, hang, the lines fail") << SIGTERM << "hang" << true;
     }
     void everySignalReleasesTheLines() {
         QFETCH(int, signal);
         QFETCH(QString, mode);
+        QFETCH(bool, failing);
         QTemporaryDir dir;
         const QString logPath = dir.filePath("lines.log");
         QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         // In "twice" the main thread hangs too: the second signal, not the
         // grace time, releases the lines.
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--child", logPath, mode == "answer" ? "answer" : "hang"});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {"--child", logPath, mode == "answer" ? "answer" : "hang", failing ? "fail" : "keep"});
         QVERIFY(child.waitForStarted());
         auto log = [&] {
             QFile f(logPath);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
         QTRY_VERIFY_WITH_TIMEOUT(Replay(log()).keyDown, 10000);
+        // Qt SerialPort's lock file for the child's port: there while it
+        // runs, gone however it ends.
+        const QString port = Replay(log()).port;
+        const qint64 pid = child.processId();
+        QVERIFY2(!platform::serialLockFile(port, pid).isEmpty(), qPrintable(port));
         QElapsedTimer sent;
         sent.start();
         ::kill(pid_t(child.processId()), signal);
@@ -187,7 +210,11 @@ private slots:
         QCOMPARE(child.exitCode(), 128 + signal);
         const Replay r(log());
         QVERIFY2(r.fault.isEmpty(), r.fault.constData());
-        QVERIFY2(r.released(), log().right(400).constData());
+        // No window is left to tell of a release that did not hold.
+        const QString stderrText = QString::fromUtf8(child.readAllStandardError());
+        QCOMPARE(stderrText.contains(QString::fromUtf8(kReleaseWarning)), failing);
+        QVERIFY2(r.released() != failing, log().right(400).constData());
+        QCOMPARE(platform::serialLockFile(port, pid), QString());
         // Answered: the normal shutdown ran; hung: the watch ended it after
         // the grace time, not before.
         QCOMPARE(r.end, mode == "answer");

@@ -1,9 +1,14 @@
 #include "keyer/stationlines.h"
 
+#include "keyer/fakeclock.h"
+#include "keyer/station.h"
+
 #include <QtTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 using namespace keyer;
 using platform::LPT_CONTROL_REG;
@@ -107,6 +112,37 @@ private slots:
         QVERIFY(lines.setCw(false, &e));
         QVERIFY(lines.setPtt(false, &e));
         QCOMPARE(serial.log, log);
+    }
+
+    void releaseThatFailsAtTheEndIsWritten() {
+        // As the program ends no window is left to tell that the last
+        // release failed: the standard error stream is told, with why and
+        // the warning that the transmitter may still be keyed.
+        CwTiming timing;
+        auto owned = std::make_unique<FakeSerial>();
+        FakeSerial *serial = owned.get();
+        int pipeFds[2];
+        QVERIFY(::pipe(pipeFds) == 0);
+        const int saved = ::dup(STDERR_FILENO);
+        {
+            Station station(timing, nullptr, std::move(owned), std::make_unique<FakeClock>());
+            station.lines().setSettings(com("PTT", "CW"));
+            serial->fail = true;
+            std::fflush(stderr);
+            ::dup2(pipeFds[1], STDERR_FILENO);
+        }
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(pipeFds[1]);
+        QByteArray written;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+            written.append(buf, n);
+        ::close(pipeFds[0]);
+        const QString expected = QStringLiteral("CW: /dev/ttyUSB0: Input/output error\n") +
+                                 QString::fromUtf8(kReleaseWarning) + QLatin1Char('\n');
+        QVERIFY2(QString::fromUtf8(written).contains(expected), written.constData());
     }
 
     void serialFailureIsReported() {

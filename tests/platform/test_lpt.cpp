@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <fcntl.h>
@@ -66,8 +67,8 @@ struct FakeOpener {
     }
 };
 
-// How many descriptors of this process are open on a file, and how many
-// threads it runs, as the kernel sees them.
+// How many descriptors of this process are open on a file, as the kernel
+// sees them.
 int descriptorsOn(const QString &path) {
     const QString target = QFileInfo(path).canonicalFilePath();
     int n = 0;
@@ -77,17 +78,14 @@ int descriptorsOn(const QString &path) {
             ++n;
     return n;
 }
-int threadCount() {
-    return int(QDir(QStringLiteral("/proc/self/task"))
-                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                   .size());
-}
 
 // Another program's hold on a port: every claim sleeps until it lets go.
 // The claims run on threads that the opener detaches, so what they wait on
 // is shared with them and lives as long as the last of them; and the hold
 // is let go when the test leaves it, passed or failed, so no claim is left
-// waiting on a test that has ended.
+// waiting on a test that has ended. The threads that ran its claims are
+// known by their ids, so a count of them is never disturbed by a thread of
+// anything else in the process.
 class HeldPort {
 public:
     HeldPort() = default;
@@ -109,6 +107,7 @@ public:
             ++s->claims;
             s->fd = fd;
             std::unique_lock lock(s->m);
+            s->threads.push_back(::gettid());
             if (waits)
                 s->cv.wait(lock, [&] { return s->released; });
             return result;
@@ -116,6 +115,13 @@ public:
     }
     int claims() const { return s_->claims; }
     int lastFd() const { return s_->fd; } // the descriptor of the last claim
+    // How many of the threads that ran this hold's claims still run.
+    int claimThreadsAlive() const {
+        std::lock_guard lock(s_->m);
+        return int(std::count_if(s_->threads.begin(), s_->threads.end(), [](pid_t tid) {
+            return QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(tid));
+        }));
+    }
 
 private:
     struct State {
@@ -124,6 +130,7 @@ private:
         bool released = false;
         std::atomic<int> claims{0};
         std::atomic<int> fd{-1};
+        std::vector<pid_t> threads; // under m
     };
     std::shared_ptr<State> s_ = std::make_shared<State>();
 };
@@ -372,7 +379,6 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("parport0");
         QVERIFY(makeEmptyFile(path));
-        const int threadsBefore = threadCount();
         HeldPort hold;
         for (int i = 0; i < 5; ++i) {
             const LptOpenResult r = openAndClaim(path, hold.claim(), 20);
@@ -385,7 +391,7 @@ private slots:
         }
         QCOMPARE(hold.claims(), 1);
         QCOMPARE(descriptorsOn(path), 1);
-        QCOMPARE(threadCount(), threadsBefore + 1);
+        QCOMPARE(hold.claimThreadsAlive(), 1);
 
         if (retryWaiting) {
             LptOpenResult r;
@@ -403,7 +409,7 @@ private slots:
         }
         // Let go: the claim thread has ended and no descriptor is left.
         QTRY_COMPARE(descriptorsOn(path), 0);
-        QTRY_COMPARE(threadCount(), threadsBefore);
+        QTRY_COMPARE(hold.claimThreadsAlive(), 0);
         // The port is free: the next try claims it anew, at once.
         const int claims = hold.claims();
         LptOpenResult again = openAndClaim(path, hold.claim(), 5000);

@@ -10,7 +10,6 @@
 #include "keyer/ui/tflpt.h"
 #include "keyer/ui/tfmacros.h"
 #include "keyer/ui/tfports.h"
-#include "platform/linerelease.h"
 #include "platform/lpt.h"
 #include "platform/signalwatch.h"
 #include "platform/ui/errors.h"
@@ -143,7 +142,6 @@ int ProgramEntry(int &argc, char **argv, const QString &startDir) {
     QApplication::setApplicationName(QStringLiteral("Quillborovance"));
     QApplication::setOrganizationName(QStringLiteral("N0CALL"));
     platform::installToolkitTranslations(&application);
-    const platform::SignalWatch watch(&application, &endBySignal,
-                                      [] { platform::linerelease::releaseAll(); });
+    const platform::SignalWatch watch(&application, &endBySignal, &keyer::releaseAsLastResort);
     return RunProgram(startDir);
 }

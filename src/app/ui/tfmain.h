@@ -449,6 +449,11 @@ public:
     // PTT on for a keyer about to start when none runs; false (reported,
     // PTT off) when the line fails.
     bool pttForStart(keyer::Keyer &k);
+    // A keyer's or PTT's failure told: with the warning that the
+    // transmitter may still be keyed when its release failed too, once
+    // until that release holds (then the status line says so).
+    void keyerNotice(const QString &caption, const QString &message, bool mayBeKeyed);
+    bool releaseWarned_ = false;
     // Automatic CQ on: F1 now and then at the pause's interval. A pause that
     // cannot be read is reported and leaves it off (false).
     bool StartAutoCq(bool focusPause);

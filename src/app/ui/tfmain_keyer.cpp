@@ -8,12 +8,14 @@
 
 #include "app/mainsettings.h"
 #include "app/mainunit.h"
+#include "app/utcclock.h"
 #include "keyer/keyer.h"
 #include "keyer/macros.h"
 #include "keyer/station.h"
 #include "keyer/ui/speaker.h"
 #include "keyer/ui/tfmacros.h"
 #include "logcore/session.h"
+#include "platform/clock.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
 #include "platform/ui/formtimer.h"
@@ -24,7 +26,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -33,18 +38,6 @@ const QString kAutoCqCaption = QStringLiteral("TxCQ");
 keyer::Keyer *stationKeyer() {
     auto *s = app::mainUnit().Station.get();
     return s ? &s->keyer() : nullptr;
-}
-
-// Added to a notice whose release (key up, PTT down) did not hold: the
-// keyer tries it again until it holds or the port is given up.
-QString withReleaseWarning(const QString &message, bool mayBeKeyed) {
-    if (!mayBeKeyed)
-        return message;
-    return message +
-           QStringLiteral("\nПередавач може залишатися ввімкненим: не вдалося відпустити ключ чи "
-                          "вимкнути PTT. Програма повторюватиме спроби, доки це не вдасться або "
-                          "доки порт не буде вимкнено в налаштуваннях COM/LPT чи програму не "
-                          "буде закрито.");
 }
 
 bool isEnter(int key) {
@@ -100,20 +93,45 @@ void TFMain::wireKeyer() {
         });
         // A keyer that fails (an unplugged adapter) has already tried to
         // release the key and PTT; where that failed too, the notice says
-        // the transmitter may still be keyed. The operator is told once,
-        // without a modal box, so the entry row keeps the focus. Automatic
-        // CQ stops: it would only fail again.
-        connect(k, &keyer::Keyer::keyerError, this,
-                [this](const QString &message, bool mayBeKeyed) {
-                    if (SpAC->isChecked()) {
-                        Timer4->setEnabled(false);
-                        Timer4->setInterval(0);
-                        SpAC->setChecked(false);
-                    }
-                    platform::MessageBoxes::notify(this, QStringLiteral("CW"),
-                                                   withReleaseWarning(message, mayBeKeyed));
-                });
+        // the transmitter may still be keyed. So does a release that fails
+        // at a change of the ports. The operator is told without a modal
+        // box, so the entry row keeps the focus. Automatic CQ stops: it
+        // would only fail again.
+        const auto failed = [this](const QString &message, bool mayBeKeyed) {
+            if (SpAC->isChecked()) {
+                Timer4->setEnabled(false);
+                Timer4->setInterval(0);
+                SpAC->setChecked(false);
+            }
+            keyerNotice(QStringLiteral("CW"), message, mayBeKeyed);
+        };
+        connect(k, &keyer::Keyer::keyerError, this, failed);
+        connect(k, &keyer::Keyer::releaseFailed, this,
+                [failed](const QString &message) { failed(message, true); });
+        // The release owed has held: said on the status line, once.
+        connect(k, &keyer::Keyer::releaseHeld, this, [this] {
+            if (!std::exchange(releaseWarned_, false))
+                return;
+            QLabel *line = StatusBar1->panelLabel(6);
+            const QString time =
+                app::clockTimeText(app::correctedTime(clock().utcNow(), UpDown1->value()));
+            line->setText(time + QLatin1Char(' ') + QString::fromUtf8(keyer::kReleaseHeld));
+            line->setToolTip(line->text());
+        });
     }
+}
+
+void TFMain::keyerNotice(const QString &caption, const QString &message, bool mayBeKeyed) {
+    // One warning for one failure: while its release is still owed, a
+    // further failure of the same lines (another F1 on a dead port) adds no
+    // box; the status line says when the release held.
+    if (mayBeKeyed && releaseWarned_)
+        return;
+    releaseWarned_ = releaseWarned_ || mayBeKeyed;
+    platform::MessageBoxes::notify(this, caption,
+                                   mayBeKeyed ? message + QLatin1Char('\n') +
+                                                    QString::fromUtf8(keyer::kReleaseWarning)
+                                              : message);
 }
 
 // ---- macro keys ------------------------------------------------------------
@@ -179,8 +197,7 @@ bool TFMain::pttForStart(keyer::Keyer &k) {
         return true;
     QString ignored;
     const bool released = k.ptt(false, &ignored);
-    platform::MessageBoxes::notify(this, QStringLiteral("PTT"),
-                                   withReleaseWarning(error, !released));
+    keyerNotice(QStringLiteral("PTT"), error, !released);
     return false;
 }
 
@@ -235,8 +252,7 @@ bool TFMain::PTT(bool on) {
     QString error;
     const bool switched = k->ptt(on, &error);
     if (!error.isEmpty())
-        platform::MessageBoxes::notify(this, QStringLiteral("PTT"),
-                                       withReleaseWarning(error, !on && !switched));
+        keyerNotice(QStringLiteral("PTT"), error, !on && !switched);
     return switched;
 }
 

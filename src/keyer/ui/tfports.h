@@ -8,8 +8,11 @@
 //
 // A change of the keying lines (either port ticked or unticked, another
 // device or address, another role) stops any sending first, key up and PTT
-// down on every line in use. A serial device that hangs up is closed at
-// once: "COM" goes off and the operator is told once which and why.
+// down on every line in use. A port given up while its lines cannot be
+// brought to rest (its writes fail) stays held, and its release is tried
+// again until it holds; the keyer tells the main window, which warns once.
+// A serial device that hangs up is closed at once: "COM" goes off and the
+// operator is told once which and why.
 //
 // Created at start and kept until the program ends. Creating it opens the
 // serial port when COM keying is on, applies the program priority, lists the

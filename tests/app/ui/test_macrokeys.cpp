@@ -288,6 +288,41 @@ private slots:
         QCOMPARE(f.finished->count(), 0);
     }
 
+    void oneWarningUntilTheReleaseHolds() {
+        // PTT can be switched neither on nor off: the first F1 warns that
+        // the transmitter may still be keyed, a second F1 on the dead port
+        // adds no box, and the status line says when the release held.
+        f.start();
+        f.serial->failPtt(true);
+        Fixture::key(Qt::Key_F1);
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QVERIFY2(MessageBoxes::shown().first().text.contains(kMayBeKeyed),
+                 qPrintable(MessageBoxes::shown().first().text));
+        Fixture::key(Qt::Key_F1);
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QLabel *status = f.w->StatusBar1->panelLabel(6);
+        QVERIFY(!status->text().contains(QStringLiteral("Передавач")));
+
+        f.serial->failPtt(false); // the keyer's retry now holds
+        QTRY_VERIFY2(status->text().endsWith(
+                         QStringLiteral(" Передавач відпущено: ключ піднято, PTT вимкнено.")),
+                     qPrintable(status->text()));
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        sendsExactly([] { Fixture::key(Qt::Key_F12); }, "??");
+
+        // A release that fails at a change of the lines (the ports dialog,
+        // a signal) is a new failure, warned of in the same words.
+        f.serial->failPtt(true);
+        f.keyer()->releaseLines();
+        QTRY_COMPARE(MessageBoxes::shown().size(), 2);
+        QVERIFY2(MessageBoxes::shown().last().text.startsWith(
+                     QStringLiteral("PTT: the adapter is gone") + kMayBeKeyed),
+                 qPrintable(MessageBoxes::shown().last().text));
+        Fixture::key(Qt::Key_F1);
+        QCOMPARE(MessageBoxes::shown().size(), 2);
+        f.serial->failPtt(false);
+    }
+
     void speedMarksStopAtTheFloor() {
         f.start();
         f.w->Edit18->setText("20");

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -201,7 +202,11 @@ struct LoggedPort {
     QString path;
     LineLog *log;
     quint8 regs[3] = {0xFF, 0, 0x05}; // keyed, as another program may leave it
-    quint8 failMask[3] = {0, 0, 0};   // the bits whose changes fail while failing
+    // The bits whose changes fail while failing (a test may narrow them
+    // while the keyer's threads write).
+    std::atomic<quint8> failMask[3] = {0, 0, 0};
+    // The bits whose keying starts the failure; failMask where none is given.
+    std::optional<std::array<quint8, 3>> trigger;
     Failure failure;
 };
 
@@ -222,7 +227,7 @@ public:
         const bool ptt = (d & 0xF0) || (c & INIT);
         const bool cw = (d & 0x0F) || (c & STROBE) || !(c & SELECTIN);
         p_->log->add(p_->path, ptt, cw);
-        p_->failure.changed((v ^ kIdleRegs[reg]) & mask);
+        p_->failure.changed((v ^ kIdleRegs[reg]) & (p_->trigger ? (*p_->trigger)[reg] : mask));
         return true;
     }
     int lastError() const override { return EIO; }
@@ -237,7 +242,8 @@ struct LoggedModem {
     StationLines *lines = nullptr;
     std::atomic<bool> dtr{false};
     std::atomic<bool> rts{false};
-    int failBits = 0;
+    std::atomic<int> failBits{0};
+    std::atomic<int> triggerBits{-1}; // the lines whose keying starts the failure; -1: failBits
     int failErrno = EIO;
     Failure failure;
 
@@ -262,7 +268,8 @@ struct LoggedModem {
         }
         if (lines)
             logSerialLines(*log, *lines, dtr, rts);
-        failure.changed(((dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0)) & failBits);
+        failure.changed(((dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0)) &
+                        (triggerBits >= 0 ? triggerBits.load() : failBits.load()));
         return 0;
     }
     platform::SerialLine::ModemIoctl ioctl() {
@@ -285,6 +292,16 @@ struct Bench {
         logged.lines = &lines;
         keyer.setScheduler(&scheduler);
         timing.recomputeFromSpeedText(QStringLiteral("400"));
+    }
+    // A serial line given to the bench logs into it through its modem
+    // calls: it is closed while the bench is still whole (a close brings
+    // its lines off), so that it outlives nothing it writes to.
+    ~Bench() {
+        if (&serial != &logged) {
+            serial.close();
+            QString ignored;
+            serial.releaseKept(&ignored);
+        }
     }
     QTemporaryDir dir;
     platform::SettingsRegistry settings{dir.filePath("q.conf")};
@@ -623,34 +640,121 @@ private slots:
         QCOMPARE(errors.count(), 1);
     }
 
-    void releaseOwedAfterLptSwitchedOff() {
-        // The release fails, then the operator unticks "LPT" while the port
-        // still fails: the port is still held, so the release is still owed
-        // to it and lands once the port works again.
-        Bench st;
-        st.store(false, true);
+    void releaseOwedWhenAPortIsGivenUp_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("LPT switched off") << "lpt";
+        QTest::newRow("another LPT address") << "address";
+        QTest::newRow("COM switched off") << "com";
+        QTest::newRow("COM switched off and on again") << "com com";
+        QTest::newRow("another COM device") << "device";
+    }
+    void releaseOwedWhenAPortIsGivenUp() {
+        // The release fails, then the operator gives the port up in the
+        // dialog while it still fails: the port is still held, the release
+        // stays owed to it, is told, and is tried again, key up first; once
+        // its writes work (PTT's first) the port ends idle, and no write on
+        // the way leaves the key down with PTT off.
+        QFETCH(QString, change);
+        const bool lpt = change == "lpt" || change == "address";
+        Pty pty, other;
+        QVERIFY(!pty.slave.isEmpty() && !other.slave.isEmpty());
+        LoggedModem modem;
+        // The first device's lines are watched; another device opened
+        // later works and is not watched.
+        std::atomic<int> modemFd{-1};
+        platform::SerialLine serial([&](int fd, unsigned long request, int *bits) {
+            int none = -1;
+            if (modemFd.compare_exchange_strong(none, fd) || fd == modemFd)
+                return modem.call(request, bits);
+            if (request == TIOCMGET)
+                *bits = 0;
+            return 0;
+        });
+        platform::SerialSetup setup;
+        setup.portName = pty.slave;
+        serial.setSetup(setup);
+        Bench st(&serial);
+        modem.log = &st.log;
+        modem.lines = &st.lines;
+        // Everything fails from the key-down on (RTS keys CW).
+        modem.failBits = TIOCM_DTR | TIOCM_RTS;
+        modem.triggerBits = TIOCM_RTS;
+        st.store(!lpt, lpt);
         TFPorts d(st.env());
         LoggedPort &port = st.lpt0;
         port.failMask[LPT_DATA_REG] = 0xFF;
         port.failMask[LPT_CONTROL_REG] = quint8(STROBE | INIT | SELECTIN);
-        port.failure.armed = true;
+        port.trigger = std::array<quint8, 3>{0x0F, 0, 0};
+        Failure &failure = lpt ? port.failure : modem.failure;
+        const QString name = lpt ? port.path : QStringLiteral("COM");
         QSignalSpy errors(&st.keyer, &Keyer::keyerError);
+        QSignalSpy failed(&st.keyer, &Keyer::releaseFailed);
+        QSignalSpy held(&st.keyer, &Keyer::releaseHeld);
+        failure.armed = true;
         st.keyer.sendMacro(QStringLiteral("T"));
         QVERIFY(errors.wait(5000));
         QTRY_VERIFY(st.keyer.allIdle());
-        QVERIFY(!st.log.atRest(port.path));
+        QVERIFY(st.log.keyDowns(name) > 0);
+        QVERIFY(!st.log.atRest(name));
         const int ended = st.log.size();
 
-        d.CheckBox2->setChecked(false);
-        QVERIFY(!st.lines.settings().lpt);
-        const int refused = port.failure.refused;
-        QTRY_VERIFY(port.failure.refused >= refused + 3);
+        if (change == "lpt") {
+            d.CheckBox2->setChecked(false);
+            QVERIFY(!st.lines.settings().lpt);
+        } else if (change == "address") {
+            d.ComboBox1->setCurrentIndex(1);
+            QCOMPARE(st.lines.lptPort()->devicePath(), st.lpt1.path);
+            QVERIFY(st.lines.keptPorts());
+        } else if (change == "com") {
+            d.CheckBox1->setChecked(false);
+            QVERIFY(!serial.isOpen());
+        } else if (change == "com com") {
+            d.CheckBox1->setChecked(false);
+            d.CheckBox1->setChecked(true); // the same device, still held, is taken back
+            QVERIFY(serial.isOpen());
+            QVERIFY(d.CheckBox1->isChecked());
+        } else {
+            platform::SerialSetup next = setup;
+            next.portName = other.slave;
+            serial.setSetup(next);
+            st.keyer.changeLines([&] { serial.close(); });
+            QString error;
+            QVERIFY2(serial.open(&error), qPrintable(error)); // the other device
+        }
+        // Told once, as at the end of the keyer, and tried again.
+        QVERIFY(failed.wait(5000));
+        QVERIFY2(failed.at(0).at(0).toString().startsWith("CW: "),
+                 qPrintable(failed.at(0).at(0).toString()));
+        const int refused = failure.refused;
+        QTRY_VERIFY(failure.refused >= refused + 3);
+        QVERIFY(!st.log.atRest(name));
 
-        port.failure.lift();
-        QTRY_VERIFY(st.log.atRest(port.path));
-        QCOMPARE(port.regs[LPT_DATA_REG], quint8(0));
-        QCOMPARE(port.regs[LPT_CONTROL_REG], quint8(SELECTIN));
-        QVERIFY(!st.log.switchedOnFrom(port.path, ended));
+        // PTT's lines work again first: the key is still down, so PTT stays
+        // on while the key-up is tried again.
+        if (lpt) {
+            port.failMask[LPT_DATA_REG] = 0x0F;
+            port.failMask[LPT_CONTROL_REG] = quint8(STROBE | SELECTIN);
+        } else {
+            modem.failBits = TIOCM_RTS;
+        }
+        const int more = failure.refused;
+        QTRY_VERIFY(failure.refused >= more + 3);
+        QVERIFY(!st.log.atRest(name));
+        failure.lift();
+        QTRY_VERIFY(st.log.atRest(name));
+        QTRY_COMPARE(held.count(), 1);
+        if (lpt) {
+            QCOMPARE(port.regs[LPT_DATA_REG], quint8(0));
+            QCOMPARE(port.regs[LPT_CONTROL_REG], quint8(SELECTIN));
+            QTRY_VERIFY(!st.lines.keptPorts()); // held, then let go
+        } else {
+            QVERIFY(!modem.dtr && !modem.rts);
+        }
+        QVERIFY(!st.log.switchedOnFrom(name, ended));
+        const QString fault = st.log.firstFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(failed.count(), int(change.split(' ').size())); // one for each change
     }
 
     void failedKeyDownThatIsReleasedWarnsOfNothing() {
