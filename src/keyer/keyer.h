@@ -69,8 +69,7 @@ inline constexpr int kSidetoneHz = 800;
 // keyer tries it again until it holds.
 inline constexpr char kReleaseWarning[] =
     "Передавач може залишатися ввімкненим: не вдалося відпустити ключ чи вимкнути PTT. "
-    "Програма повторюватиме спроби, доки це не вдасться або доки порт не буде вимкнено в "
-    "налаштуваннях COM/LPT чи програму не буде закрито.";
+    "Програма повторюватиме спроби, доки це не вдасться або доки програму не буде закрито.";
 // Said when the release owed after such a failure has held.
 inline constexpr char kReleaseHeld[] = "Передавач відпущено: ключ піднято, PTT вимкнено.";
 // The error, then the warning, on the standard error stream: for an end of
