@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -89,6 +90,16 @@ public:
         w = FMain.data();
         if (show)
             apptest::showMainWindow(w);
+    }
+
+    // The entry row typed and saved as the operator does it.
+    void saveEntry(const QString &call, const QString &serial, const QString &locator) {
+        w->Edit3->setText(call);
+        QLineEdit *boxes[] = {w->Edit6, w->Edit7, w->Edit8, w->Edit9, w->Edit10, w->Edit11};
+        for (int i = 0; i < 6; ++i)
+            boxes[i]->setText(locator.mid(i, 1));
+        w->Edit5->setText(serial);
+        w->BtnSave->click();
     }
 
     void stop() {

@@ -214,15 +214,8 @@ class TestDelRec : public QObject {
         app::writeFirstRunSettings(reg, s);
     }
 
-    // The entry row typed and saved as the operator does it.
     void saveQso(const QString &call, const QString &serial, const QString &locator) {
-        auto *w = f.w;
-        w->Edit3->setText(call);
-        QLineEdit *boxes[] = {w->Edit6, w->Edit7, w->Edit8, w->Edit9, w->Edit10, w->Edit11};
-        for (int i = 0; i < 6; ++i)
-            boxes[i]->setText(locator.mid(i, 1));
-        w->Edit5->setText(serial);
-        w->BtnSave->click();
+        f.saveEntry(call, serial, locator);
     }
 
     bool snapshotOwed() {
