@@ -127,6 +127,7 @@ int main(int argc, char **argv) {
                 sink.hold(kStallMs);
                 stalled = true;
             }
+            sink.samples(); // the recorder never waits on its pipe
             return keyer.typeAheadText().isEmpty() && int(k.size()) >= elements &&
                    k.back().second.count() >= 0;
         },
@@ -172,19 +173,6 @@ int main(int argc, char **argv) {
         lengthErr.push_back(std::abs(double(e.length) * 1000 / rate - keyedMs));
         delays.push_back(double(e.keyDown) * 1000 / rate - bench::ms(cw[i].first));
     }
-    if (!ok || qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
-        // What went wrong, element by element.
-        for (size_t i = 0; i < std::max(cw.size(), b.size()); ++i)
-            std::printf("    %3zu keyed %s sounded %s\n", i,
-                        i < cw.size() ? qPrintable(QString::asprintf(
-                                            "%9.3f..%9.3f", bench::ms(cw[i].first - cw[0].first),
-                                            bench::ms(cw[i].second - cw[0].first)))
-                                      : "-",
-                        i < b.size() ? qPrintable(QString::asprintf(
-                                           "%9.3f..%9.3f", (b[i].first - b[0].first) * 1000 / rate,
-                                           (b[i].last - b[0].first) * 1000 / rate))
-                                     : "-");
-    }
     const double median = bench::rankAt(delays, 50);
     double spread = 0;
     for (double d : delays)
@@ -209,6 +197,22 @@ int main(int argc, char **argv) {
                     bench::rankAt(after, 50) - bench::rankAt(before, 50), furthest);
     }
     ok = ok && stalled && lengthMax <= kLengthTargetMs && spread <= kDelayTargetMs && shapeErr <= 2;
+    if (!ok || qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+        // What went wrong, element by element.
+        for (size_t i = 0; i < std::max(cw.size(), b.size()); ++i)
+            std::printf(
+                "    %3zu keyed %s sounded %s, length error %s\n", i,
+                i < cw.size() ? qPrintable(QString::asprintf("%9.3f..%9.3f",
+                                                             bench::ms(cw[i].first - cw[0].first),
+                                                             bench::ms(cw[i].second - cw[0].first)))
+                              : "-",
+                i < b.size() ? qPrintable(QString::asprintf("%9.3f..%9.3f",
+                                                            (b[i].first - b[0].first) * 1000 / rate,
+                                                            (b[i].last - b[0].first) * 1000 / rate))
+                             : "-",
+                i < lengthErr.size() ? qPrintable(QString::asprintf("%.3f ms", lengthErr[i]))
+                                     : "-");
+    }
     std::printf("  target (every element, lengths within %.0f ms, onset delay within ±%.0f ms, "
                 "also after the stall): "
                 "%s\n",
