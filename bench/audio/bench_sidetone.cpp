@@ -14,7 +14,8 @@
 // after the stall against the one before.
 //
 // An argument sets the buffer asked of the server in ms (to choose its
-// depth by measurement); the default is the sidetone's own.
+// depth by measurement; 0 or none: the sidetone's own); a second one sends
+// the text that many times over (a long evening's keying in a few minutes).
 
 #include "busyload.h"
 #include "keyer/cwtiming.h"
@@ -74,8 +75,13 @@ int main(int argc, char **argv) {
     KeyerScheduler scheduler(&realtimeKit);
     ToneSidetone sidetone; // outlives the keyer
     SchedulingReport feeder;
-    const int asked = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt())
-                               : platform::AudioTone::kDepthMs;
+    const int askedArg = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
+    const int asked = askedArg > 0 ? askedArg : platform::AudioTone::kDepthMs;
+    const int repeats = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1;
+    QStringList copies;
+    for (int i = 0; i < repeats; ++i)
+        copies << kText;
+    const QString text = copies.join(QLatin1Char(' '));
     auto audio = std::make_unique<platform::AudioTone>(
         [&] {
             feeder = scheduler.apply(kDefaultKeyerPriority);
@@ -101,7 +107,7 @@ int main(int argc, char **argv) {
     bench::BusyLoad load(kLoadThreads);
 
     const size_t from = sink.samples().size();
-    const int elements = elementsOf(kText);
+    const int elements = elementsOf(text);
     auto keyedCw = [&] {
         std::vector<std::pair<Nanos, Nanos>> out;
         for (const LineEdge &e : lines.edges())
@@ -116,7 +122,7 @@ int main(int argc, char **argv) {
     const size_t beforeStall = size_t(elementsOf(kBeforeStall));
     bool stalled = false;
     keyer.startKeyboard();
-    for (const QChar c : kText)
+    for (const QChar c : text)
         keyer.typeAhead(c);
     const bool keyed = QTest::qWaitFor(
         [&] {
@@ -131,7 +137,7 @@ int main(int argc, char **argv) {
             return keyer.typeAheadText().isEmpty() && int(k.size()) >= elements &&
                    k.back().second.count() >= 0;
         },
-        60000);
+        60000 * repeats);
     keyer.stopKeyboard();
     const bool stopped = QTest::qWaitFor([&] { return keyer.keyboardIdle(); }, 10000);
     const bool recorded = QTest::qWaitFor(
@@ -150,9 +156,11 @@ int main(int argc, char **argv) {
     SchedulingReport keyerGot;
     const QString keyerText =
         keyer.scheduling(&keyerGot) ? keyerGot.describe() : QStringLiteral("unknown");
-    std::printf("bench_sidetone: keyboard CW \"%s\" at 100 characters per minute, %d load "
+    std::printf("bench_sidetone: keyboard CW %s at 100 characters per minute, %d load "
                 "threads, buffer asked %d ms, got %d ms\n",
-                qPrintable(kText), kLoadThreads, asked, depthMs);
+                qPrintable(repeats > 1 ? QStringLiteral("%1 times \"%2\"").arg(repeats).arg(kText)
+                                       : QStringLiteral("\"%1\"").arg(kText)),
+                kLoadThreads, asked, depthMs);
     std::printf("  keyer scheduling: %s; feeding thread: %s\n", qPrintable(keyerText),
                 qPrintable(feeder.describe()));
     std::printf("  elements keyed %zu, sounded %zu (of %d)\n", cw.size(), b.size(), elements);
