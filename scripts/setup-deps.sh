@@ -3,7 +3,7 @@
 # only those that are missing. Runs apt-get as root, or through sudo.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ make pkg-config
-      qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
+      qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
       libpulse-dev  # the sidetone's stream on the desktop's sound server
       libsqlite3-dev libgl-dev libtelnet-dev
       qt6-qpa-plugins fonts-dejavu-core

@@ -4,13 +4,18 @@
 // from the sink's monitor, while 8 threads keep every core busy. Every
 // keyed element must be in the recording, each the generated tone of its
 // keyed length, within 2 ms of the length keyed on the line, and every
-// onset must follow its key-down by the same delay within 2 ms. Prints the
-// scheduling the keyer and the feeding thread got, the buffer's depth, the
-// stream's underruns and longest gap between top-ups, the length errors and
-// the spread of the onset delay.
+// onset must follow its key-down by the same delay within 2 ms. Halfway,
+// in the space after the second word, the sound server is held up for
+// 100 ms (longer than the buffer's depth, as a server starved of the
+// processor is): the words after it must keep the delay of those before.
+// Prints the scheduling the keyer and the feeding thread got, the buffer's
+// depth, the stream's underruns, longest gap between top-ups and samples
+// dropped, the length errors, the spread of the onset delay, and the delay
+// after the stall against the one before.
 //
 // An argument sets the buffer asked of the server in ms (to choose its
-// depth by measurement); the default is the sidetone's own.
+// depth by measurement; 0 or none: the sidetone's own); a second one sends
+// the text that many times over (a long evening's keying in a few minutes).
 
 #include "busyload.h"
 #include "keyer/cwtiming.h"
@@ -40,6 +45,8 @@ constexpr int kLoadThreads = 8;
 constexpr double kLengthTargetMs = 2.0;
 constexpr double kDelayTargetMs = 2.0; // either side of the median delay
 const QString kText = QStringLiteral("PARIS PARIS PARIS PARIS PARIS");
+const QString kBeforeStall = QStringLiteral("PARIS PARIS");
+constexpr int kStallMs = 100;
 
 int elementsOf(const QString &text) {
     int n = 0;
@@ -68,11 +75,20 @@ int main(int argc, char **argv) {
     KeyerScheduler scheduler(&realtimeKit);
     ToneSidetone sidetone; // outlives the keyer
     SchedulingReport feeder;
-    const int asked = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt())
-                               : platform::AudioTone::kDepthMs;
+    const int askedArg = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
+    const int asked = askedArg > 0 ? askedArg : platform::AudioTone::kDepthMs;
+    const int repeats = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1;
+    QStringList copies;
+    for (int i = 0; i < repeats; ++i)
+        copies << kText;
+    const QString text = copies.join(QLatin1Char(' '));
     auto audio = std::make_unique<platform::AudioTone>(
-        [&] { feeder = scheduler.apply(kDefaultKeyerPriority); }, asked);
-    if (!audio->running()) {
+        [&] {
+            feeder = scheduler.apply(kDefaultKeyerPriority);
+            return feeder.describe();
+        },
+        asked);
+    if (!QTest::qWaitFor([&] { return audio->running(); }, 10000)) {
         std::printf("bench_sidetone: no stream: %s\n", qPrintable(audio->status()));
         return 1;
     }
@@ -91,7 +107,7 @@ int main(int argc, char **argv) {
     bench::BusyLoad load(kLoadThreads);
 
     const size_t from = sink.samples().size();
-    const int elements = elementsOf(kText);
+    const int elements = elementsOf(text);
     auto keyedCw = [&] {
         std::vector<std::pair<Nanos, Nanos>> out;
         for (const LineEdge &e : lines.edges())
@@ -103,16 +119,25 @@ int main(int argc, char **argv) {
             }
         return out;
     };
+    const size_t beforeStall = size_t(elementsOf(kBeforeStall));
+    bool stalled = false;
     keyer.startKeyboard();
-    for (const QChar c : kText)
+    for (const QChar c : text)
         keyer.typeAhead(c);
     const bool keyed = QTest::qWaitFor(
         [&] {
             const auto k = keyedCw();
+            if (!stalled && k.size() >= beforeStall && k[beforeStall - 1].second.count() >= 0) {
+                // The second word's last key-up: the server stops in the
+                // word space that follows.
+                sink.hold(kStallMs);
+                stalled = true;
+            }
+            sink.samples(); // the recorder never waits on its pipe
             return keyer.typeAheadText().isEmpty() && int(k.size()) >= elements &&
                    k.back().second.count() >= 0;
         },
-        60000);
+        60000 * repeats);
     keyer.stopKeyboard();
     const bool stopped = QTest::qWaitFor([&] { return keyer.keyboardIdle(); }, 10000);
     const bool recorded = QTest::qWaitFor(
@@ -131,14 +156,18 @@ int main(int argc, char **argv) {
     SchedulingReport keyerGot;
     const QString keyerText =
         keyer.scheduling(&keyerGot) ? keyerGot.describe() : QStringLiteral("unknown");
-    std::printf("bench_sidetone: keyboard CW \"%s\" at 100 characters per minute, %d load "
+    std::printf("bench_sidetone: keyboard CW %s at 100 characters per minute, %d load "
                 "threads, buffer asked %d ms, got %d ms\n",
-                qPrintable(kText), kLoadThreads, asked, depthMs);
+                qPrintable(repeats > 1 ? QStringLiteral("%1 times \"%2\"").arg(repeats).arg(kText)
+                                       : QStringLiteral("\"%1\"").arg(kText)),
+                kLoadThreads, asked, depthMs);
     std::printf("  keyer scheduling: %s; feeding thread: %s\n", qPrintable(keyerText),
                 qPrintable(feeder.describe()));
     std::printf("  elements keyed %zu, sounded %zu (of %d)\n", cw.size(), b.size(), elements);
-    std::printf("  stream: %d underruns, top-ups at most %d ms apart\n", stream->health().underruns,
-                stream->health().longestFeedGapMs);
+    std::printf("  stream: %d underruns, top-ups at most %d ms apart, %.1f ms of samples "
+                "dropped\n",
+                stream->health().underruns, stream->health().longestFeedGapMs,
+                double(stream->health().droppedSamples) * 1000 / NullSink::kRate);
 
     bool ok = keyed && stopped && recorded && int(cw.size()) == elements && b.size() == cw.size();
     const double rate = NullSink::kRate;
@@ -152,19 +181,6 @@ int main(int argc, char **argv) {
         lengthErr.push_back(std::abs(double(e.length) * 1000 / rate - keyedMs));
         delays.push_back(double(e.keyDown) * 1000 / rate - bench::ms(cw[i].first));
     }
-    if (!ok || qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
-        // What went wrong, element by element.
-        for (size_t i = 0; i < std::max(cw.size(), b.size()); ++i)
-            std::printf("    %3zu keyed %s sounded %s\n", i,
-                        i < cw.size() ? qPrintable(QString::asprintf(
-                                            "%9.3f..%9.3f", bench::ms(cw[i].first - cw[0].first),
-                                            bench::ms(cw[i].second - cw[0].first)))
-                                      : "-",
-                        i < b.size() ? qPrintable(QString::asprintf(
-                                           "%9.3f..%9.3f", (b[i].first - b[0].first) * 1000 / rate,
-                                           (b[i].last - b[0].first) * 1000 / rate))
-                                     : "-");
-    }
     const double median = bench::rankAt(delays, 50);
     double spread = 0;
     for (double d : delays)
@@ -177,8 +193,36 @@ int main(int argc, char **argv) {
                 spread, kDelayTargetMs, bench::rankAt(delays, 0) - median,
                 bench::rankAt(delays, 100) - median);
     std::printf("  largest difference from the generated tone: %d of 32767\n", shapeErr);
-    ok = ok && lengthMax <= kLengthTargetMs && spread <= kDelayTargetMs && shapeErr <= 2;
-    std::printf("  target (every element, lengths within %.0f ms, onset delay within ±%.0f ms): "
+    if (delays.size() > beforeStall) {
+        const std::vector<double> before(delays.begin(), delays.begin() + qsizetype(beforeStall));
+        const std::vector<double> after(delays.begin() + qsizetype(beforeStall), delays.end());
+        double furthest = 0;
+        for (double d : after)
+            furthest = std::max(furthest, std::abs(d - bench::rankAt(before, 50)));
+        std::printf("  server held %d ms after element %zu (%s): onset delay after it %+.3f ms "
+                    "(median) against before, at most %.3f ms off\n",
+                    kStallMs, beforeStall, stalled ? "done" : "NOT DONE",
+                    bench::rankAt(after, 50) - bench::rankAt(before, 50), furthest);
+    }
+    ok = ok && stalled && lengthMax <= kLengthTargetMs && spread <= kDelayTargetMs && shapeErr <= 2;
+    if (!ok || qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+        // What went wrong, element by element.
+        for (size_t i = 0; i < std::max(cw.size(), b.size()); ++i)
+            std::printf(
+                "    %3zu keyed %s sounded %s, length error %s\n", i,
+                i < cw.size() ? qPrintable(QString::asprintf("%9.3f..%9.3f",
+                                                             bench::ms(cw[i].first - cw[0].first),
+                                                             bench::ms(cw[i].second - cw[0].first)))
+                              : "-",
+                i < b.size() ? qPrintable(QString::asprintf("%9.3f..%9.3f",
+                                                            (b[i].first - b[0].first) * 1000 / rate,
+                                                            (b[i].last - b[0].first) * 1000 / rate))
+                             : "-",
+                i < lengthErr.size() ? qPrintable(QString::asprintf("%.3f ms", lengthErr[i]))
+                                     : "-");
+    }
+    std::printf("  target (every element, lengths within %.0f ms, onset delay within ±%.0f ms, "
+                "also after the stall): "
                 "%s\n",
                 kLengthTargetMs, kDelayTargetMs, ok ? "met" : "MISSED");
     return ok ? 0 : 1;

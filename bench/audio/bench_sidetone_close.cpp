@@ -48,8 +48,9 @@ int child(int first, int runs) {
         QElapsedTimer t;
         t.start();
         auto tone = std::make_unique<platform::AudioTone>();
+        const bool opened = QTest::qWaitFor([&] { return tone->running(); }, 10000);
         const double openMs = bench::elapsedMs(t);
-        if (!tone->running()) {
+        if (!opened) {
             std::printf("no stream: %s\n", qPrintable(tone->status()));
             return 2;
         }

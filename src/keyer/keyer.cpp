@@ -621,9 +621,11 @@ Keyer::Sent Keyer::sendPattern(std::string_view pattern, Nanos &t, QString *erro
         const CwTimes down = timing_.times();
         t += milliseconds(c == '.' ? down.dot : down.dash);
         const bool waited = edgeAt(t);
+        // The key-up first: it waits on nothing the sidetone may hold.
+        const bool up = tx_->key(false, error, &refused);
         if (tone)
             tone->toneOff();
-        if (!tx_->key(false, error, &refused))
+        if (!up)
             return Sent::Failed;
         if (!waited)
             return Sent::Aborted;

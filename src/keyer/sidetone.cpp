@@ -2,6 +2,18 @@
 
 namespace keyer {
 
+InheritingMutex::InheritingMutex() {
+    pthread_mutexattr_t a;
+    pthread_mutexattr_init(&a);
+    pthread_mutexattr_setprotocol(&a, PTHREAD_PRIO_INHERIT);
+    pthread_mutex_init(&m_, &a);
+    pthread_mutexattr_destroy(&a);
+}
+
+InheritingMutex::~InheritingMutex() {
+    pthread_mutex_destroy(&m_);
+}
+
 ToneSidetone::~ToneSidetone() {
     std::lock_guard lock(m_);
     bleeper_.ShutUp();

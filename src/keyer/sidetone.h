@@ -7,7 +7,9 @@
 // Threading contract: owned by the station and outliving its keyer.
 // toneOn/toneOff run on keyer threads; setEnabled and setDevice on the main
 // thread. All of them take one lock for the length of a gate change, which
-// never waits for audio.
+// never waits for audio. The lock lends its holder the priority of a keyer
+// waiting for it, so a window thread preempted while it holds the lock does
+// not hold a real-time keyer up.
 
 #include "keyer/bleeper.h"
 #include "keyer/keyer.h"
@@ -16,7 +18,23 @@
 #include <memory>
 #include <mutex>
 
+#include <pthread.h>
+
 namespace keyer {
+
+// A mutex with priority inheritance.
+class InheritingMutex {
+public:
+    InheritingMutex();
+    ~InheritingMutex();
+    InheritingMutex(const InheritingMutex &) = delete;
+    InheritingMutex &operator=(const InheritingMutex &) = delete;
+    void lock() { pthread_mutex_lock(&m_); }
+    void unlock() { pthread_mutex_unlock(&m_); }
+
+private:
+    pthread_mutex_t m_;
+};
 
 class ToneSidetone final : public Sidetone {
 public:
@@ -33,7 +51,7 @@ public:
     void toneOff() override;
 
 private:
-    mutable std::mutex m_;
+    mutable InheritingMutex m_;
     std::unique_ptr<platform::ToneDevice> device_;
     Bleeper bleeper_;
     bool enabled_ = false;

@@ -67,6 +67,15 @@ void ToneGenerator::anchor(std::chrono::nanoseconds now, qint64 ahead) {
     std::lock_guard lock(m_);
     offset_ = pos_ + ahead + guard_ - toSamples(now);
     anchored_ = fixed_ = true;
+    // Changes queued on the old mapping (while no stream played) would fall
+    // far from their place on the new one: only the gate they end with
+    // holds, from the render position on.
+    if (!pending_.empty()) {
+        const Change last = pending_.back();
+        pending_.clear();
+        pending_.push_back({pos_, last.on, last.hz});
+        lastChange_ = pos_;
+    }
 }
 
 bool ToneGenerator::anchored() const {

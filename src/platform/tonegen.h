@@ -62,6 +62,8 @@ public:
 
     // Ties the clock to the stream: the time `now` (less the guard) maps to
     // the render position plus `ahead` samples, which are then due at once.
+    // Again for a new stream: the gate changes still queued collapse into
+    // the last one, at the render position.
     void anchor(std::chrono::nanoseconds now, qint64 ahead);
     bool anchored() const;
     // The samples whose time has come at `now` and are not yet rendered.

@@ -74,6 +74,41 @@ private slots:
                 QCOMPARE(e.hz, kSidetoneHz);
     }
 
+    // The key-up is written before the tone is turned off: the line never
+    // waits on the sidetone. The lines and the tone stamp their calls from
+    // one counter, so the stamps give their order.
+    void keyUpBeforeToneOff() {
+        std::atomic<qint64> order{0};
+        const auto next = [&] { return Nanos(++order); };
+        FakeClock clock;
+        RecordingLines lines{next};
+        CwTiming timing;
+        timing.recomputeFromSpeedText("150", QLocale::c());
+        ToneSidetone sidetone;
+        auto t = std::make_unique<RecordingTone>(next);
+        RecordingTone *tone = t.get();
+        sidetone.setDevice(std::move(t));
+        sidetone.setEnabled(true);
+        Keyer keyer{lines, timing, clock};
+        keyer.setSidetone(&sidetone);
+        keyer.setSpeaker(true);
+        QSignalSpy finished(&keyer, &Keyer::keyerFinished);
+        keyer.sendMacro("EA");
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() >= 1; }, 10000));
+
+        std::vector<Nanos> ups, offs;
+        for (const LineEdge &e : lines.edges())
+            if (e.line == Line::Cw && !e.level)
+                ups.push_back(e.time);
+        for (const ToneEvent &e : tone->events())
+            if (!e.on)
+                offs.push_back(e.time);
+        QCOMPARE(ups.size(), size_t(3));
+        QCOMPARE(offs.size(), ups.size());
+        for (size_t i = 0; i < ups.size(); ++i)
+            QVERIFY2(ups[i] < offs[i], qPrintable(QStringLiteral("element %1").arg(i)));
+    }
+
     void silentWithTheSpeakerOff_data() {
         QTest::addColumn<bool>("keyerSpeaker");
         QTest::addColumn<bool>("sidetoneEnabled");

@@ -189,6 +189,30 @@ private slots:
         QVERIFY(peak < 0.5f * ToneGenerator::kAmplitude);
     }
 
+    void aNewStreamTiesTheClockAnew() {
+        // Keyed while no stream played (the server was gone): on the old
+        // mapping those changes lie far ahead. The new stream's anchor keeps
+        // only the gate they end with, from the render position on, and the
+        // next edge falls where the new mapping puts it.
+        using std::chrono::seconds;
+        ToneGenerator g(kRate);
+        g.anchor(seconds(1), 480);
+        render(g, 480);
+        g.key(true, 800, seconds(10));
+        g.key(false, 0, seconds(10) + milliseconds(50));
+        g.key(true, 800, seconds(11));
+        g.anchor(seconds(20), 480);
+        g.key(false, 0, seconds(20) + milliseconds(5));
+        const auto s = render(g, 4 * 480);
+        const auto b = bursts(s);
+        QCOMPARE(b.size(), size_t(1));
+        QVERIFY(b[0].first <= 1); // sounding at once
+        // Keyed until 5 ms after the anchor's time, which maps to the
+        // render position plus 480 samples and the guard.
+        const qint64 guard = kRate * qint64(ToneGenerator::kGuardMs) / 1000;
+        QCOMPARE(keyedLength(b[0], g.rampSamples()), 480 + guard + kRate * 5 / 1000);
+    }
+
     void aboveHalfTheRateIsSilent() {
         ToneGenerator g(8000);
         g.keyAtSample(true, 5000, 0);

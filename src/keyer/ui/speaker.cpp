@@ -6,6 +6,7 @@
 #include "platform/audio/audiotone.h"
 #include "platform/pcspeaker.h"
 #include "platform/settings.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/storedswitch.h"
 
 #include <QAction>
@@ -79,19 +80,39 @@ private:
             }
             status += QStringLiteral("; звук іде на звукову карту. ");
         }
-        // The stream's feeding thread asks for real-time scheduling as the
-        // keyer threads do (at their default item), so a loaded machine
-        // does not starve the buffer. It asks once, while the output opens.
-        keyer::RealtimeKit realtimeKit;
-        keyer::KeyerScheduler scheduler(&realtimeKit);
-        keyer::SchedulingReport got;
-        auto audio = std::make_unique<platform::AudioTone>(
-            [&] { got = scheduler.apply(keyer::kDefaultKeyerPriority); });
-        status += QStringLiteral("Самоконтроль: ") + audio->status();
-        if (audio->running())
-            status += QStringLiteral("; потік звуку: ") + got.describe();
+        // The stream opens on its own thread: the window goes on meanwhile,
+        // and hears of it (and of a stream that ends) by the tone's signals.
+        // Its feeding thread asks for real-time scheduling as the keyer
+        // threads do (at their default item), so a loaded machine does not
+        // starve the buffer. It asks once, as it starts.
+        auto realtimeKit = std::make_shared<keyer::RealtimeKit>();
+        auto audio = std::make_unique<platform::AudioTone>([realtimeKit] {
+            keyer::KeyerScheduler scheduler(realtimeKit.get());
+            return scheduler.apply(keyer::kDefaultKeyerPriority).describe();
+        });
+        platform::AudioTone *tone = audio.get();
+        connect(tone, &platform::AudioTone::stateChanged, this,
+                [this, tone, status] { showAudio(*tone, status); });
+        connect(tone, &platform::AudioTone::silenced, this, [this](const QString &why) {
+            // Once for each time the tone goes silent; it comes back by
+            // itself.
+            platform::MessageBoxes::notify(
+                box_ ? box_->window() : nullptr, QStringLiteral("Спікер"),
+                QStringLiteral("Самоконтроль на звуковій карті не звучить: %1. Програма "
+                               "під'єднається знову сама, щойно звук з'явиться.")
+                    .arg(why));
+        });
+        showAudio(*tone, status);
         tone_.setDevice(std::move(audio));
-        box_->setToolTip(status);
+    }
+
+    // The tooltip of the box: the sound card's output or why it is silent.
+    void showAudio(const platform::AudioTone &tone, const QString &before) {
+        QString status = before + QStringLiteral("Самоконтроль: ") + tone.status();
+        if (tone.running() && !tone.setupReport().isEmpty())
+            status += QStringLiteral("; потік звуку: ") + tone.setupReport();
+        if (box_)
+            box_->setToolTip(status);
     }
 
     void apply(bool on) {

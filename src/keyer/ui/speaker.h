@@ -6,7 +6,10 @@
 // in the "Main" value "SidetoneOutput" ("pcspkr" or "audio").
 //
 // The output is opened when the box is first ticked and kept open from
-// then on. Main thread only.
+// then on. The sound card's stream opens in the background: the box's
+// tooltip follows it, and a notice tells the operator once each time its
+// tone goes silent (no sound server, or the stream ended); it comes back by
+// itself. Main thread only.
 
 class QCheckBox;
 

@@ -1,10 +1,12 @@
 #include "platform/audio/audiotone.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMetaObject>
-#include <QTimer>
+#include <QThread>
 
 #include <pulse/context.h>
+#include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
@@ -12,116 +14,153 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace platform {
 
-ToneStream::ToneStream(std::shared_ptr<ToneGenerator> generator, const QAudioFormat &format,
-                       QObject *parent)
-    : QIODevice(parent), gen_(std::move(generator)), format_(format) {}
-
-qint64 ToneStream::bytesAvailable() const {
-    // Whatever is asked for can be rendered.
-    return QIODevice::bytesAvailable() + qint64(format_.bytesPerFrame()) * gen_->sampleRate();
-}
-
-qint64 ToneStream::readData(char *data, qint64 maxlen) {
-    const int frameBytes = format_.bytesPerFrame();
-    const int channels = std::max(1, format_.channelCount());
-    if (frameBytes <= 0)
-        return -1;
-    const qint64 frames = maxlen / frameBytes;
+void ToneStream::render(qint16 *out, qint64 frames) {
     if (frames <= 0)
-        return 0;
+        return;
     mono_.resize(size_t(frames));
     gen_->render(mono_.data(), frames);
-    char *p = data;
-    for (qint64 i = 0; i < frames; ++i) {
-        const float v = mono_[size_t(i)];
-        for (int c = 0; c < channels; ++c) {
-            switch (format_.sampleFormat()) {
-            case QAudioFormat::UInt8: {
-                const quint8 s = quint8(std::lround(128.0f + v * 127.0f));
-                std::memcpy(p, &s, 1);
-                p += 1;
-                break;
-            }
-            case QAudioFormat::Int16: {
-                const qint16 s = qint16(std::lround(v * 32767.0f));
-                std::memcpy(p, &s, 2);
-                p += 2;
-                break;
-            }
-            case QAudioFormat::Int32: {
-                const qint32 s = qint32(std::lround(double(v) * 2147483647.0));
-                std::memcpy(p, &s, 4);
-                p += 4;
-                break;
-            }
-            case QAudioFormat::Float:
-                std::memcpy(p, &v, 4);
-                p += 4;
-                break;
-            default:
-                return -1;
-            }
-        }
-    }
-    return frames * frameBytes;
+    for (qint64 i = 0; i < frames; ++i)
+        out[i] = qint16(std::lround(mono_[size_t(i)] * 32767.0f));
 }
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
 std::chrono::nanoseconds monotonicNow() {
-    return std::chrono::steady_clock::now().time_since_epoch();
+    return Clock::now().time_since_epoch();
 }
+
+constexpr pa_sample_spec kSpec{PA_SAMPLE_S16NE, uint32_t(AudioTone::kRate), 1};
+constexpr qint64 kFrameBytes = 2;
+
+qint64 msToSamples(int ms) {
+    return qint64(ms) * AudioTone::kRate / 1000;
+}
+
 } // namespace
 
 // Owns the connection to the sound server and its stream, on the feeding
-// thread. The loop that carries the server's messages is not given a
-// thread: the feeding thread runs it without waiting at every top-up (and
-// waiting, while it opens), so every callback of the client library runs on
-// this thread, between two top-ups.
-class AudioTone::Worker : public QObject {
+// thread. The loop that carries the server's messages is run by the
+// feeding thread itself, between two top-ups (and while it opens, waiting
+// for the server), so every callback of the client library runs on this
+// thread.
+class AudioTone::Worker {
 public:
     Worker(AudioTone *owner, ThreadSetup setup, int depthMs, QByteArray client)
         : owner_(owner), setup_(std::move(setup)), wantedDepthMs_(depthMs),
-          client_(std::move(client)) {}
+          client_(std::move(client)), stream_(owner->gen_) {}
 
-    // On the feeding thread.
-    QString open() {
+    // The feeding thread's whole life: open, play until the stream ends,
+    // tell, sleep, open again; until stop().
+    void run() {
+        QString setupReport;
         if (setup_)
-            setup_();
-        setup_ = nullptr; // it may refer to what its caller held only meanwhile
-        const QAudioFormat f = owner_->format_;
-        frameBytes_ = f.bytesPerFrame();
-        if (!connectServer())
-            return QStringLiteral("немає звукового виводу");
-        const QString output = defaultOutput();
-        if (output.isEmpty())
-            return QStringLiteral("немає звукового виводу");
-        if (!connectStream(f))
-            return output + QStringLiteral(": не відкривається");
-        const pa_buffer_attr *got = pa_stream_get_buffer_attr(playback_);
-        owner_->depthMs_ = got ? int(f.durationForBytes(got->tlength) / 1000) : 0;
-        const int rate = f.sampleRate();
-        realign_ = qint64(kRealignMs) * rate / 1000;
-        quiet_ = qint64(kQuietMs) * rate / 1000;
-        span_ = qint64(kDriftSpanMs) * rate / 1000;
-        stream_ = new ToneStream(owner_->gen_, f, this);
-        stream_->open(QIODevice::ReadOnly);
-        timer_ = new QTimer(this);
-        timer_->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer_, &QTimer::timeout, this, [this] { feed(); });
-        timer_->start(kFeedMs);
-        feed();
-        return output;
+            setupReport = setup_();
+        setup_ = nullptr; // what it holds goes on this thread
+        bool told = false;
+        bool first = true;
+        while (!stopping()) {
+            ++owner_->attempts_;
+            QString output;
+            QString why = open(first, &output);
+            first = false;
+            if (why.isEmpty()) {
+                owner_->running_ = true;
+                owner_->report(output, false, setupReport);
+                told = false;
+                why = play();
+                owner_->running_ = false;
+            }
+            close();
+            if (stopping())
+                break;
+            owner_->depthMs_ = 0;
+            owner_->report(why, !told, setupReport);
+            told = true;
+            std::unique_lock lock(m_);
+            cv_.wait_for(lock, std::chrono::milliseconds(kRetryMs), [this] { return stop_; });
+        }
     }
 
-    // Tops the buffer up with the samples whose time has come.
+    // Any thread: ends run() soon, wherever it waits. May be called again
+    // (a wake-up given just before the loop waits may be lost).
+    void stop() {
+        std::lock_guard lock(m_);
+        stop_ = true;
+        if (loop_)
+            pa_mainloop_wakeup(loop_);
+        cv_.notify_all();
+    }
+
+private:
+    bool stopping() {
+        std::lock_guard lock(m_);
+        return stop_;
+    }
+
+    // Empty when the stream is open (its output's description in *output);
+    // else why not.
+    QString open(bool mayAutospawn, QString *output) {
+        const QString noOutput = QStringLiteral("немає звукового виводу");
+        const QDeadlineTimer deadline(kOpenLimitMs);
+        timedOut_ = false;
+        auto fault = [&](const QString &why) {
+            return timedOut_ ? QStringLiteral("звуковий сервер не відповідає") : why;
+        };
+        if (!connectServer(mayAutospawn, deadline))
+            return fault(noOutput);
+        *output = defaultOutput(deadline);
+        if (output->isEmpty())
+            return fault(noOutput);
+        if (!connectStream(deadline))
+            return fault(*output + QStringLiteral(": не відкривається"));
+        const pa_buffer_attr *got = pa_stream_get_buffer_attr(playback_);
+        if (!got)
+            return *output + QStringLiteral(": не відкривається");
+        owner_->depthMs_ = int(pa_bytes_to_usec(got->tlength, &kSpec) / 1000);
+        block_ = qint64(got->minreq) / kFrameBytes;
+        realign_ = msToSamples(kRealignMs);
+        quiet_ = msToSamples(kQuietMs);
+        span_ = msToSamples(kDriftSpanMs);
+        spanStart_ = -1;
+        shift_ = 0;
+        anchored_ = false;
+        lastFeed_ = {};
+        return {};
+    }
+
+    // Tops the buffer up every kFeedMs until the stream or the connection
+    // ends (why) or stop() (empty).
+    QString play() {
+        const auto every = std::chrono::milliseconds(kFeedMs);
+        auto next = Clock::now();
+        for (;;) {
+            if (stopping())
+                return {};
+            if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
+                !PA_STREAM_IS_GOOD(pa_stream_get_state(playback_)))
+                return QStringLiteral("звуковий потік обірвався");
+            const auto now = Clock::now();
+            if (now >= next) {
+                feed();
+                next = std::max(next + every, now);
+                continue; // what the top-up sent, the loop carries
+            }
+            const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(next - now);
+            if (iterate(int(wait.count())) < 0)
+                return QStringLiteral("звуковий потік обірвався");
+        }
+    }
+
+    // Tops the buffer up with the samples whose time has come. Samples
+    // whose place in the stream has passed are dropped: the server was
+    // held up or ran dry longer than the buffer's depth.
     void feed() {
-        if (!playback_)
-            return;
         const auto now = monotonicNow();
         if (lastFeed_.count() > 0) {
             const int gap = int((now - lastFeed_).count() / 1000000);
@@ -135,14 +174,21 @@ public:
         const size_t writable = pa_stream_writable_size(playback_);
         if (writable == size_t(-1))
             return;
-        const qint64 room = qint64(writable) / frameBytes_;
+        const qint64 room = qint64(writable) / kFrameBytes;
         ToneGenerator &gen = *owner_->gen_;
-        if (!gen.anchored()) {
+        if (!anchored_) {
             // The first room the server gives is the buffer's depth: the
-            // clock is tied to the stream so that it fills the buffer.
+            // clock is tied to the stream so that it fills the buffer, and
+            // the stream starts with it full.
             if (room <= 0)
                 return;
             gen.anchor(monotonicNow(), room);
+            anchored_ = true;
+            write(gen.due(monotonicNow()), room);
+            if (pa_operation *o = pa_stream_cork(playback_, 0, nullptr, nullptr))
+                pa_operation_unref(o);
+            pump();
+            return;
         }
         qint64 due = gen.due(monotonicNow());
         driftCheck(gen, room - due);
@@ -151,14 +197,43 @@ public:
             shift_ = 0;
             spanStart_ = -1;
         }
+        // The server asks for what its sink took, in blocks: what it took
+        // but has not yet asked for is less than a block. More due than
+        // that beyond the room it gave: the sink stood still while the
+        // clock went on (a server held up, a device that ran dry), and what
+        // it gave no room for would play late by as much: it goes. (A sink
+        // that caught up asks for all it took; a read that overtook the
+        // stream gives room past the depth, and what lands behind the read
+        // the server drops itself.)
+        if (room > 0 && due - room > block_) {
+            drop(due - room);
+            due = room;
+        }
+        write(due, room);
+    }
+
+    void write(qint64 due, qint64 room) {
         const qint64 n = std::min(due, room);
         if (n <= 0)
             return;
-        buffer_.resize(n * frameBytes_);
-        const qint64 got = stream_->read(buffer_.data(), buffer_.size());
-        if (got > 0 && pa_stream_write(playback_, buffer_.constData(), size_t(got), nullptr, 0,
-                                       PA_SEEK_RELATIVE) == 0)
+        samples_.resize(size_t(n));
+        stream_.render(samples_.data(), n);
+        if (pa_stream_write(playback_, samples_.data(), size_t(n * kFrameBytes), nullptr, 0,
+                            PA_SEEK_RELATIVE) == 0)
             pump(); // sent now, not at the next top-up
+    }
+
+    // Renders `n` samples that are not played: the gate changes among them
+    // still take effect.
+    void drop(qint64 n) {
+        owner_->dropped_ += n;
+        constexpr qint64 kChunk = 4096;
+        while (n > 0) {
+            const qint64 k = std::min(n, kChunk);
+            samples_.resize(size_t(k));
+            stream_.render(samples_.data(), k);
+            n -= k;
+        }
     }
 
     // The room the server gives grows in its blocks, the samples due grow
@@ -185,14 +260,10 @@ public:
         spanStart_ = -1;
     }
 
-    // On the feeding thread: the timer first (no more writes), then the
-    // stream, the connection and their loop. Nothing of them runs after
-    // this: their callbacks only ever ran inside pump() and the waits of
-    // open(), on this thread. The server drops the stream with the
-    // connection.
+    // The stream, the connection and their loop. Nothing of them runs after
+    // this: their callbacks only ever ran inside this thread's iterations.
+    // The server drops the stream with the connection.
     void close() {
-        delete timer_;
-        timer_ = nullptr;
         if (playback_) {
             pa_stream_set_state_callback(playback_, nullptr, nullptr);
             pa_stream_set_underflow_callback(playback_, nullptr, nullptr);
@@ -205,30 +276,43 @@ public:
             pa_context_unref(context_);
             context_ = nullptr;
         }
-        if (loop_) {
-            pa_mainloop_free(loop_);
-            loop_ = nullptr;
+        pa_mainloop *loop = nullptr;
+        {
+            std::lock_guard lock(m_);
+            std::swap(loop, loop_);
         }
-        delete stream_;
-        stream_ = nullptr;
-        owner_->running_ = false;
+        if (loop)
+            pa_mainloop_free(loop);
     }
 
-private:
+    // One turn of the loop, waiting at most `timeoutUs` for the server.
+    int iterate(int timeoutUs) {
+        if (pa_mainloop_prepare(loop_, std::max(0, timeoutUs)) < 0 || pa_mainloop_poll(loop_) < 0)
+            return -1;
+        return pa_mainloop_dispatch(loop_);
+    }
+
     // Handles what the server sent and sends what was written, without
     // waiting: as long as the loop finds something to do.
     void pump() {
-        while (pa_mainloop_iterate(loop_, 0, nullptr) > 0) {
+        while (iterate(0) > 0) {
         }
     }
 
     // Runs the loop, waiting for the server, until `done()` says true
-    // (ready) or false (failed).
-    template <typename Done> bool waitFor(Done done) {
+    // (ready) or false (failed), the deadline passes or stop() is called.
+    template <typename Done> bool waitFor(Done done, const QDeadlineTimer &deadline) {
         for (;;) {
             if (const std::optional<bool> r = done())
                 return *r;
-            if (pa_mainloop_iterate(loop_, 1, nullptr) < 0)
+            if (stopping())
+                return false;
+            const qint64 left = deadline.remainingTimeNSecs() / 1000;
+            if (left <= 0) {
+                timedOut_ = true;
+                return false;
+            }
+            if (iterate(int(std::min<qint64>(left, kOpenLimitMs * 1000))) < 0)
                 return false;
         }
     }
@@ -243,36 +327,46 @@ private:
     }
 
     // The server the user's client set-up names (PULSE_SERVER, the
-    // desktop's session).
-    bool connectServer() {
-        loop_ = pa_mainloop_new();
-        if (!loop_)
+    // desktop's session). A server is started only at the first try: a
+    // retry waits for the desktop's own.
+    bool connectServer(bool mayAutospawn, const QDeadlineTimer &deadline) {
+        pa_mainloop *loop = pa_mainloop_new();
+        if (!loop)
             return false;
+        {
+            std::lock_guard lock(m_);
+            loop_ = loop;
+        }
         context_ = pa_context_new(pa_mainloop_get_api(loop_), client_.constData());
-        if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
+        const auto flags = mayAutospawn ? PA_CONTEXT_NOFLAGS : PA_CONTEXT_NOAUTOSPAWN;
+        if (!context_ || pa_context_connect(context_, nullptr, flags, nullptr) < 0)
             return false;
-        return waitFor([this] {
-            const pa_context_state_t s = pa_context_get_state(context_);
-            return outcome(s == PA_CONTEXT_READY, PA_CONTEXT_IS_GOOD(s));
-        });
+        return waitFor(
+            [this] {
+                const pa_context_state_t s = pa_context_get_state(context_);
+                return outcome(s == PA_CONTEXT_READY, PA_CONTEXT_IS_GOOD(s));
+            },
+            deadline);
     }
 
     // The server's default output: its name in sink_, its description
     // returned (empty when the server has none).
-    QString defaultOutput() {
+    QString defaultOutput(const QDeadlineTimer &deadline) {
         struct Found {
             QByteArray name;
             QString description;
         } found;
         // Until the query's callbacks are through, or the query is given up
         // with the connection.
-        auto wait = [this](pa_operation *o) {
+        auto wait = [&](pa_operation *o) {
             if (!o)
                 return false;
-            const bool ok = waitFor([o] {
-                const pa_operation_state_t s = pa_operation_get_state(o);
-                return outcome(s == PA_OPERATION_DONE, s == PA_OPERATION_RUNNING);
-            });
+            const bool ok = waitFor(
+                [o] {
+                    const pa_operation_state_t s = pa_operation_get_state(o);
+                    return outcome(s == PA_OPERATION_DONE, s == PA_OPERATION_RUNNING);
+                },
+                deadline);
             pa_operation_unref(o);
             return ok;
         };
@@ -299,54 +393,55 @@ private:
     }
 
     // Playback on the default output, its buffer asked for as the depth.
-    bool connectStream(const QAudioFormat &f) {
-        pa_sample_spec sampleSpec{};
-        sampleSpec.format = PA_SAMPLE_S16NE;
-        sampleSpec.rate = uint32_t(f.sampleRate());
-        sampleSpec.channels = uint8_t(f.channelCount());
-        if (!pa_sample_spec_valid(&sampleSpec))
-            return false;
+    // It starts corked and without pre-buffering: the first top-up fills
+    // the buffer and starts it, and from then on the server's read position
+    // runs on with its clock, also while the buffer is empty, so that every
+    // sample keeps its place on the timeline.
+    bool connectStream(const QDeadlineTimer &deadline) {
         // The stream's name in the desktop's volume control.
-        playback_ = pa_stream_new(context_, "Самоконтроль", &sampleSpec, nullptr);
+        playback_ = pa_stream_new(context_, "Самоконтроль", &kSpec, nullptr);
         if (!playback_)
             return false;
-        pa_stream_set_state_callback(
-            playback_,
-            [](pa_stream *s, void *self) {
-                static_cast<Worker *>(self)->owner_->running_ =
-                    pa_stream_get_state(s) == PA_STREAM_READY;
-            },
-            this);
         pa_stream_set_underflow_callback(
             playback_,
             [](pa_stream *, void *self) { ++static_cast<Worker *>(self)->owner_->underruns_; },
             this);
         pa_buffer_attr want;
-        want.maxlength = want.prebuf = want.minreq = want.fragsize = uint32_t(-1);
-        want.tlength = uint32_t(f.bytesForDuration(qint64(wantedDepthMs_) * 1000));
-        const auto flags =
-            pa_stream_flags_t(PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+        want.maxlength = want.minreq = want.fragsize = uint32_t(-1);
+        want.prebuf = 0;
+        want.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(wantedDepthMs_) * 1000, &kSpec));
+        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
         if (pa_stream_connect_playback(playback_, sink_.constData(), &want, flags, nullptr,
                                        nullptr) < 0)
             return false;
-        return waitFor([this] {
-            const pa_stream_state_t s = pa_stream_get_state(playback_);
-            return outcome(s == PA_STREAM_READY, PA_STREAM_IS_GOOD(s));
-        });
+        return waitFor(
+            [this] {
+                const pa_stream_state_t s = pa_stream_get_state(playback_);
+                return outcome(s == PA_STREAM_READY, PA_STREAM_IS_GOOD(s));
+            },
+            deadline);
     }
 
     AudioTone *owner_;
     ThreadSetup setup_;
-    int wantedDepthMs_;
-    QByteArray client_; // the program's name at the server
+    const int wantedDepthMs_;
+    const QByteArray client_; // the program's name at the server
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    // Shared under m_: stop() wakes the loop while it waits.
+    bool stop_ = false;
     pa_mainloop *loop_ = nullptr;
+
+    // The feeding thread's own.
     pa_context *context_ = nullptr;
     pa_stream *playback_ = nullptr;
     QByteArray sink_;
-    ToneStream *stream_ = nullptr;
-    QTimer *timer_ = nullptr;
-    QByteArray buffer_;
-    int frameBytes_ = 0;
+    ToneStream stream_;
+    std::vector<qint16> samples_;
+    bool timedOut_ = false;
+    bool anchored_ = false;
+    qint64 block_ = 0; // the least the server asks for
     qint64 realign_ = 0;
     qint64 quiet_ = 0;
     qint64 span_ = 0;
@@ -357,43 +452,42 @@ private:
     std::chrono::nanoseconds lastFeed_{0};
 };
 
-AudioTone::AudioTone(ThreadSetup setup, int depthMs) {
-    format_.setSampleRate(kPreferredRate);
-    format_.setChannelCount(1);
-    format_.setSampleFormat(QAudioFormat::Int16);
-    gen_ = std::make_shared<ToneGenerator>(format_.sampleRate());
-    thread_.setObjectName(QStringLiteral("sidetone"));
-    worker_ =
-        new Worker(this, std::move(setup), depthMs, QCoreApplication::applicationName().toUtf8());
-    worker_->moveToThread(&thread_);
-    thread_.start();
-    QMetaObject::invokeMethod(
-        worker_, [this] { status_ = worker_->open(); }, Qt::BlockingQueuedConnection);
+AudioTone::AudioTone(ThreadSetup setup, int depthMs)
+    : gen_(std::make_shared<ToneGenerator>(kRate)), status_(QStringLiteral("вивід відкривається")) {
+    worker_ = std::make_unique<Worker>(this, std::move(setup), depthMs,
+                                       QCoreApplication::applicationName().toUtf8());
+    thread_.reset(QThread::create([w = worker_.get()] { w->run(); }));
+    thread_->setObjectName(QStringLiteral("sidetone"));
+    thread_->start();
 }
 
 AudioTone::~AudioTone() {
-    // Close the stream on its thread, then join the thread: after this no
-    // part of the stream runs, and the worker's queued events go with it.
-    QMetaObject::invokeMethod(
-        worker_, [this] { worker_->close(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-    delete worker_;
-    worker_ = nullptr;
+    // Wakes the thread until it has ended: after this no part of the
+    // stream runs. A wake-up lost just before a wait is given again.
+    do
+        worker_->stop();
+    while (!thread_->wait(QDeadlineTimer(20)));
 }
 
-QString AudioTone::status() const {
-    return status_;
+void AudioTone::report(const QString &status, bool silencedNow, const QString &setup) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, status, silencedNow, setup] {
+            status_ = status;
+            setupReport_ = setup;
+            emit stateChanged();
+            if (silencedNow)
+                emit silenced(status);
+        },
+        Qt::QueuedConnection);
 }
 
 void AudioTone::toneOn(int hz) {
-    if (gen_)
-        gen_->key(true, hz, monotonicNow());
+    gen_->key(true, hz, monotonicNow());
 }
 
 void AudioTone::toneOff() {
-    if (gen_)
-        gen_->key(false, 0, monotonicNow());
+    gen_->key(false, 0, monotonicNow());
 }
 
 } // namespace platform

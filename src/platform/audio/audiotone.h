@@ -1,7 +1,8 @@
 #pragma once
 // The sidetone on the sound card: one playback stream on the desktop's
-// sound server (PulseAudio, or PipeWire in its place), opened once and kept
-// running, that plays silence or the gated tone of a ToneGenerator.
+// sound server (PulseAudio, or PipeWire in its place), opened on a thread of
+// its own and kept running, that plays silence or the gated tone of a
+// ToneGenerator.
 //
 // The tone is rendered from the times of the key-downs and key-ups (the
 // moments toneOn and toneOff are called) with one fixed delay: the depth of
@@ -11,62 +12,65 @@
 // without a gap, and every element sounds for its keyed length. The keying
 // comes from text, so the operator does not need the tone sooner than that.
 //
+// Every sample has its place on the stream's timeline, fixed when the
+// stream starts: a sample that missed its place (the server ran dry, or
+// the feeding thread or the server was held up longer than the depth) is
+// dropped, never played late, so the delay stays the depth whatever the
+// machine went through.
+//
 // The stream talks to the server through the server's own client library,
 // driven by the feeding thread alone: its connection, its stream and the
 // loop that carries their messages are that thread's own, so no other
 // thread ever calls back into them, and closing the stream frees them with
-// nothing left in flight. (Qt's sound output lets the client library's
-// thread call back into a sink after it was deleted, and tears its
-// connection down at exit without the library's lock: both crashed.)
+// nothing left in flight.
+//
+// Opening never holds up its caller: the constructor starts the feeding
+// thread and returns. The thread connects, waiting for the server at most
+// kOpenLimitMs; without a server, or when the stream ends (the server
+// stopped or restarted), it tells once (silenced) and tries again every
+// kRetryMs, sleeping meanwhile, until the stream plays again.
 //
 // Threading contract: an AudioTone is created and destroyed on the main
-// thread. The stream lives on a feeding thread of its own with its own
-// event loop; a given set-up function runs first on that thread (it asks
-// for real-time scheduling), and once the stream is open the thread waits
-// on nothing but the generator's short lock, never on the keyer, the window
-// or the server. toneOn/toneOff
-// (any thread) only queue a gate change in the generator and return at
-// once. The destructor closes the stream on its thread, then joins the
-// thread. Without a sound server, or when the stream fails, the tone is
-// silent; nothing else changes.
+// thread, and its signals are emitted there. The stream lives on the
+// feeding thread; a given set-up function runs first on that thread (it
+// asks for real-time scheduling), and while the stream plays the thread
+// waits on nothing but the generator's short lock, never on the keyer, the
+// window or the server. toneOn/toneOff (any thread) only queue a gate
+// change in the generator and return at once. The destructor wakes the
+// thread wherever it waits and joins it: a server that does not answer
+// does not hold it up.
 
 #include "platform/tone.h"
 #include "platform/tonegen.h"
 
-#include <QAudioFormat>
-#include <QIODevice>
-#include <QThread>
+#include <QObject>
+#include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
+
+class QThread;
 
 namespace platform {
 
-// The source of the stream's bytes: the generator's samples in the
-// stream's format (8-, 16- and 32-bit integers or floats, any number of
-// channels, each channel the same). A read of n bytes renders n bytes.
-class ToneStream final : public QIODevice {
-    Q_OBJECT
+// The stream's samples: the generator's tone as 16-bit mono, the format the
+// stream plays (the server converts it for the device).
+class ToneStream {
 public:
-    ToneStream(std::shared_ptr<ToneGenerator> generator, const QAudioFormat &format,
-               QObject *parent = nullptr);
-    // Always unbuffered: a read-ahead would render samples before their time.
-    bool open(OpenMode mode) override { return QIODevice::open(mode | Unbuffered); }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override;
-
-protected:
-    qint64 readData(char *data, qint64 maxlen) override;
-    qint64 writeData(const char *, qint64) override { return -1; }
+    explicit ToneStream(std::shared_ptr<ToneGenerator> generator) : gen_(std::move(generator)) {}
+    void render(qint16 *out, qint64 frames);
 
 private:
     std::shared_ptr<ToneGenerator> gen_;
-    QAudioFormat format_;
     std::vector<float> mono_;
 };
 
-class AudioTone final : public ToneDevice {
+class AudioTone final : public QObject, public ToneDevice {
+    Q_OBJECT
 public:
     // The buffer asked of the server; its depth is the tone's delay. A
     // PulseAudio server keeps three quarters of it (60 ms) and refills it in
@@ -75,18 +79,22 @@ public:
     // 30 ms, the server's refills by up to about 15; at 45 ms (60 asked)
     // the tone still had gaps now and then.
     static constexpr int kDepthMs = 80;
-    static constexpr int kPreferredRate = 48000;
-    static constexpr int kFeedMs = 4; // how often the buffer is topped up
+    static constexpr int kRate = 48000; // mono, 16-bit
+    static constexpr int kFeedMs = 4;   // how often the buffer is topped up
     // When the sound card's clock has drifted this far from the monotonic
     // clock for a whole span, the delay is set back to the depth, once the
     // tone has been silent for kQuietMs.
     static constexpr int kRealignMs = 20;
     static constexpr int kDriftSpanMs = 2000;
     static constexpr int kQuietMs = 500;
+    // A server that has not answered by then is given up until the next try.
+    static constexpr int kOpenLimitMs = 5000;
+    static constexpr int kRetryMs = 2000;
 
-    // Runs first on the feeding thread, once, before the constructor returns
-    // (null: nothing).
-    using ThreadSetup = std::function<void()>;
+    // Runs first on the feeding thread, once (null: nothing); what it
+    // returns is kept as setupReport(). It must not refer to anything that
+    // may go before the AudioTone.
+    using ThreadSetup = std::function<QString()>;
 
     // The sound server's default output, with the buffer asked of it.
     explicit AudioTone(ThreadSetup setup = {}, int depthMs = kDepthMs);
@@ -96,37 +104,53 @@ public:
 
     // True while the stream plays (silence or tone).
     bool running() const { return running_; }
-    // The output's name, or why there is no sound.
-    QString status() const;
-    // The format the stream plays: mono 16-bit at kPreferredRate (the
-    // server converts it for the device).
-    QAudioFormat format() const { return format_; }
+    // Main thread: the output's name, or why there is no sound, as last
+    // reported by stateChanged.
+    QString status() const { return status_; }
+    // Main thread: what the set-up function returned (empty before it ran).
+    QString setupReport() const { return setupReport_; }
     // The depth the stream's buffer got, in ms (0 without a stream).
     int depthMs() const { return depthMs_; }
 
     // What the stream went through: the times the server ran out of
-    // samples (as it reports them) and the longest time between two top-ups
-    // of the feeding thread, in ms.
+    // samples (as it reports them), the longest time between two top-ups
+    // of the feeding thread in ms, the samples dropped because their place
+    // had passed, and the times a stream was opened (tried).
     struct Health {
         int underruns = 0;
         int longestFeedGapMs = 0;
+        qint64 droppedSamples = 0;
+        int attempts = 0;
     };
-    Health health() const { return {underruns_, longestGapMs_}; }
+    Health health() const { return {underruns_, longestGapMs_, dropped_, attempts_}; }
 
     void toneOn(int hz) override;
     void toneOff() override;
 
+signals:
+    // The stream opened, failed or ended: running() and status() changed.
+    void stateChanged();
+    // The tone has gone silent (no output, or the stream ended), with the
+    // reason; once until the stream plays again.
+    void silenced(const QString &why);
+
 private:
     class Worker;
-    QThread thread_;
-    Worker *worker_ = nullptr;
+    friend class Worker;
+    // From the feeding thread: status() and the signals, on the main thread.
+    void report(const QString &status, bool silencedNow, const QString &setup);
+
     std::shared_ptr<ToneGenerator> gen_;
-    QAudioFormat format_;
+    std::unique_ptr<Worker> worker_;
+    std::unique_ptr<QThread> thread_;
     std::atomic<bool> running_{false};
     std::atomic<int> depthMs_{0};
     std::atomic<int> underruns_{0};
     std::atomic<int> longestGapMs_{0};
+    std::atomic<qint64> dropped_{0};
+    std::atomic<int> attempts_{0};
     QString status_;
+    QString setupReport_;
 };
 
 } // namespace platform

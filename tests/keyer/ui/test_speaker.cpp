@@ -4,7 +4,9 @@
 
 #include "keyer/fakeclock.h"
 #include "keyer/recordingtone.h"
+#include "platform/audio/audiotone.h"
 #include "platform/settings.h"
+#include "platform/ui/messages.h"
 
 #include <QCheckBox>
 #include <QtTest>
@@ -71,6 +73,47 @@ private slots:
         QCOMPARE(downs, 1 + 1 + 3 + 1);
         const LineEdge keyUp = lines.edges()[2]; // after PTT on and the first key-down
         QVERIFY(keyUp.line == Line::Cw && !keyUp.level && keyUp.time > untick);
+    }
+
+    // The sound card without a sound server: ticking the box returns at
+    // once, the operator is told once why the tone is silent, and the
+    // stream goes on trying without telling again.
+    void aSilentSoundCardIsToldOnce() {
+        platform::MessageBoxes::setTestMode(true);
+        const auto endTestMode = qScopeGuard([] { platform::MessageBoxes::setTestMode(false); });
+        QTemporaryDir nowhere;
+        const QByteArray had = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:" + nowhere.filePath("native").toLocal8Bit());
+        const auto restore = qScopeGuard([&] {
+            if (had.isEmpty())
+                qunsetenv("PULSE_SERVER");
+            else
+                qputenv("PULSE_SERVER", had);
+        });
+        FakeClock clock;
+        RecordingLines lines{[&] { return clock.now(); }};
+        CwTiming timing;
+        ToneSidetone sidetone;
+        Keyer keyer{lines, timing, clock};
+        keyer.setSidetone(&sidetone);
+        QCheckBox box("Спікер");
+        keyerui::wireSpeakerBox(&box, keyer, sidetone, nullptr);
+        QElapsedTimer t;
+        t.start();
+        box.setChecked(true);
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        auto *audio = dynamic_cast<platform::AudioTone *>(sidetone.device());
+        QVERIFY(audio);
+
+        const auto notices = [] { return platform::MessageBoxes::shown(); };
+        QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 1, 10000);
+        QVERIFY2(notices()[0].text.contains(QStringLiteral("немає звукового виводу")),
+                 qPrintable(notices()[0].text));
+        QVERIFY(!notices()[0].modal);
+        QVERIFY(box.toolTip().contains(QStringLiteral("немає звукового виводу")));
+        QTRY_VERIFY_WITH_TIMEOUT(audio->health().attempts >= 2,
+                                 platform::AudioTone::kRetryMs + 10000);
+        QCOMPARE(notices().size(), 1);
     }
 
     void theOutputChoiceIsKept() {

@@ -8,7 +8,8 @@
 // is never written.
 //
 // Start it before the first stream opens (a stream connects to the server
-// PULSE_SERVER names as it opens), and let every stream go before it ends.
+// PULSE_SERVER names as it opens). It may be stopped and started again
+// (a desktop's sound restart) and held up for a while (a stalled server).
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <thread>
 #include <vector>
 
 class NullSink {
@@ -49,6 +53,7 @@ public:
         if (!dir_.isValid())
             return QStringLiteral("no temporary folder");
         const QString socket = dir_.filePath("native");
+        QFile::remove(socket); // a server stopped before may leave it
         const QString clientConf = dir_.filePath("client.conf");
         {
             QFile f(clientConf);
@@ -88,6 +93,7 @@ public:
                        "format=s16le"});
         if (!server_.waitForStarted())
             return QStringLiteral("pulseaudio does not start");
+        serverPid_ = server_.processId();
         if (!QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000))
             return QStringLiteral("pulseaudio opens no socket");
         // The whole server at real-time priority, as a desktop's sound
@@ -104,13 +110,16 @@ public:
         rec_.setProcessEnvironment(env);
         rec_.start(recorder, {"--raw", "--device=quilltest.monitor", "--rate=48000", "--channels=1",
                               "--format=s16le", "--latency-msec=20"});
+        const size_t before = samples().size();
+        raw_.clear(); // a half sample of a recorder stopped before
         if (!rec_.waitForStarted())
             return QStringLiteral("parecord does not start");
         // The recorder too: a recording held up on a loaded machine would
         // be a fault of the test, not of the tone.
         realtime(rec_.processId());
         // The recording runs once its first tenth of a second is in.
-        if (!QTest::qWaitFor([&] { return samples().size() >= size_t(kRate / 10); }, 10000))
+        if (!QTest::qWaitFor([&] { return samples().size() >= before + size_t(kRate / 10); },
+                             10000))
             return QStringLiteral("nothing is recorded");
         return {};
     }
@@ -126,8 +135,20 @@ public:
         return s_;
     }
 
+    // Holds the server up for `ms` (it stops, as a server starved of the
+    // processor does), then lets it go on. Any thread.
+    void hold(int ms) {
+        const pid_t pid = pid_t(serverPid_.load());
+        if (pid <= 0)
+            return;
+        kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        kill(pid, SIGCONT);
+    }
+
     // The recorder first, then the server.
     void stop() {
+        serverPid_ = 0;
         for (QProcess *p : {&rec_, &server_}) {
             if (p->state() == QProcess::NotRunning)
                 continue;
@@ -151,6 +172,7 @@ private:
     }
 
     QTemporaryDir dir_;
+    std::atomic<qint64> serverPid_{0};
     QProcess server_;
     QProcess rec_;
     QByteArray raw_;

@@ -7,6 +7,9 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -31,49 +34,51 @@ void raiseToRealtime() {
     pthread_setschedparam(pthread_self(), SCHED_RR, &p);
 }
 
-QAudioFormat format(int rate, int channels, QAudioFormat::SampleFormat sf) {
-    QAudioFormat f;
-    f.setSampleRate(rate);
-    f.setChannelCount(channels);
-    f.setSampleFormat(sf);
-    return f;
-}
+// PULSE_SERVER set to `server` for the life of the object.
+class ServerOverride {
+public:
+    explicit ServerOverride(const QByteArray &server)
+        : had_(qEnvironmentVariableIsSet("PULSE_SERVER")), old_(qgetenv("PULSE_SERVER")) {
+        qputenv("PULSE_SERVER", server);
+    }
+    ~ServerOverride() {
+        if (had_)
+            qputenv("PULSE_SERVER", old_);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
 
-double sampleValue(const char *p, QAudioFormat::SampleFormat sf) {
-    switch (sf) {
-    case QAudioFormat::UInt8:
-        return (quint8(*p) - 128) / 127.0;
-    case QAudioFormat::Int16: {
-        qint16 v;
-        std::memcpy(&v, p, 2);
-        return v / 32767.0;
-    }
-    case QAudioFormat::Int32: {
-        qint32 v;
-        std::memcpy(&v, p, 4);
-        return v / 2147483647.0;
-    }
-    case QAudioFormat::Float: {
-        float v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    default:
-        return 0;
-    }
-}
+private:
+    bool had_;
+    QByteArray old_;
+};
 
-// What a sink would read: `ms` of the stream, converted back to -1..1 per
-// channel.
-std::vector<std::vector<double>> capture(ToneStream &stream, const QAudioFormat &f, int ms) {
-    const QByteArray bytes = stream.read(f.bytesForDuration(qint64(ms) * 1000));
-    std::vector<std::vector<double>> ch(size_t(f.channelCount()));
-    const int bps = f.bytesPerSample();
-    for (qsizetype i = 0; i + f.bytesPerFrame() <= bytes.size(); i += f.bytesPerFrame())
-        for (int c = 0; c < f.channelCount(); ++c)
-            ch[size_t(c)].push_back(sampleValue(bytes.constData() + i + c * bps, f.sampleFormat()));
-    return ch;
-}
+// A sound server that takes every connection and never answers (stopped,
+// hung, or far away): a socket that listens and is never read.
+class MuteServer {
+public:
+    MuteServer() {
+        path_ = dir_.filePath("native").toLocal8Bit();
+        fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, path_.constData(), sizeof a.sun_path - 1);
+        ok_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+              listen(fd_, 64) == 0;
+    }
+    ~MuteServer() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return ok_; }
+    QByteArray address() const { return "unix:" + path_; }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray path_;
+    int fd_ = -1;
+    bool ok_ = false;
+};
 
 } // namespace
 
@@ -83,13 +88,24 @@ class TestAudioTone : public QObject {
     QString sinkError_;
     bool noServer_ = false;
 
+    // True once the recording holds tone after sample `from`.
+    bool soundsAfter(size_t from) {
+        const auto &s = sink_.samples();
+        return std::any_of(s.begin() + qsizetype(std::min(from, s.size())), s.end(),
+                           [](qint16 v) { return v != 0; });
+    }
+
     // One take: keys the pattern, waits for its recording and compares it
-    // with the generated tone. Empty when it matches; else the fault.
-    QString keyAndCompare(AudioTone &tone) {
+    // with the generated tone. Empty when it matches; else the fault. With
+    // `holdMs`, the sound server is held up that long in a long gap amid
+    // the pattern, after the elements before it have been played.
+    QString keyAndCompare(AudioTone &tone, int holdMs = 0) {
         const size_t from = sink_.samples().size();
         // (silence before, tone) in ms: short and long elements and gaps.
-        const std::vector<std::pair<int, int>> pattern = {{30, 36}, {36, 108}, {36, 36}, {100, 200},
-                                                          {12, 24}, {60, 60},  {250, 72}};
+        constexpr size_t kHeld = 3; // the element after the hold
+        const std::vector<std::pair<int, int>> pattern = {
+            {30, 36}, {36, 108}, {36, 36}, {holdMs > 0 ? 250 + holdMs : 100, 200},
+            {12, 24}, {60, 60},  {250, 72}};
         struct Keyed {
             Nanos on, off, slack; // slack: the time both calls may lie off
         };
@@ -106,6 +122,10 @@ class TestAudioTone : public QObject {
             };
             for (auto [gap, length] : pattern) {
                 Keyed k;
+                if (holdMs > 0 && keyed.size() == kHeld) {
+                    std::this_thread::sleep_until(t + std::chrono::milliseconds(100));
+                    sink_.hold(holdMs);
+                }
                 t += std::chrono::milliseconds(gap);
                 std::this_thread::sleep_until(t);
                 k.slack = call([&] { tone.toneOn(800); }, &k.on);
@@ -171,43 +191,24 @@ private slots:
     // The server first, before anything asks Qt for audio devices.
     void initTestCase() { sinkError_ = sink_.start(&noServer_); }
 
-    // The stream as the sink reads it, in each sample format a device may
-    // ask for: silence until keyed, then the tone on every channel alike.
-    void streamFormats_data() {
-        QTest::addColumn<int>("rate");
-        QTest::addColumn<int>("channels");
-        QTest::addColumn<int>("sampleFormat");
-        QTest::newRow("48k mono int16") << 48000 << 1 << int(QAudioFormat::Int16);
-        QTest::newRow("44.1k stereo float") << 44100 << 2 << int(QAudioFormat::Float);
-        QTest::newRow("48k stereo int32") << 48000 << 2 << int(QAudioFormat::Int32);
-        QTest::newRow("8k mono uint8") << 8000 << 1 << int(QAudioFormat::UInt8);
-    }
-    void streamFormats() {
-        QFETCH(int, rate);
-        QFETCH(int, channels);
-        QFETCH(int, sampleFormat);
-        const QAudioFormat f = format(rate, channels, QAudioFormat::SampleFormat(sampleFormat));
-        auto gen = std::make_shared<ToneGenerator>(rate);
-        ToneStream stream(gen, f);
-        QVERIFY(stream.open(QIODevice::ReadOnly));
-        QVERIFY(stream.bytesAvailable() > 0); // never runs dry
-
-        const auto quiet = capture(stream, f, 50);
-        QCOMPARE(quiet[0].size(), size_t(rate / 20));
-        for (double v : quiet[0])
-            QVERIFY(std::abs(v) < 0.01);
+    // The stream's samples as the server gets them: silence until keyed,
+    // then the tone at half of full scale.
+    void streamSamples() {
+        auto gen = std::make_shared<ToneGenerator>(AudioTone::kRate);
+        ToneStream stream(gen);
+        std::vector<qint16> quiet(size_t(AudioTone::kRate / 20));
+        stream.render(quiet.data(), qint64(quiet.size()));
+        QVERIFY(std::all_of(quiet.begin(), quiet.end(), [](qint16 v) { return v == 0; }));
 
         gen->keyAtSample(true, 800, gen->position());
-        const auto tone = capture(stream, f, 100);
-        double peak = 0;
-        int up = 0;
-        for (size_t i = 1; i < tone[0].size(); ++i) {
-            peak = std::max(peak, std::abs(tone[0][i]));
-            up += tone[0][i - 1] < 0 && tone[0][i] >= 0;
-            for (int c = 1; c < channels; ++c)
-                QCOMPARE(tone[size_t(c)][i], tone[0][i]);
+        std::vector<qint16> tone(size_t(AudioTone::kRate / 10));
+        stream.render(tone.data(), qint64(tone.size()));
+        int peak = 0, up = 0;
+        for (size_t i = 1; i < tone.size(); ++i) {
+            peak = std::max(peak, std::abs(int(tone[i])));
+            up += tone[i - 1] < 0 && tone[i] >= 0;
         }
-        QVERIFY2(peak > 0.45 && peak < 0.55, qPrintable(QString::number(peak)));
+        QVERIFY2(peak > 16000 && peak <= 16384, qPrintable(QString::number(peak)));
         QVERIFY(std::abs(up - 80) <= 1); // 800 Hz for 100 ms
     }
 
@@ -221,6 +222,11 @@ private slots:
     // the times it keyed at are taken before and after each call, and what
     // it was held up between them is allowed for.
     //
+    // Held: the server is held up for longer than the buffer's depth amid
+    // the pattern (its sink then catches up, running the stream dry). The
+    // elements after it keep the delay of those before it: nothing keyed
+    // meanwhile is played late.
+    //
     // On a heavily loaded machine the sound server itself is now and then
     // held up past the stream's buffer: it runs dry, plays a block of
     // silence, and its recovery may repeat a block in the recording. A take
@@ -228,20 +234,27 @@ private slots:
     // also sends the samples, within half the buffer's depth) is taken
     // again, up to three times; a take that fails with the stream late fails
     // the test at once.
+    void nullSinkCapture_data() {
+        QTest::addColumn<int>("holdMs");
+        QTest::newRow("steady") << 0;
+        QTest::newRow("server held 100 ms") << 100;
+    }
     void nullSinkCapture() {
+        QFETCH(int, holdMs);
         if (!sinkError_.isEmpty()) {
             if (noServer_)
                 QSKIP("no PulseAudio server here");
             QFAIL(qPrintable(sinkError_));
         }
-        AudioTone tone([] { raiseToRealtime(); });
-        QVERIFY2(tone.running(), qPrintable(tone.status()));
-        QCOMPARE(tone.format().sampleRate(), NullSink::kRate);
-        QCOMPARE(tone.format().channelCount(), 1);
+        AudioTone tone([] {
+            raiseToRealtime();
+            return QString();
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(tone.running(), qPrintable(tone.status()), 10000);
         QVERIFY(tone.depthMs() > 0);
         QString fault;
         for (int take = 1; take <= 3; ++take) {
-            fault = keyAndCompare(tone);
+            fault = keyAndCompare(tone, holdMs);
             if (fault.isEmpty())
                 return;
             QVERIFY2(tone.health().longestFeedGapMs * 2 < tone.depthMs(), qPrintable(fault));
@@ -257,34 +270,82 @@ private slots:
             QSKIP("no sound server");
         for (int i = 0; i < 3; ++i) {
             AudioTone tone;
-            QVERIFY2(tone.running(), qPrintable(tone.status()));
+            QTRY_VERIFY2_WITH_TIMEOUT(tone.running(), qPrintable(tone.status()), 10000);
             const size_t from = sink_.samples().size();
             tone.toneOn(800);
-            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(sink_.samples().begin() + qsizetype(from),
-                                                 sink_.samples().end(),
-                                                 [](qint16 v) { return v != 0; }),
-                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(soundsAfter(from), 10000);
         }
     }
 
-    void noServerIsSilent() {
-        // The machine without sound (no server answers where the client
-        // set-up points): the tone is silent, and keying it is harmless.
-        QTemporaryDir nowhere;
-        const bool had = qEnvironmentVariableIsSet("PULSE_SERVER");
-        const QByteArray server = qgetenv("PULSE_SERVER");
-        qputenv("PULSE_SERVER", "unix:" + nowhere.filePath("native").toLocal8Bit());
-        const auto restore = qScopeGuard([&] {
-            if (had)
-                qputenv("PULSE_SERVER", server);
-            else
-                qunsetenv("PULSE_SERVER");
-        });
+    // The server stopped and started again (a desktop's sound restart):
+    // the operator is told once, the stream tries again without telling
+    // again, and the tone sounds again once the server is back.
+    void serverRestart() {
+        if (!sinkError_.isEmpty())
+            QSKIP("no sound server");
         AudioTone tone;
+        QSignalSpy silenced(&tone, &AudioTone::silenced);
+        QTRY_VERIFY2_WITH_TIMEOUT(tone.running(), qPrintable(tone.status()), 10000);
+        sink_.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(silenced.count(), 1, 10000);
         QVERIFY(!tone.running());
-        QCOMPARE(tone.status(), QStringLiteral("немає звукового виводу"));
+        const int tried = tone.health().attempts;
+        QTRY_VERIFY_WITH_TIMEOUT(tone.health().attempts >= tried + 2,
+                                 3 * AudioTone::kRetryMs + 5000);
+        QVERIFY(!tone.running());
+
+        sinkError_ = sink_.start();
+        QVERIFY2(sinkError_.isEmpty(), qPrintable(sinkError_));
+        QTRY_VERIFY2_WITH_TIMEOUT(tone.running(), qPrintable(tone.status()),
+                                  AudioTone::kRetryMs + 10000);
+        const size_t from = sink_.samples().size();
         tone.toneOn(800);
-        tone.toneOff();
+        QTRY_VERIFY_WITH_TIMEOUT(soundsAfter(from), 10000);
+        QCOMPARE(silenced.count(), 1);
+    }
+
+    // Without a server where the client set-up points, and with one that
+    // takes the connection and never answers: creating the tone returns at
+    // once, the operator is told why it is silent (once), keying it is
+    // harmless, and it goes at once, also while it still waits for the
+    // server.
+    void withoutAnswer_data() {
+        QTest::addColumn<bool>("mute");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no server") << false << QStringLiteral("немає звукового виводу");
+        QTest::newRow("mute server") << true << QStringLiteral("звуковий сервер не відповідає");
+    }
+    void withoutAnswer() {
+        QFETCH(bool, mute);
+        QFETCH(QString, why);
+        MuteServer server;
+        QVERIFY(server.ok());
+        QTemporaryDir nowhere;
+        const ServerOverride use(mute ? server.address()
+                                      : "unix:" + nowhere.filePath("native").toLocal8Bit());
+        for (const bool waitForVerdict : {false, true}) {
+            QElapsedTimer t;
+            t.start();
+            auto tone = std::make_unique<AudioTone>();
+            QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+            QSignalSpy silenced(tone.get(), &AudioTone::silenced);
+            tone->toneOn(800);
+            tone->toneOff();
+            if (waitForVerdict) {
+                QVERIFY(silenced.wait(AudioTone::kOpenLimitMs + 10000));
+                QCOMPARE(silenced.at(0).at(0).toString(), why);
+                QCOMPARE(tone->status(), why);
+                QVERIFY(!tone->running());
+            } else if (mute) {
+                // Still waiting for the server's answer.
+                QTest::qWait(200);
+                QVERIFY(!tone->running());
+                QCOMPARE(silenced.count(), 0);
+            }
+            t.restart();
+            tone.reset();
+            QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        }
     }
 
     void cleanupTestCase() { sink_.stop(); }
