@@ -3,6 +3,7 @@
 // command tests: the settings file, the station with its keyer and every
 // window in its start order; keys go to the focused control, as typed keys do.
 
+#include "app/mainsettings.h"
 #include "app/mainunit.h"
 #include "app/ui/programentry.h"
 #include "app/ui/tfmain.h"
@@ -90,6 +91,17 @@ public:
         w = FMain.data();
         if (show)
             apptest::showMainWindow(w);
+    }
+
+    // An own station (UT5ZZ in KN29AA) in the settings, so that a save
+    // scores its QSO.
+    void setOwnStation() {
+        platform::SettingsRegistry reg(ini());
+        app::MainSettings s;
+        s.ownCall = QStringLiteral("UT5ZZ");
+        for (int i = 0; i < 6; ++i)
+            s.ownLoc[std::size_t(i)] = QStringLiteral("KN29AA").mid(i, 1);
+        app::writeFirstRunSettings(reg, s);
     }
 
     // The entry row typed and saved as the operator does it.

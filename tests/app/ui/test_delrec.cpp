@@ -204,15 +204,7 @@ class TestDelRec : public QObject {
         return text;
     }
 
-    // An own station in the settings, so that a save scores its QSO.
-    void setOwnStation() {
-        platform::SettingsRegistry reg(f.ini());
-        app::MainSettings s;
-        s.ownCall = QStringLiteral("UT5ZZ");
-        for (int i = 0; i < 6; ++i)
-            s.ownLoc[std::size_t(i)] = QStringLiteral("KN29AA").mid(i, 1);
-        app::writeFirstRunSettings(reg, s);
-    }
+    void setOwnStation() { f.setOwnStation(); }
 
     void saveQso(const QString &call, const QString &serial, const QString &locator) {
         f.saveEntry(call, serial, locator);

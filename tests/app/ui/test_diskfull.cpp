@@ -63,12 +63,7 @@ class TestDiskFull : public QObject {
 private slots:
     void init() {
         f.init();
-        platform::SettingsRegistry reg(f.ini());
-        app::MainSettings s;
-        s.ownCall = QStringLiteral("UT5ZZ");
-        for (int i = 0; i < 6; ++i)
-            s.ownLoc[std::size_t(i)] = QStringLiteral("KN29AA").mid(i, 1);
-        app::writeFirstRunSettings(reg, s);
+        f.setOwnStation();
     }
     void cleanup() {
         fulldisk::clear();
