@@ -53,10 +53,6 @@ QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, bool edi
             }
         }
         oweBands(db, changed, ediOutput, false);
-        // A snapshot that holds the log (none of it owed) now holds the
-        // deleted QSOs too: kept for the reload, across a restart.
-        if (!isOwed(db, Output::Snapshot))
-            owe(db, Output::SnapshotHold);
     });
     return changed;
 }

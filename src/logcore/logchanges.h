@@ -27,10 +27,9 @@ namespace logcore {
 // files with `ediOutput`, the worked-square files and the text logs, so that
 // a kill after the commit leaves them owed for the next start. The snapshot
 // is not owed: it keeps the deleted QSOs, so that the reload brings back what
-// was deleted by mistake; when it holds the log (no write of it owed) it is
-// held (Output::SnapshotHold) until a change owes it anew, so that no
-// payment, at a later start either, writes it without them. This is the one
-// road by which QSOs leave the log.
+// was deleted by mistake: no payment, at a later start either, writes it
+// until a change owes it anew. This is the one road by which QSOs leave the
+// log.
 // Throws DataError when it fails: then nothing is deleted. Returns the bands
 // that changed, in band order.
 QList<int> deleteQsos(platform::Database &db, const QList<qint64> &ids, bool ediOutput);

@@ -25,8 +25,6 @@ const char *kindName(Output k) {
         return "sumlog";
     case Output::Rescore:
         return "rescore";
-    case Output::SnapshotHold:
-        return "snapshothold";
     case Output::Snapshot:
         break;
     }
@@ -41,8 +39,6 @@ void ensureOwedTable(platform::Database &db) {
 }
 
 qint64 owe(platform::Database &db, Output kind, int band, qint64 qso) {
-    if (kind == Output::Snapshot)
-        dropOwed(db, Output::SnapshotHold);
     platform::Statement st(db, "INSERT OR IGNORE INTO OWED (KIND, BAND, QSO) VALUES (?, ?, ?)");
     st.bind(1, QString::fromLatin1(kindName(kind)));
     st.bind(2, qint64(band));
@@ -85,9 +81,7 @@ bool isOwed(platform::Database &db, Output kind) {
 
 QList<OwedOutput> owedOutputs(platform::Database &db) {
     QList<OwedOutput> out;
-    platform::Statement st(db, "SELECT rowid, KIND, BAND, QSO FROM OWED WHERE KIND <> ? ORDER BY "
-                               "rowid");
-    st.bind(1, QString::fromLatin1(kindName(Output::SnapshotHold)));
+    platform::Statement st(db, "SELECT rowid, KIND, BAND, QSO FROM OWED ORDER BY rowid");
     while (st.step()) {
         OwedOutput o;
         o.id = st.int64(0);

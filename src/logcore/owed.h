@@ -26,10 +26,6 @@ enum class Output {
     Snapshot, // "Log/base.log"
     SumLog,   // "Log/sum.log" written whole from the log
     Rescore,  // every QSO scored again from the committed own locator
-    // No output but a mark beside them: "Log/base.log" holds QSOs a deletion
-    // took, for the reload to bring back, and no payment writes it until a
-    // change owes the snapshot itself (owe() of Snapshot ends the hold).
-    SnapshotHold,
 };
 
 struct OwedOutput {
@@ -43,10 +39,8 @@ struct OwedOutput {
 void ensureOwedTable(platform::Database &db);
 
 // Records an output as owed; the same output owed twice is one entry. Call it
-// inside the transaction that makes the change. Owing the snapshot ends its
-// hold: the change that owes it (a save, a grid edit, a reload, a rescoring)
-// is one the held copy does not have. Returns the row id of the entry this
-// call added, or -1 when the output was owed already.
+// inside the transaction that makes the change. Returns the row id of the
+// entry this call added, or -1 when the output was owed already.
 qint64 owe(platform::Database &db, Output kind, int band = -1, qint64 qso = -1);
 
 // Records what a change of the table owes the bands it touched: each band's
@@ -59,11 +53,11 @@ void oweBands(platform::Database &db, const QList<int> &bands, bool ediOutput, b
 // the whole log.
 QList<int> allBands();
 
-// Whether an output of `kind` is owed (or, for SnapshotHold, the snapshot held).
+// Whether an output of `kind` is owed.
 bool isOwed(platform::Database &db, Output kind);
 
-// Every owed output in the order it was recorded (a hold of the snapshot is
-// none); empty (and cheap) when the files are in step.
+// Every owed output in the order it was recorded; empty (and cheap) when the
+// files are in step.
 QList<OwedOutput> owedOutputs(platform::Database &db);
 
 // Clears the entries that were paid, in one transaction.

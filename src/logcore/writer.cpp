@@ -568,14 +568,11 @@ QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStrin
             }
             entries.append({w.id, ok});
         }
-    // A held snapshot stays as it is: written now it would lose the QSOs a
-    // deletion took, which the reload is there to bring back.
-    const bool held = std::any_of(owed.begin(), owed.end(),
-                                  [](const OwedOutput &w) { return w.kind == Output::Snapshot; }) &&
-                      isOwed(db_, Output::SnapshotHold);
+    // A deletion owes no snapshot (the one it found owed was written before
+    // it): the snapshot keeps the QSOs it took, for the reload to bring back.
     Done snapshot;
     for (const OwedOutput &w : owed)
-        if (w.kind == Output::Snapshot && !held) {
+        if (w.kind == Output::Snapshot) {
             if (!snapshot) {
                 const QString path = logging::snapshotPath(o.startDir);
                 platform::Database *db = &db_;
@@ -1022,8 +1019,7 @@ RescoreOutcome QsoWriter::rescoreLog(const Session &s, const OutputSettings &o,
 
 bool QsoWriter::snapshotBeforeDeletion(const OutputSettings &o, QString *error) {
     const QString path = logging::snapshotPath(o.startDir);
-    if (isOwed(db_, Output::SnapshotHold) ||
-        (!isOwed(db_, Output::Snapshot) && QFileInfo::exists(path)))
+    if (!isOwed(db_, Output::Snapshot) && QFileInfo::exists(path))
         return true;
     QString why;
     if (!logging::saveSnapshot(db_, path, &why)) {

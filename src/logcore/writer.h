@@ -144,15 +144,15 @@ public:
     // Before QSOs are deleted (while the question is asked): the snapshot is
     // made to hold the log as it stands, so that the deletion can hold it.
     // A snapshot still owed (a full disk at a save or a grid edit) or gone
-    // is written now and no longer owed; a held one stays as it is (it holds
-    // more). False with the reason when it could not be written: the
+    // is written now and no longer owed; one not owed stays as it is (after
+    // an earlier deletion it holds more). False with the reason when it could not be written: the
     // deletion then holds nothing, and the reload will not bring its QSOs
     // back.
     bool snapshotBeforeDeletion(const OutputSettings &settings, QString *error = nullptr);
 
     // Deletes the QSOs `ids` (logcore::deleteQsos: the bands they were on
-    // judged again and owed, and the snapshot held when it holds the log,
-    // in the same commit): the held snapshot keeps the deleted QSOs, so that
+    // judged again and owed in the same commit; the snapshot is not owed):
+    // the snapshot, held from here, keeps the deleted QSOs, so that
     // the reload (Ctrl+F5) brings back a deletion made by mistake, also
     // after a restart. The next change that owes the snapshot itself (a
     // save, a grid edit, a reload, a rescoring from a new own locator that

@@ -1099,7 +1099,7 @@ private slots:
         const qint64 deleted = loggedIds(*c->db).first();
         const QList<int> bands = c->writer->deleteQsos({deleted}, true);
         QCOMPARE(bands, QList<int>{1});
-        QVERIFY(logcore::isOwed(*c->db, logcore::Output::SnapshotHold));
+        QVERIFY(!logcore::isOwed(*c->db, logcore::Output::Snapshot));
         QVERIFY(c->writer->regenerateBands(bands, c->session, c->out, nullptr, false).isEmpty());
         c->writer->oweEdiFiles();
         QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
@@ -1115,7 +1115,7 @@ private slots:
         if (then == QLatin1String("save")) {
             QCOMPARE(c->save("DL1ZZZ", "10", "JO31AA").failures, QStringList());
             QCOMPARE(snapshotIds(dir()), loggedIds(*c->db));
-            QVERIFY(!logcore::isOwed(*c->db, logcore::Output::SnapshotHold));
+            QVERIFY(!logcore::isOwed(*c->db, logcore::Output::Snapshot));
             return;
         }
         if (then == QLatin1String("restart and reload")) {
@@ -1128,7 +1128,7 @@ private slots:
         }
         QVERIFY2(reloadFromSnapshot(*c, &error), qPrintable(error));
         QCOMPARE(stored(*c->db), before);
-        QVERIFY(!logcore::isOwed(*c->db, logcore::Output::SnapshotHold));
+        QCOMPARE(snapshotIds(dir()), loggedIds(*c->db));
         QVERIFY(!logcore::isOwed(*c->db, logcore::Output::Snapshot));
         QVERIFY2(contest::textLogsDiffer(*c->db, dir()).isEmpty(),
                  qPrintable(contest::textLogsDiffer(*c->db, dir())));
@@ -1150,7 +1150,7 @@ private slots:
                  qPrintable(error));
         const qint64 deleted = loggedIds(*c.db).first();
         c.writer->deleteQsos({deleted}, true);
-        QVERIFY(!logcore::isOwed(*c.db, logcore::Output::SnapshotHold));
+        QVERIFY(logcore::isOwed(*c.db, logcore::Output::Snapshot));
         fulldisk::clear();
         QVERIFY(c.writer->payOwed(c.session, c.out).isEmpty());
         QCOMPARE(snapshotIds(dir()), loggedIds(*c.db));
