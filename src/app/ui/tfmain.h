@@ -398,6 +398,10 @@ private:
     // time a payment fails (the contest time first, so a failure told again
     // reads as new); cleared by a payment that leaves nothing unwritten.
     void showUnwritten(const QStringList &failures);
+    // `text` on the status bar's last panel after the contest time, `tip`
+    // as its tip (the whole line when none is given).
+    void showStatusLine(const QString &text, const QString &tip = QString());
+    bool releaseWarned_ = false; // a release failure told, its release still owed
     const QObject *saveHooked_ = nullptr;
     std::array<QString, 3> bestDx_{QStringLiteral("CALL"), QStringLiteral("WWL"),
                                    QStringLiteral("000")};
@@ -453,7 +457,6 @@ public:
     // transmitter may still be keyed when its release failed too, once
     // until that release holds (then the status line says so).
     void keyerNotice(const QString &caption, const QString &message, bool mayBeKeyed);
-    bool releaseWarned_ = false;
     // Automatic CQ on: F1 now and then at the pause's interval. A pause that
     // cannot be read is reported and leaves it off (false).
     bool StartAutoCq(bool focusPause);

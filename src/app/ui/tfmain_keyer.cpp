@@ -8,14 +8,12 @@
 
 #include "app/mainsettings.h"
 #include "app/mainunit.h"
-#include "app/utcclock.h"
 #include "keyer/keyer.h"
 #include "keyer/macros.h"
 #include "keyer/station.h"
 #include "keyer/ui/speaker.h"
 #include "keyer/ui/tfmacros.h"
 #include "logcore/session.h"
-#include "platform/clock.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/formevents.h"
 #include "platform/ui/formtimer.h"
@@ -26,7 +24,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 
 #include <utility>
@@ -112,11 +109,7 @@ void TFMain::wireKeyer() {
         connect(k, &keyer::Keyer::releaseHeld, this, [this] {
             if (!std::exchange(releaseWarned_, false))
                 return;
-            QLabel *line = StatusBar1->panelLabel(6);
-            const QString time =
-                app::clockTimeText(app::correctedTime(clock().utcNow(), UpDown1->value()));
-            line->setText(time + QLatin1Char(' ') + QString::fromUtf8(keyer::kReleaseHeld));
-            line->setToolTip(line->text());
+            showStatusLine(QString::fromUtf8(keyer::kReleaseHeld));
         });
     }
 }

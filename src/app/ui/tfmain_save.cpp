@@ -263,10 +263,16 @@ void TFMain::showUnwritten(const QStringList &failures) {
     }
     QStringList unique = failures;
     unique.removeDuplicates();
+    showStatusLine(QStringLiteral("Не вдалося оновити файли журналу: ") +
+                       unique.join(QStringLiteral("; ")),
+                   unique.join(QLatin1Char('\n')));
+}
+
+void TFMain::showStatusLine(const QString &text, const QString &tip) {
+    QLabel *line = StatusBar1->panelLabel(6);
     const QString time = app::clockTimeText(app::correctedTime(clock().utcNow(), UpDown1->value()));
-    line->setText(time + QStringLiteral(" Не вдалося оновити файли журналу: ") +
-                  unique.join(QStringLiteral("; ")));
-    line->setToolTip(unique.join(QLatin1Char('\n')));
+    line->setText(time + QLatin1Char(' ') + text);
+    line->setToolTip(tip.isNull() ? line->text() : tip);
 }
 
 QStringList TFMain::payOwedOutputs(QStringList *notices) {
