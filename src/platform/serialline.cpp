@@ -109,16 +109,12 @@ SerialLine::SerialLine(ModemIoctl modemIoctl)
 SerialLine::~SerialLine() {
     close();
     // The program lets go of the ports kept for their release too.
-    std::vector<Kept> kept;
     {
         std::lock_guard lock(m_);
-        kept = std::move(kept_);
+        for (Kept &k : kept_)
+            k.released = true;
     }
-    for (Kept &k : kept) {
-        if (k.releaseId)
-            linerelease::remove(k.releaseId);
-        k.port->close();
-    }
+    closeReleased();
 }
 
 void SerialLine::setSetup(const SerialSetup &setup) {
@@ -142,10 +138,7 @@ bool SerialLine::open(QString *error) {
         if (it != kept_.end()) {
             Kept k = std::move(*it);
             kept_.erase(it);
-            k.port->setBaudRate(setup_.baudRate);
-            k.port->setDataBits(setup_.dataBits);
-            k.port->setParity(setup_.parity);
-            k.port->setStopBits(setup_.stopBits);
+            applySetup(*k.port);
             QObject::disconnect(k.port.get(), &QSerialPort::errorOccurred, context_.get(), nullptr);
             connectPort(k.port.get());
             port_ = std::move(k.port);
@@ -158,11 +151,7 @@ bool SerialLine::open(QString *error) {
     }
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(setup_.portName);
-    port->setBaudRate(setup_.baudRate);
-    port->setDataBits(setup_.dataBits);
-    port->setParity(setup_.parity);
-    port->setStopBits(setup_.stopBits);
-    port->setFlowControl(QSerialPort::NoFlowControl);
+    applySetup(*port);
     if (!port->open(QIODevice::ReadWrite)) {
         if (error)
             *error = setup_.portName + QStringLiteral(": ") + port->errorString();
@@ -200,6 +189,14 @@ bool SerialLine::open(QString *error) {
     openName_ = setup_.portName;
     releaseId_ = releaseId;
     return true;
+}
+
+void SerialLine::applySetup(QSerialPort &port) const {
+    port.setBaudRate(setup_.baudRate);
+    port.setDataBits(setup_.dataBits);
+    port.setParity(setup_.parity);
+    port.setStopBits(setup_.stopBits);
+    port.setFlowControl(QSerialPort::NoFlowControl);
 }
 
 void SerialLine::connectPort(QSerialPort *port) {

@@ -129,6 +129,8 @@ private:
     void closeReleased();                                                  // main thread
     void keptError(QSerialPort *port, QSerialPort::SerialPortError error); // main thread
     void connectPort(QSerialPort *port);
+    // The set-up's baud rate, data bits, parity and stop bits, no flow control.
+    void applySetup(QSerialPort &port) const;
 
     ModemIoctl ioctl_;
     SerialSetup setup_;
