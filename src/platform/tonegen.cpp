@@ -78,11 +78,6 @@ void ToneGenerator::anchor(std::chrono::nanoseconds now, qint64 ahead) {
     }
 }
 
-bool ToneGenerator::anchored() const {
-    std::lock_guard lock(m_);
-    return fixed_;
-}
-
 qint64 ToneGenerator::due(std::chrono::nanoseconds now) const {
     std::lock_guard lock(m_);
     if (!fixed_)

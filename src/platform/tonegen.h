@@ -65,7 +65,6 @@ public:
     // Again for a new stream: the gate changes still queued collapse into
     // the last one, at the render position.
     void anchor(std::chrono::nanoseconds now, qint64 ahead);
-    bool anchored() const;
     // The samples whose time has come at `now` and are not yet rendered.
     qint64 due(std::chrono::nanoseconds now) const;
     // Moves the mapping by `samples` (later when positive, earlier when
