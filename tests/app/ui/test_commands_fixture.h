@@ -15,6 +15,7 @@
 #include "platform/ui/messages.h"
 
 #include "mainwindow_shown.h"
+#include "stationsettings.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -97,11 +98,7 @@ public:
     // scores its QSO.
     void setOwnStation() {
         platform::SettingsRegistry reg(ini());
-        app::MainSettings s;
-        s.ownCall = QStringLiteral("UT5ZZ");
-        for (int i = 0; i < 6; ++i)
-            s.ownLoc[std::size_t(i)] = QStringLiteral("KN29AA").mid(i, 1);
-        app::writeFirstRunSettings(reg, s);
+        app::writeFirstRunSettings(reg, apptest::ownStationSettings());
     }
 
     // The entry row typed and saved as the operator does it.

@@ -18,6 +18,7 @@
 #include "platform/ui/messages.h"
 
 #include "mainwindow_shown.h"
+#include "stationsettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -144,11 +145,7 @@ public:
         platform::MessageBoxes::setTestMode(true);
         platform::MessageBoxes::clearShown();
         platform::SettingsRegistry reg(ini());
-        app::MainSettings s;
-        s.ownCall = QStringLiteral("UT5ZZ");
-        const QString loc = QStringLiteral("KN29AA");
-        for (int i = 0; i < 6; ++i)
-            s.ownLoc[std::size_t(i)] = loc.mid(i, 1);
+        app::MainSettings s = apptest::ownStationSettings();
         s.cwSpeed = QStringLiteral("150");
         s.terminal.clear();
         app::writeFirstRunSettings(reg, s);

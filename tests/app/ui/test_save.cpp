@@ -29,6 +29,8 @@
 #include "setup/ui/tfinfo.h"
 #include "setup/ui/tfnew.h"
 
+#include "stationsettings.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,10 +140,7 @@ class TestSave : public QObject {
         QDir().mkpath(dir());
         {
             platform::SettingsRegistry reg(tmp_->path() + QStringLiteral("/settings.conf"));
-            app::MainSettings s;
-            s.ownCall = kOwn.callText;
-            for (int i = 0; i < 6; ++i)
-                s.ownLoc[std::size_t(i)] = kOwn.locator.mid(i, 1);
+            app::MainSettings s = apptest::ownStationSettings(kOwn.callText, kOwn.locator);
             s.gmtOffset = 0;
             app::writeFirstRunSettings(reg, s);
         }

@@ -17,6 +17,8 @@
 
 #include "../folderholder.h"
 
+#include "stationsettings.h"
+
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QGroupBox>
@@ -583,11 +585,7 @@ private slots:
         QDir().mkpath(dir());
         {
             platform::SettingsRegistry reg(ini());
-            app::MainSettings s;
-            s.ownCall = QStringLiteral("UT5ZZ");
-            for (int i = 0; i < 6; ++i)
-                s.ownLoc[std::size_t(i)] = QStringLiteral("KN29AA").mid(i, 1);
-            app::writeFirstRunSettings(reg, s);
+            app::writeFirstRunSettings(reg, apptest::ownStationSettings());
         }
         auto w = start();
         const QStringList calls{"UR1ABC", "UR2ABC", "UR3ABC"};
