@@ -481,11 +481,9 @@ void showDeleteDialog(TFMain &w, const QString &mode) {
     QString caution;
     if (mode != TFDelRec::kClearQra && w.writer() &&
         !w.writer()->snapshotBeforeDeletion(w.outputSettings()))
-        caution = mode == TFDelRec::kDeleteRecord
-                      ? QStringLiteral("Знімок журналу не вдалося записати: Ctrl+F5 не поверне "
-                                       "цей QSO.")
-                      : QStringLiteral("Знімок журналу не вдалося записати: Ctrl+F5 не поверне "
-                                       "ці QSO.");
+        caution = QStringLiteral("Знімок журналу не вдалося записати: Ctrl+F5 не поверне %1.")
+                      .arg(mode == TFDelRec::kDeleteRecord ? QStringLiteral("цей QSO")
+                                                           : QStringLiteral("ці QSO"));
     // After a deletion the operator goes on with the next call.
     FDelRec->setTargets({w.ADOTable1, w.ADOTable2, w.Edit3, w.Edit3,
                          [self](const QList<qint64> &ids) {
