@@ -904,7 +904,7 @@ private slots:
             QVERIFY2(o.failures.isEmpty(), qPrintable(o.failures.join('\n')));
             notices = o.notices;
         } else if (when == QLatin1String("start")) {
-            c.writer->oweMissingTextLogs(c.out);
+            c.writer->oweMissingFiles(c.out, contest::kOwn);
             QString error;
             QVERIFY2(contest::makeFolder(dir(), &error), qPrintable(error));
             QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
@@ -913,9 +913,12 @@ private slots:
         }
         QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
         // Told once, each file by its name.
-        const QStringList files = removed.first() == QLatin1String("Log")
-                                      ? QStringList{"sum.log", "144.log", "432.log"}
-                                      : removed;
+        // The whole folder: each band's EDI file and summary too.
+        const QStringList files =
+            removed.first() == QLatin1String("Log")
+                ? QStringList{"sum.log", "144.log",      "UT5ZZ144.qra", "UT5ZZ.144",
+                              "432.log", "UT5ZZ432.qra", "UT5ZZ.432"}
+                : removed;
         QCOMPARE(notices.size(), files.size());
         for (qsizetype i = 0; i < files.size(); ++i)
             QVERIFY2(notices[i].contains(QFileInfo(files[i]).fileName()), qPrintable(notices[i]));

@@ -527,11 +527,13 @@ private:
     void finishStartup();
     bool ediFileMissing(const QString &callName) const;
     // The own station's file set made where it is missing, as start-up and
-    // the close make it: the text logs (a missing one with QSOs owed whole
-    // from the log first, then made before a payment, which appends to or
-    // rewrites them), then the EDI files, and the station data's header
-    // rewrite still owed. Each failure is added to `errors`.
-    void makeMissingTextLogs(const setup::OwnStation &own, QStringList *errors);
+    // the close make it: a missing file of a band with QSOs (text log, EDI
+    // file, worked-square summary and files) is owed whole from the log,
+    // for the payment that follows; the file set makes the templates of the
+    // others, before the payment the text logs and summaries, after it the
+    // EDI files, and the station data's header rewrite still owed. Each
+    // failure is added to `errors`.
+    void makeMissingFiles(const setup::OwnStation &own, QStringList *errors);
     void completeEdiFiles(const setup::OwnStation &own, QStringList *errors);
     QString callNameForFiles() const;
     void makeStationModel();

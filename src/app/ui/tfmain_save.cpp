@@ -304,7 +304,7 @@ void TFMain::payOwedAtClose() {
         return;
     const setup::OwnStation own{station_->ownCall(), station_->callName(), station_->ownLocator()};
     QStringList failures;
-    makeMissingTextLogs(own, &failures);
+    makeMissingFiles(own, &failures);
     QStringList notices; // the window is closing: only failures are told
     failures << payOwedOutputs(&notices);
     completeEdiFiles(own, &failures);
