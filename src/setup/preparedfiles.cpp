@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -43,19 +42,6 @@ void stepDone(const char *what) {
 }
 
 } // namespace
-
-QString temporaryPath(const QString &path, const QString &suffix) {
-    const QFileInfo target(path);
-    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
-           QLatin1String(kTemporaryMark) + QLatin1Char('.') + suffix;
-}
-
-bool isPreparedTemporary(const QString &fileName) {
-    static const QRegularExpression own(
-        QStringLiteral("^\\..+\\.%1\\.[A-Za-z0-9]{6}(\\.old)?$")
-            .arg(QRegularExpression::escape(QLatin1String(kTemporaryMark))));
-    return own.match(fileName).hasMatch();
-}
 
 void PreparedFiles::setStepHook(std::function<void(const char *)> hook) {
     stepHook() = std::move(hook);
