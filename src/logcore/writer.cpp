@@ -1060,8 +1060,9 @@ QList<int> QsoWriter::deleteQsos(const QList<qint64> &ids, bool ediOutput) {
 QStringList QsoWriter::regenerateBands(const QList<int> &bands, const Session &s,
                                        const OutputSettings &o, QStringList *notices,
                                        bool snapshot) {
-    // A change that owes the snapshot itself (a grid edit, a reload) ends
-    // the undo of a deletion (owe()).
+    // A change that owes the snapshot itself (a grid edit, a reload) has it
+    // written from the log as it stands: what a deletion took is no longer
+    // kept there for the reload.
     for (const int b : bands)
         cache_.erase(b);
     QStringList failures;

@@ -146,30 +146,32 @@ public:
                         QStringList *notices = nullptr);
 
     // Before QSOs are deleted (while the question is asked): the snapshot is
-    // made to hold the log as it stands, so that the deletion can hold it.
-    // A snapshot still owed (a full disk at a save or a grid edit) or gone
-    // is written now and no longer owed; one not owed stays as it is (after
-    // an earlier deletion it holds more). False with the reason when it could not be written: the
-    // deletion then holds nothing, and the reload will not bring its QSOs
-    // back.
+    // made to hold the log as it stands, so that it still holds the QSOs
+    // the deletion takes. A snapshot still owed (a full disk at a save or a
+    // grid edit) or gone is written now and no longer owed; one not owed
+    // stays as it is (after an earlier deletion it holds more). False with
+    // the reason when it could not be written: it stays owed, the payment
+    // after the deletion writes the log without the deleted QSOs, and the
+    // reload will not bring them back.
     bool snapshotBeforeDeletion(const OutputSettings &settings, QString *error = nullptr);
 
     // Deletes the QSOs `ids` (logcore::deleteQsos: the bands they were on
     // judged again and owed in the same commit; the snapshot is not owed):
-    // the snapshot, held from here, keeps the deleted QSOs, so that
-    // the reload (Ctrl+F5) brings back a deletion made by mistake, also
-    // after a restart. The next change that owes the snapshot itself (a
-    // save, a grid edit, a reload, a rescoring from a new own locator that
-    // changed a QSO) ends the hold. The caller then pays the bands
-    // (regenerateBands without `snapshot`). Throws DataError when it fails:
-    // then nothing is deleted.
+    // no payment writes the snapshot, so it keeps the deleted QSOs and the
+    // reload (Ctrl+F5) brings back a deletion made by mistake, also after a
+    // restart, until the next change that owes the snapshot itself (a save,
+    // a grid edit, a reload, a rescoring from a new own locator that changed
+    // a QSO) writes it from the log as it then stands. The caller then pays
+    // the bands (regenerateBands without `snapshot`). Throws DataError when
+    // it fails: then nothing is deleted.
     QList<int> deleteQsos(const QList<qint64> &ids, bool ediOutput);
 
     // Regenerates every derived file of the bands from the table (EDI,
     // worked-square files and summary, band text log, sum.log) and, with
     // `snapshot`, the snapshot: after a grid edit or a reload changed the
-    // table (both end a hold of the snapshot), or, without it, after a
-    // deletion, which keeps the snapshot as it was.
+    // table (the snapshot written then no longer holds what a deletion
+    // took), or, without it, after a deletion, which keeps the snapshot as
+    // it was.
     QStringList regenerateBands(const QList<int> &bands, const Session &session,
                                 const OutputSettings &settings, QStringList *notices = nullptr,
                                 bool snapshot = true);
@@ -221,8 +223,8 @@ public:
     // from the session's own locator as a save scores it (QRB, PTS, NOTES),
     // in one transaction with every output owed (each band's EDI file with
     // that locator as PWWLo, worked-square files and summary, text log,
-    // sum.log, and when a QSO changed the snapshot, which ends a hold of
-    // it), which are then paid. `progress` is told each step done (done of
+    // sum.log, and when a QSO changed the snapshot, written then without
+    // what a deletion took), which are then paid. `progress` is told each step done (done of
     // total), never inside the transaction. Throws DataError when the
     // commit fails: then nothing changed.
     RescoreOutcome rescoreLog(const Session &session, const OutputSettings &settings,

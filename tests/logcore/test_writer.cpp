@@ -1055,11 +1055,12 @@ private slots:
     // The snapshot is the undo of a deletion, also when an earlier write of
     // it failed on a full disk (a save's, a grid edit's) and left it owed:
     // before the deletion (the window asks its question) it is written from
-    // the log as it stands, then the deletion holds it. Every payment after
+    // the log as it stands, and the deletion owes none. Every payment after
     // (the deletion's, the EDI switch's, a new own call's, the close's, the
     // next start's) brings the text logs, EDI and square files along and
     // leaves base.log byte for byte, so the reload brings the deleted QSO
-    // back and no other QSO goes. The next save ends the hold.
+    // back and no other QSO goes. The next save writes the log as it then
+    // stands.
     void aDeletionHoldsTheSnapshot_data() {
         QTest::addColumn<QString>("failed"); // what found the disk full first
         QTest::addColumn<QString>("then");   // what ends the undo, or uses it
@@ -1139,9 +1140,9 @@ private slots:
                  qPrintable(contest::outOfStep(*c->db, dir(), 1)));
     }
 
-    // A snapshot that cannot be written before the deletion is held by no
-    // deletion: it stays owed, and the first payment with room writes the
-    // log as it then stands, without the deleted QSO.
+    // A snapshot that cannot be written before the deletion keeps nothing
+    // for the reload: it stays owed, and the first payment with room writes
+    // the log as it then stands, without the deleted QSO.
     void aDeletionWhoseSnapshotFailsHoldsNone() {
         contest::Core c(dir());
         saveTwoBands(c);
