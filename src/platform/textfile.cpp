@@ -188,23 +188,18 @@ void setWriteStepHook(std::function<void(const char *)> hook) {
     writeStepHook() = std::move(hook);
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
+bool writeTemporary(const QString &path, const QByteArray &bytes, QString *temp, QString *why) {
     const QFileInfo target(path);
-    if (target.isDir()) {
-        if (error)
-            *error = createError(path, QStringLiteral("На цьому місці стоїть тека."));
-        return false;
-    }
     // The temporary file carries the program's mark from its creation to its
     // rename, so whatever a kill leaves of it is known for the program's own.
     QTemporaryFile f(temporaryPath(path, QStringLiteral("XXXXXX")));
     f.setAutoRemove(false);
     if (!f.open()) {
-        if (error)
-            *error = createError(path, f.errorString());
+        if (why)
+            *why = f.errorString();
         return false;
     }
-    const QString temp = f.fileName();
+    const QString name = f.fileName();
     // A temporary file is private to its owner; the file it becomes keeps the
     // old file's permissions, or those of a file made the ordinary way.
     f.setPermissions(target.exists() ? target.permissions()
@@ -222,10 +217,26 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
         err = errno;
         written = false;
     }
-    const QString why = written ? QString() : writeFailure(f, err);
+    if (!written && why)
+        *why = writeFailure(f, err);
     f.close();
     if (!written) {
-        QFile::remove(temp);
+        QFile::remove(name);
+        return false;
+    }
+    if (temp)
+        *temp = name;
+    return true;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
+    if (QFileInfo(path).isDir()) {
+        if (error)
+            *error = createError(path, QStringLiteral("На цьому місці стоїть тека."));
+        return false;
+    }
+    QString temp, why;
+    if (!writeTemporary(path, bytes, &temp, &why)) {
         if (error)
             *error = createError(path, why);
         return false;
@@ -233,14 +244,14 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
     if (writeStepHook())
         writeStepHook()("written");
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        const int renameErr = errno;
+        const int err = errno;
         QFile::remove(temp);
         if (error)
-            *error = createError(path, QString::fromLocal8Bit(std::strerror(renameErr)));
+            *error = createError(path, QString::fromLocal8Bit(std::strerror(err)));
         return false;
     }
     // The rename itself is durable: the folder entry is on disk too.
-    syncFolder(target.absolutePath());
+    syncFolder(QFileInfo(path).absolutePath());
     return true;
 }
 

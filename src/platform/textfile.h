@@ -43,6 +43,13 @@ bool isOwnTemporary(const QString &fileName);
 // the temporary file and returns false with a message naming the file.
 bool writeLines(const QString &path, const QStringList &lines, QString *error);
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error);
+// The first half of a safe rewrite: `bytes` written to a new temporary file
+// beside `path` (temporaryPath with a random suffix), with the permissions
+// of the file at `path` or those of a file made the ordinary way, flushed
+// and synced to disk; its name in `temp`. False with the reason (a full
+// disk said so first) when it cannot be written; no temporary file is left
+// then.
+bool writeTemporary(const QString &path, const QByteArray &bytes, QString *temp, QString *why);
 // Tests: called from the writing thread ("written") once a rewrite's
 // temporary file is on disk, before it is renamed over the file, so that a
 // test can kill the process in between.
