@@ -5,6 +5,7 @@
 #include "logging/saveqso.h"
 #include "platform/database.h"
 
+#include <algorithm>
 #include <array>
 
 namespace logcore {
@@ -27,6 +28,21 @@ BandLog loadBand(platform::Database &db, int bandIndex) {
         out.qsos.append(std::move(q));
     }
     return out;
+}
+
+QList<int> loggedBands(platform::Database &db, bool withSquares) {
+    // A square is the locator's first four characters (a worked-square row).
+    platform::Statement st(db, withSquares
+                                   ? "SELECT DISTINCT BAND FROM CONTEST WHERE length(QRA) >= 4"
+                                   : "SELECT DISTINCT BAND FROM CONTEST");
+    QList<int> bands;
+    while (st.step()) {
+        const int b = quill::bandIndexByValue(st.text(0).toStdString());
+        if (b >= 0 && b < int(quill::kBands.size()) && !bands.contains(b))
+            bands << b;
+    }
+    std::sort(bands.begin(), bands.end());
+    return bands;
 }
 
 logging::BandScore bandFigures(platform::Database &db, int bandIndex) {

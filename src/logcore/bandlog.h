@@ -27,6 +27,10 @@ struct BandLog {
 // Every record of the band straight from the database, whatever a view shows.
 BandLog loadBand(platform::Database &db, int bandIndex);
 
+// The bands that hold QSOs, in band order (indexes into quill::kBands);
+// with `withSquares`, only those with a QSO whose locator names a square.
+QList<int> loggedBands(platform::Database &db, bool withSquares = false);
+
 // The band figures of a band in the database.
 logging::BandScore bandFigures(platform::Database &db, int bandIndex);
 

@@ -4,8 +4,8 @@
 // transaction, the change and the outputs it owes (see owed.h), from values
 // the caller hands in before it starts; the caller then pays them
 // (QsoWriter::regenerateBands) and its views follow the table. A failure
-// changes nothing. The window deletes through QsoWriter::deleteQsos, which
-// holds the snapshot as well.
+// changes nothing. The window deletes through QsoWriter::deleteQsos, after
+// QsoWriter::snapshotBeforeDeletion.
 //
 // Main thread only, like the Database.
 

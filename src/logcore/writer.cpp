@@ -244,7 +244,7 @@ bool QsoWriter::writeLines(const QString &path, const QStringList &lines, QStrin
     const QFileInfo info(path);
     const QMutexLocker lock(&filesLock_);
     files_.insert(path, {info.size(), info.lastModified(), lines});
-    for (MissingLog &m : missing_)
+    for (MissingFile &m : missing_)
         if (m.path == path)
             m.written = true;
     return true;
@@ -510,7 +510,7 @@ SaveOutcome QsoWriter::save(const Session &s, const OutputSettings &o) {
 
 QStringList QsoWriter::payOwed(const Session &s, const OutputSettings &o, QStringList *notices) {
     QStringList scratch;
-    oweMissingTextLogs(o);
+    oweMissingFiles(o, s.own());
     QList<OwedOutput> owed = owedOutputs(db_);
     if (owed.isEmpty())
         return {};
@@ -915,42 +915,57 @@ void QsoWriter::oweOwnStation() {
     db_.transaction([&] { oweBands(db_, allBands(), ediOutput_, false); });
 }
 
-void QsoWriter::oweMissingTextLogs(const OutputSettings &o) {
+void QsoWriter::oweMissingFiles(const OutputSettings &o, const setup::OwnStation &own) {
     forgetMissingNoLongerOwed();
-    const QString sumPath = setup::sumLogPath(o.startDir);
-    const bool sumMissing = !QFileInfo::exists(sumPath);
-    QList<int> bandsMissing;
-    for (const int b : allBands())
-        if (!QFileInfo::exists(setup::bandPaths(o.startDir, b, QString()).bandLog))
-            bandsMissing << b;
-    if (!sumMissing && bandsMissing.isEmpty())
-        return;
-    // A text log of no QSO is the file set's template: the file set makes it.
-    QSet<QString> logged;
-    {
-        platform::Statement st(db_, "SELECT DISTINCT BAND FROM CONTEST");
-        while (st.step())
-            logged.insert(st.text(0));
-    }
-    QList<MissingLog> owedNow;
-    db_.transaction([&] {
-        if (sumMissing && !logged.isEmpty()) {
-            owe(db_, Output::SumLog);
-            owedNow.append({sumPath, -1});
+    // Every file of the set that the log, or a band of QSOs, would have.
+    // The worked-square history and list are the program's own working
+    // files, which a band's first QSO makes: they are rewritten without a
+    // word, and only for a band with a QSO whose locator names a square
+    // (without one they are not written, and so never owed).
+    struct Absent {
+        MissingFile file;
+        bool dataFile = false;
+    };
+    QList<Absent> absent;
+    const auto check = [&absent](const QString &path, Output kind, int band, bool dataFile) {
+        if (!QFileInfo::exists(path))
+            absent.append({{path, kind, band}, dataFile});
+    };
+    check(setup::sumLogPath(o.startDir), Output::SumLog, -1, false);
+    const bool named = setup::isValidCallName(own.callName);
+    for (const int b : allBands()) {
+        const setup::BandPaths paths = setup::bandPaths(o.startDir, b, own.callName);
+        check(paths.bandLog, Output::BandLog, b, false);
+        if (named) {
+            check(paths.summary, Output::Squares, b, false);
+            if (o.ediOutput) // off, an owed EDI file is left as it is
+                check(paths.edi, Output::Edi, b, false);
         }
-        for (const int b : bandsMissing)
-            if (logged.contains(bandValueOf(b))) {
-                owe(db_, Output::BandLog, b);
-                owedNow.append({setup::bandPaths(o.startDir, b, QString()).bandLog, b});
-            }
+        check(logging::squareHistoryPath(o.startDir, b), Output::Squares, b, true);
+        check(logging::squareListPath(o.startDir, b), Output::Squares, b, true);
+    }
+    if (absent.isEmpty())
+        return;
+    // A file of no QSO is the file set's template: the file set makes it.
+    const QList<int> logged = loggedBands(db_);
+    const QList<int> withSquares = loggedBands(db_, true);
+    QList<MissingFile> told;
+    db_.transaction([&] {
+        for (const Absent &a : absent) {
+            const int b = a.file.band;
+            if (b < 0 ? logged.isEmpty() : !(a.dataFile ? withSquares : logged).contains(b))
+                continue;
+            owe(db_, a.file.kind, b);
+            QDir().mkpath(QFileInfo(a.file.path).absolutePath());
+            if (!a.dataFile)
+                told.append(a.file);
+        }
     });
     const QMutexLocker lock(&filesLock_);
-    for (const MissingLog &m : owedNow) {
-        QDir().mkpath(QFileInfo(m.path).absolutePath());
+    for (const MissingFile &m : told)
         if (std::none_of(missing_.begin(), missing_.end(),
-                         [&m](const MissingLog &k) { return k.path == m.path; }))
+                         [&m](const MissingFile &k) { return k.path == m.path; }))
             missing_.append(m);
-    }
 }
 
 void QsoWriter::forgetMissingNoLongerOwed() {
@@ -958,20 +973,19 @@ void QsoWriter::forgetMissingNoLongerOwed() {
     if (missing_.isEmpty())
         return;
     const QList<OwedOutput> owed = owedOutputs(db_);
-    const auto stillOwed = [&owed](const MissingLog &m) {
+    const auto stillOwed = [&owed](const MissingFile &m) {
         return std::any_of(owed.begin(), owed.end(), [&m](const OwedOutput &w) {
-            return m.band < 0 ? w.kind == Output::SumLog
-                              : w.kind == Output::BandLog && w.band == m.band;
+            return w.kind == m.kind && (m.band < 0 || w.band == m.band);
         });
     };
-    missing_.removeIf([&](const MissingLog &m) { return !m.written && !stillOwed(m); });
+    missing_.removeIf([&](const MissingFile &m) { return !m.written && !stillOwed(m); });
 }
 
 QStringList QsoWriter::takeRestoredNotices() {
     const QMutexLocker lock(&filesLock_);
     QStringList told;
-    QList<MissingLog> untold;
-    for (const MissingLog &m : std::as_const(missing_)) {
+    QList<MissingFile> untold;
+    for (const MissingFile &m : std::as_const(missing_)) {
         if (m.written)
             told << QStringLiteral("Файл \"%1\" не знайдено: його записано заново з журналу.")
                         .arg(QDir::toNativeSeparators(m.path));
@@ -1046,8 +1060,9 @@ QList<int> QsoWriter::deleteQsos(const QList<qint64> &ids, bool ediOutput) {
 QStringList QsoWriter::regenerateBands(const QList<int> &bands, const Session &s,
                                        const OutputSettings &o, QStringList *notices,
                                        bool snapshot) {
-    // A change that owes the snapshot itself (a grid edit, a reload) ends
-    // the undo of a deletion (owe()).
+    // A change that owes the snapshot itself (a grid edit, a reload) has it
+    // written from the log as it stands: what a deletion took is no longer
+    // kept there for the reload.
     for (const int b : bands)
         cache_.erase(b);
     QStringList failures;

@@ -43,6 +43,10 @@ class Database;
 class DataSet;
 } // namespace platform
 
+namespace setup {
+struct OwnStation;
+}
+
 namespace logcore {
 
 class Session;
@@ -133,39 +137,41 @@ public:
     // fails: then nothing is stored.
     SaveOutcome save(const Session &session, const OutputSettings &settings);
 
-    // Pays every owed output: at start-up and before each save, the text
-    // logs found missing included (oweMissingTextLogs). Returns what could
-    // not be written (it stays owed); `notices` receives what the operator
-    // is told once. A held snapshot (deleteQsos) is not written, at the
-    // close and at the next start alike.
+    // Pays every owed output: at start-up and before each save, the files
+    // found missing included (oweMissingFiles). Returns what could not be
+    // written (it stays owed); `notices` receives what the operator is told
+    // once. A deletion owes no snapshot (deleteQsos): no payment writes the
+    // snapshot it kept, at the close and at the next start alike.
     QStringList payOwed(const Session &session, const OutputSettings &settings,
                         QStringList *notices = nullptr);
 
     // Before QSOs are deleted (while the question is asked): the snapshot is
-    // made to hold the log as it stands, so that the deletion can hold it.
-    // A snapshot still owed (a full disk at a save or a grid edit) or gone
-    // is written now and no longer owed; one not owed stays as it is (after
-    // an earlier deletion it holds more). False with the reason when it could not be written: the
-    // deletion then holds nothing, and the reload will not bring its QSOs
-    // back.
+    // made to hold the log as it stands, so that it still holds the QSOs
+    // the deletion takes. A snapshot still owed (a full disk at a save or a
+    // grid edit) or gone is written now and no longer owed; one not owed
+    // stays as it is (after an earlier deletion it holds more). False with
+    // the reason when it could not be written: it stays owed, the payment
+    // after the deletion writes the log without the deleted QSOs, and the
+    // reload will not bring them back.
     bool snapshotBeforeDeletion(const OutputSettings &settings, QString *error = nullptr);
 
     // Deletes the QSOs `ids` (logcore::deleteQsos: the bands they were on
     // judged again and owed in the same commit; the snapshot is not owed):
-    // the snapshot, held from here, keeps the deleted QSOs, so that
-    // the reload (Ctrl+F5) brings back a deletion made by mistake, also
-    // after a restart. The next change that owes the snapshot itself (a
-    // save, a grid edit, a reload, a rescoring from a new own locator that
-    // changed a QSO) ends the hold. The caller then pays the bands
-    // (regenerateBands without `snapshot`). Throws DataError when it fails:
-    // then nothing is deleted.
+    // no payment writes the snapshot, so it keeps the deleted QSOs and the
+    // reload (Ctrl+F5) brings back a deletion made by mistake, also after a
+    // restart, until the next change that owes the snapshot itself (a save,
+    // a grid edit, a reload, a rescoring from a new own locator that changed
+    // a QSO) writes it from the log as it then stands. The caller then pays
+    // the bands (regenerateBands without `snapshot`). Throws DataError when
+    // it fails: then nothing is deleted.
     QList<int> deleteQsos(const QList<qint64> &ids, bool ediOutput);
 
     // Regenerates every derived file of the bands from the table (EDI,
     // worked-square files and summary, band text log, sum.log) and, with
     // `snapshot`, the snapshot: after a grid edit or a reload changed the
-    // table (both end a hold of the snapshot), or, without it, after a
-    // deletion, which keeps the snapshot as it was.
+    // table (the snapshot written then no longer holds what a deletion
+    // took), or, without it, after a deletion, which keeps the snapshot as
+    // it was.
     QStringList regenerateBands(const QList<int> &bands, const Session &session,
                                 const OutputSettings &settings, QStringList *notices = nullptr,
                                 bool snapshot = true);
@@ -198,22 +204,27 @@ public:
     // file), to be written at the next payment, once the file set of the new
     // call stands (the own-locator commit makes it).
     void oweOwnStation();
-    // The text logs that are missing ("Log/sum.log", a band's log) are owed,
-    // to be written whole from the log, where the log holds QSOs for them:
-    // lines appended to a file made anew would leave it holding only those
-    // QSOs. A missing folder is made again. Every payment does this first;
-    // start-up calls it before the file set makes the missing files. Each
-    // file is told once it has been written whole (the notices of the
-    // payment that wrote it), never before: a write that fails leaves it
-    // owed and untold.
-    void oweMissingTextLogs(const OutputSettings &settings);
+    // The files derived from the log that are missing are owed, to be
+    // written whole from the log, where the log holds QSOs for them: the
+    // text logs ("Log/sum.log", a band's log), a band's EDI file (with EDI
+    // output on; off, it is left missing until the output is switched on),
+    // and a band's worked-square summary, history and list. Lines appended
+    // to a file made anew, or a template, would leave it holding none or
+    // only some of those QSOs while its header claims them all. A missing
+    // folder is made again. Every payment does this first; start-up and
+    // the close call it before the file set makes the files of the bands
+    // without QSOs. Each file is told once it has been written whole (the
+    // notices of the payment that wrote it), never before: a write that
+    // fails leaves it owed and untold. The worked-square history and list,
+    // the program's own working files, are written again without a word.
+    void oweMissingFiles(const OutputSettings &settings, const setup::OwnStation &own);
 
     // The own locator is the whole log's: every logged QSO is scored again
     // from the session's own locator as a save scores it (QRB, PTS, NOTES),
     // in one transaction with every output owed (each band's EDI file with
     // that locator as PWWLo, worked-square files and summary, text log,
-    // sum.log, and when a QSO changed the snapshot, which ends a hold of
-    // it), which are then paid. `progress` is told each step done (done of
+    // sum.log, and when a QSO changed the snapshot, written then without
+    // what a deletion took), which are then paid. `progress` is told each step done (done of
     // total), never inside the transaction. Throws DataError when the
     // commit fails: then nothing changed.
     RescoreOutcome rescoreLog(const Session &session, const OutputSettings &settings,
@@ -272,18 +283,20 @@ private:
     bool writeLines(const QString &path, const QStringList &lines, QStringList *failures);
     bool readIfPresent(const QString &path, QStringList *lines, QStringList *failures);
     QHash<QString, FileLines> files_;
-    // The text logs owed because they were found missing, in the order owed;
-    // `written` once a payment wrote one (writeLines).
-    struct MissingLog {
+    // The files owed because they were found missing, in the order owed,
+    // each with the output that writes it; `written` once a payment wrote
+    // one (writeLines).
+    struct MissingFile {
         QString path;
+        Output kind = Output::SumLog;
         int band = -1; // -1: "Log/sum.log"
         bool written = false;
     };
-    QList<MissingLog> missing_;
+    QList<MissingFile> missing_;
     QMutex filesLock_; // files_ and missing_ are written by the writing threads
-    // The notices of the missing text logs written since they were owed,
-    // each once; a file whose rewrite is owed no more (a new contest dropped
-    // it) is forgotten untold.
+    // The notices of the missing files written since they were owed, each
+    // once; a file whose output is owed no more (a new contest dropped it)
+    // is forgotten untold.
     QStringList takeRestoredNotices();
     void forgetMissingNoLongerOwed();
     BandCache &band(int bandIndex);

@@ -1,11 +1,12 @@
 #include "platform/datalink.h"
+
 #include "platform/database.h"
+#include "platform/textfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace platform {
@@ -119,14 +120,14 @@ DataLink readDataLink(const QString &udlPath) {
 }
 
 void writeDataLink(const QString &udlPath, const DataLink &link) {
-    QSaveFile f(udlPath);
     QString text =
         QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n");
     text += QStringLiteral("Provider=%1;Data Source=%2\r\n").arg(link.provider, link.dataSource);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        throw DataError(QStringLiteral("Не вдалося записати файл зв'язку з даними \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(udlPath), f.errorString())
-                            .toStdString());
+    // Written as every file of the contest folder is: a kill leaves at most
+    // a temporary file of the program's own naming, which start-up removes.
+    QString error;
+    if (!writeBytes(udlPath, text.toUtf8(), &error))
+        throw DataError(error.toStdString());
 }
 
 QString dataLinkDatabasePath(const QString &udlPath, const DataLink &link) {

@@ -4,9 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -25,6 +26,11 @@ bool codecAvailable() {
     // cannot, and every non-ASCII character then counts as unmappable.
     static const bool valid = QStringEncoder(kCodec).isValid();
     return valid;
+}
+
+std::function<void(const char *)> &writeStepHook() {
+    static std::function<void(const char *)> hook;
+    return hook;
 }
 
 QString shownPath(const QString &path) {
@@ -165,18 +171,40 @@ bool readLines(const QString &path, QStringList *lines, QString *error) {
     return true;
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
-    if (QFileInfo(path).isDir()) {
-        if (error)
-            *error = createError(path, QStringLiteral("На цьому місці стоїть тека."));
+QString temporaryPath(const QString &path, const QString &suffix) {
+    const QFileInfo target(path);
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
+           QLatin1String(kTemporaryMark) + QLatin1Char('.') + suffix;
+}
+
+bool isOwnTemporary(const QString &fileName) {
+    static const QRegularExpression own(
+        QStringLiteral("^\\..+\\.%1\\.[A-Za-z0-9]{6}(\\.old)?$")
+            .arg(QRegularExpression::escape(QLatin1String(kTemporaryMark))));
+    return own.match(fileName).hasMatch();
+}
+
+void setWriteStepHook(std::function<void(const char *)> hook) {
+    writeStepHook() = std::move(hook);
+}
+
+bool writeTemporary(const QString &path, const QByteArray &bytes, QString *temp, QString *why) {
+    const QFileInfo target(path);
+    // The temporary file carries the program's mark from its creation to its
+    // rename, so whatever a kill leaves of it is known for the program's own.
+    QTemporaryFile f(temporaryPath(path, QStringLiteral("XXXXXX")));
+    f.setAutoRemove(false);
+    if (!f.open()) {
+        if (why)
+            *why = f.errorString();
         return false;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = createError(path, f.errorString());
-        return false;
-    }
+    const QString name = f.fileName();
+    // A temporary file is private to its owner; the file it becomes keeps the
+    // old file's permissions, or those of a file made the ordinary way.
+    f.setPermissions(target.exists() ? target.permissions()
+                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
     // A short write sets no error of the file's own; errno says why.
     errno = 0;
     bool written = f.write(bytes) == bytes.size();
@@ -189,16 +217,37 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
         err = errno;
         written = false;
     }
+    if (!written && why)
+        *why = writeFailure(f, err);
+    f.close();
     if (!written) {
-        const QString why = writeFailure(f, err);
-        f.cancelWriting();
+        QFile::remove(name);
+        return false;
+    }
+    if (temp)
+        *temp = name;
+    return true;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
+    if (QFileInfo(path).isDir()) {
+        if (error)
+            *error = createError(path, QStringLiteral("На цьому місці стоїть тека."));
+        return false;
+    }
+    QString temp, why;
+    if (!writeTemporary(path, bytes, &temp, &why)) {
         if (error)
             *error = createError(path, why);
         return false;
     }
-    if (!f.commit()) {
+    if (writeStepHook())
+        writeStepHook()("written");
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int err = errno;
+        QFile::remove(temp);
         if (error)
-            *error = createError(path, writeFailure(f, 0));
+            *error = createError(path, QString::fromLocal8Bit(std::strerror(err)));
         return false;
     }
     // The rename itself is durable: the folder entry is on disk too.

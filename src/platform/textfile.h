@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QIODevice;
 
 namespace platform {
@@ -22,12 +24,36 @@ QStringList decodeLines(const QByteArray &bytes);
 // Reads the whole file; false with a message naming the file on failure.
 bool readLines(const QString &path, QStringList *lines, QString *error);
 
-// Safe rewrite: a temporary file in the same folder, flushed, synced to disk
-// and renamed over the old file. A failure (folder missing, a folder standing
-// at the path, disk full) leaves the old file whole and returns false with a
-// message naming the file.
+// The mark in the name of every temporary file the program makes beside a
+// file it writes: ".<name>.quillborovance-tmp.<suffix>". A kill can leave
+// one behind; start-up removes them by this mark, which no operator's file
+// carries, and leaves every other file alone.
+inline constexpr char kTemporaryMark[] = "quillborovance-tmp";
+// The temporary file of `path` with the caller's `suffix` (QTemporaryFile's
+// "XXXXXX", or a fixed word), in the folder of `path`.
+QString temporaryPath(const QString &path, const QString &suffix);
+// Whether a file name is one of the program's own temporary files: a
+// random suffix of six letters or digits, with ".old" for an old file kept
+// while a set of files is put in place.
+bool isOwnTemporary(const QString &fileName);
+
+// Safe rewrite: a temporary file in the same folder (temporaryPath), flushed,
+// synced to disk and renamed over the old file. A failure (folder missing, a
+// folder standing at the path, disk full) leaves the old file whole, removes
+// the temporary file and returns false with a message naming the file.
 bool writeLines(const QString &path, const QStringList &lines, QString *error);
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error);
+// The first half of a safe rewrite: `bytes` written to a new temporary file
+// beside `path` (temporaryPath with a random suffix), with the permissions
+// of the file at `path` or those of a file made the ordinary way, flushed
+// and synced to disk; its name in `temp`. False with the reason (a full
+// disk said so first) when it cannot be written; no temporary file is left
+// then.
+bool writeTemporary(const QString &path, const QByteArray &bytes, QString *temp, QString *why);
+// Tests: called from the writing thread ("written") once a rewrite's
+// temporary file is on disk, before it is renamed over the file, so that a
+// test can kill the process in between.
+void setWriteStepHook(std::function<void(const char *)> hook);
 // The same encoding onto any device (tests use a QBuffer).
 bool writeLines(QIODevice &device, const QStringList &lines, QString *error);
 

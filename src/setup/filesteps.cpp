@@ -143,10 +143,9 @@ bool completeFileSteps(platform::Database &db, const QString &startDir, QStringL
 }
 
 QStringList removeStaleTemporaries(const QString &startDir, const QStringList &keep) {
-    // Only PreparedFiles' own names (the safe rewrite of single files makes
-    // its temporary file unnamed): the operator's hidden files, however they
-    // are named, stay.
-    QStringList folders{logFolderPath(startDir), dataFolderPath(startDir)};
+    // Only the program's own names: the operator's hidden files, however
+    // they are named, stay.
+    QStringList folders{startDir, logFolderPath(startDir), dataFolderPath(startDir)};
     const auto bands =
         QDir(logFolderPath(startDir)).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo &b : bands)
@@ -158,7 +157,7 @@ QStringList removeStaleTemporaries(const QString &startDir, const QStringList &k
         const auto files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo &fi : files) {
             const QString name = fi.fileName();
-            if (!isPreparedTemporary(name) || kept.contains(fi.absoluteFilePath()))
+            if (!platform::isOwnTemporary(name) || kept.contains(fi.absoluteFilePath()))
                 continue;
             if (QFile::remove(fi.absoluteFilePath()))
                 removed << fi.absoluteFilePath();

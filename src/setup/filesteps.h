@@ -45,10 +45,12 @@ bool completeFileSteps(platform::Database &db, const QString &startDir,
                        QStringList *errors = nullptr,
                        const std::function<void(const char *)> &stepDone = {});
 
-// Removes the temporary files of this program's own naming in "Log/", its
-// band folders and "Data/" (setup::isPreparedTemporary: the mark
-// setup::kTemporaryMark in the name), left by a kill; every other file
-// stays. Files a step still owes are kept. Returns the names removed.
+// Removes the temporary files of this program's own naming (a rewrite's or
+// a prepared set's, platform::isOwnTemporary) that a kill left in the
+// contest folder, "Log/", its band folders and "Data/"; every other file
+// stays. Files a step still owes are kept. Start-up runs it while no file is
+// being written: the folder is locked against a second copy (folderlock.h).
+// Returns the names removed.
 QStringList removeStaleTemporaries(const QString &startDir, const QStringList &keep = {});
 
 } // namespace setup

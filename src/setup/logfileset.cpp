@@ -282,20 +282,20 @@ BandPaths bandPaths(const QString &startDir, int bandIndex, const QString &callN
 }
 
 bool makeSumLog(const QString &startDir, const OwnStation &station, FileSetMode mode,
-                QString *error) {
+                QString *error, const QList<int> &logged) {
     // A folder that cannot be made shows up as the failed write below.
     QDir().mkpath(dataFolderPath(startDir));
     QDir().mkpath(logFolderPath(startDir));
     const QString path = sumLogPath(startDir);
     if (mode == FileSetMode::WriteAnew)
         return writeAllAnew({{path, sumLogTemplate(station, mode)}}, error);
-    if (!shouldWrite(path, mode))
+    if (!shouldWrite(path, mode) || !logged.isEmpty())
         return true;
     return writeFile(path, sumLogTemplate(station, mode), error);
 }
 
 bool makeBandFiles(const QString &startDir, const OwnStation &station, FileSetMode mode,
-                   QString *error) {
+                   QString *error, const QList<int> &logged) {
     if (refuseCallName(station, error))
         return false;
     if (mode == FileSetMode::WriteAnew) {
@@ -305,6 +305,8 @@ bool makeBandFiles(const QString &startDir, const OwnStation &station, FileSetMo
     for (int i = 0; i < int(kBands.size()); ++i) {
         const BandPaths paths = bandPaths(startDir, i, station.callName);
         QDir().mkpath(paths.folder);
+        if (logged.contains(i))
+            continue;
         if (shouldWrite(paths.bandLog, mode) &&
             !writeFile(paths.bandLog, bandLogTemplate(i, station), error))
             return false;
@@ -316,7 +318,7 @@ bool makeBandFiles(const QString &startDir, const OwnStation &station, FileSetMo
 }
 
 bool makeEdiFiles(const QString &startDir, const OwnStation &station, const QStringList &bandPoints,
-                  QDate localToday, FileSetMode mode, QString *error) {
+                  QDate localToday, FileSetMode mode, QString *error, const QList<int> &logged) {
     if (refuseCallName(station, error))
         return false;
     if (mode == FileSetMode::WriteAnew) {
@@ -325,7 +327,7 @@ bool makeEdiFiles(const QString &startDir, const OwnStation &station, const QStr
     }
     for (int i = 0; i < int(kBands.size()); ++i) {
         const QString path = bandPaths(startDir, i, station.callName).edi;
-        if (!shouldWrite(path, mode))
+        if (!shouldWrite(path, mode) || logged.contains(i))
             continue;
         if (!writeFile(path, ediHeaderTemplate(i, station, pointsOf(bandPoints, i), localToday),
                        error))

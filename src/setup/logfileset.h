@@ -5,6 +5,7 @@
 // platform::writeLines (Windows-1251, CR LF, safe replace).
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -78,17 +79,22 @@ QString sumLogPath(const QString &startDir);     // StartDir/Log/sum.log
 // uses prepareFileSetAnew below, which does the same for the whole set.
 // makeBandFiles and makeEdiFiles refuse a station whose callName is not valid
 // before they write anything: an empty or odd own call never names a file.
+// `logged` names the bands that hold QSOs: CreateIfMissing makes no file of
+// theirs (nor sum.log, when there is any), since a template would hold none
+// of their QSOs while the log has them; such a file is written whole from
+// the log (logcore::QsoWriter::oweMissingFiles).
 
 // "Log/sum.log"; "Data" and "Log" are created when missing.
 bool makeSumLog(const QString &startDir, const OwnStation &station, FileSetMode mode,
-                QString *error);
+                QString *error, const QList<int> &logged = {});
 // Band folders when missing, band logs and summaries, band by band.
 bool makeBandFiles(const QString &startDir, const OwnStation &station, FileSetMode mode,
-                   QString *error);
+                   QString *error, const QList<int> &logged = {});
 // The seven EDI files. `bandPoints[i]` is band i's own points for "CToSc=";
 // a missing or empty entry writes "0".
 bool makeEdiFiles(const QString &startDir, const OwnStation &station, const QStringList &bandPoints,
-                  QDate localToday, FileSetMode mode, QString *error);
+                  QDate localToday, FileSetMode mode, QString *error,
+                  const QList<int> &logged = {});
 
 // The first-run placeholder call that the own-locator commit patches out.
 inline constexpr char kPlaceholderCall[] = "URCALL";

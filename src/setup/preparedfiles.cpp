@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -44,19 +42,6 @@ void stepDone(const char *what) {
 
 } // namespace
 
-QString temporaryPath(const QString &path, const QString &suffix) {
-    const QFileInfo target(path);
-    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
-           QLatin1String(kTemporaryMark) + QLatin1Char('.') + suffix;
-}
-
-bool isPreparedTemporary(const QString &fileName) {
-    static const QRegularExpression own(
-        QStringLiteral("^\\..+\\.%1\\.[A-Za-z0-9]{6}(\\.old)?$")
-            .arg(QRegularExpression::escape(QLatin1String(kTemporaryMark))));
-    return own.match(fileName).hasMatch();
-}
-
 void PreparedFiles::setStepHook(std::function<void(const char *)> hook) {
     stepHook() = std::move(hook);
 }
@@ -83,30 +68,13 @@ bool PreparedFiles::add(const QString &path, const QStringList &lines, QString *
             *error = failure(path, QStringLiteral("теки %1 немає").arg(shown(folder)));
         return false;
     }
-    QTemporaryFile temp(temporaryPath(path, QStringLiteral("XXXXXX")));
-    temp.setAutoRemove(false);
-    if (!temp.open()) {
-        if (error)
-            *error = failure(path, temp.errorString());
-        return false;
-    }
-    // A temporary file is private to its owner; the file it becomes keeps the
-    // old file's permissions, or those of a file made the ordinary way.
-    temp.setPermissions(target.exists() ? target.permissions()
-                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    const QByteArray bytes = platform::encodeLines(lines);
-    const bool written =
-        temp.write(bytes) == bytes.size() && temp.flush() && ::fsync(temp.handle()) == 0;
-    const QString why = temp.errorString();
-    temp.close();
-    if (!written) {
-        QFile::remove(temp.fileName());
+    QString temp, why;
+    if (!platform::writeTemporary(path, platform::encodeLines(lines), &temp, &why)) {
         if (error)
             *error = failure(path, why.isEmpty() ? QStringLiteral("запис не вдався") : why);
         return false;
     }
-    entries_.push_back({target.absoluteFilePath(), temp.fileName(), QString()});
+    entries_.push_back({target.absoluteFilePath(), temp, QString()});
     stepDone("prepared");
     return true;
 }

@@ -7,6 +7,8 @@
 // Use: add() every file (any failure: stop, the destructor or abort() removes
 // the temporaries), then commit(). Main thread only; not copyable.
 
+#include "platform/textfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,17 +17,10 @@
 
 namespace setup {
 
-// The mark in the name of every temporary file the program makes beside a
-// file of the contest folder: ".<name>.quillborovance-tmp.<suffix>". Start-up
-// removes the ones a kill left by this mark, which no operator's file
-// carries, and leaves every other file alone.
-inline constexpr char kTemporaryMark[] = "quillborovance-tmp";
-// The temporary file of `path` with the caller's `suffix` (QTemporaryFile's
-// "XXXXXX", or a fixed word), in the folder of `path`.
-QString temporaryPath(const QString &path, const QString &suffix);
-// Whether a file name is one of the program's own temporary files as
-// PreparedFiles names them (its random suffix, with ".old" for a kept old file).
-bool isPreparedTemporary(const QString &fileName);
+// The prepared files are named as every rewrite names its temporary file
+// (platform::temporaryPath), so that start-up knows whatever a kill left of
+// either for the program's own (platform::isOwnTemporary).
+using platform::temporaryPath;
 
 class PreparedFiles {
 public:

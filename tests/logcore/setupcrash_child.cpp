@@ -2,6 +2,8 @@
 // set-up crash test:
 //   logcore_setupcrash_child <folder> <settings.ini> <command> <kill-at-step>
 // Commands: "start" (only the start), "qsos" (three QSOs saved),
+// "rewrites" (three QSOs saved, its steps each file rewrite's temporary
+// file on disk before the rename),
 // "new" (a new contest), "station" (the station data saved with "TName" set
 // to "NEW CONTEST"), "restore" (the lost database restored from the
 // snapshot, as start-up does on "Так", before anything opens it). With
@@ -21,13 +23,14 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
 namespace {
 
 int killAt = 0;
-int steps = 0;
+std::atomic<int> steps = 0; // a save writes its files on threads of their own
 
 void stepDone(const char *what) {
     if (++steps == killAt) {
@@ -57,7 +60,7 @@ int main(int argc, char **argv) {
                 std::fprintf(stderr, "%s\n", qPrintable(error));
                 return 1;
             }
-            std::printf("%d\n", steps);
+            std::printf("%d\n", steps.load());
             return 0;
         }
         platform::SettingsRegistry settings(QString::fromLocal8Bit(argv[2]));
@@ -79,8 +82,11 @@ int main(int argc, char **argv) {
             return 1;
         }
 
-        setup::PreparedFiles::setStepHook(stepDone);
-        if (command == QLatin1String("qsos")) {
+        if (command == QLatin1String("rewrites"))
+            platform::setWriteStepHook(stepDone);
+        else
+            setup::PreparedFiles::setStepHook(stepDone);
+        if (command == QLatin1String("qsos") || command == QLatin1String("rewrites")) {
             // Calls and times of their own, after those already logged.
             const int base = int(contest::logged(*core.db).size());
             for (int n = base + 1; n <= base + 3; ++n) {
@@ -106,7 +112,7 @@ int main(int argc, char **argv) {
                 return 1;
             }
         }
-        std::printf("%d\n", steps);
+        std::printf("%d\n", steps.load());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -3,7 +3,7 @@
 // contest folder: after every kill the next start leaves the files and the
 // log in step (the old contest's or the new one's, never a mix; the restored
 // log or none), the station data in every EDI header, and no temporary file
-// behind.
+// behind. So does a save killed inside a file's rewrite.
 
 #include "contest.h"
 
@@ -171,6 +171,23 @@ private slots:
                 QVERIFY2(lines.contains(QStringLiteral("TName=NEW CONTEST")),
                          qPrintable(QStringLiteral("band %1 after %2").arg(b).arg(r.err)));
             }
+        }
+    }
+
+    // Three saves killed as each of their file rewrites has its temporary
+    // file on disk, before the rename: the kill leaves it (with those of
+    // the files written beside it), and the next start removes every one
+    // and brings the files in step.
+    void rewriteKilledBeforeItsRename() {
+        const int steps = stepsOf(QStringLiteral("rewrites"));
+        QVERIFY(steps >= 3 * 6); // text logs, EDI, square files, snapshot
+        for (int k = 1; k <= steps; ++k) {
+            const Run r = child(QStringLiteral("rewrites"), k);
+            QVERIFY2(r.killed, qPrintable(QStringLiteral("step %1: %2").arg(k).arg(r.err)));
+            QVERIFY2(!temporaries().isEmpty(), qPrintable(QStringLiteral("step %1").arg(k)));
+            restartAndCheck(r);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

@@ -904,7 +904,7 @@ private slots:
             QVERIFY2(o.failures.isEmpty(), qPrintable(o.failures.join('\n')));
             notices = o.notices;
         } else if (when == QLatin1String("start")) {
-            c.writer->oweMissingTextLogs(c.out);
+            c.writer->oweMissingFiles(c.out, contest::kOwn);
             QString error;
             QVERIFY2(contest::makeFolder(dir(), &error), qPrintable(error));
             QVERIFY(c.writer->payOwed(c.session, c.out, &notices).isEmpty());
@@ -913,9 +913,12 @@ private slots:
         }
         QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
         // Told once, each file by its name.
-        const QStringList files = removed.first() == QLatin1String("Log")
-                                      ? QStringList{"sum.log", "144.log", "432.log"}
-                                      : removed;
+        // The whole folder: each band's EDI file and summary too.
+        const QStringList files =
+            removed.first() == QLatin1String("Log")
+                ? QStringList{"sum.log", "144.log",      "UT5ZZ144.qra", "UT5ZZ.144",
+                              "432.log", "UT5ZZ432.qra", "UT5ZZ.432"}
+                : removed;
         QCOMPARE(notices.size(), files.size());
         for (qsizetype i = 0; i < files.size(); ++i)
             QVERIFY2(notices[i].contains(QFileInfo(files[i]).fileName()), qPrintable(notices[i]));
@@ -1052,11 +1055,12 @@ private slots:
     // The snapshot is the undo of a deletion, also when an earlier write of
     // it failed on a full disk (a save's, a grid edit's) and left it owed:
     // before the deletion (the window asks its question) it is written from
-    // the log as it stands, then the deletion holds it. Every payment after
+    // the log as it stands, and the deletion owes none. Every payment after
     // (the deletion's, the EDI switch's, a new own call's, the close's, the
     // next start's) brings the text logs, EDI and square files along and
     // leaves base.log byte for byte, so the reload brings the deleted QSO
-    // back and no other QSO goes. The next save ends the hold.
+    // back and no other QSO goes. The next save writes the log as it then
+    // stands.
     void aDeletionHoldsTheSnapshot_data() {
         QTest::addColumn<QString>("failed"); // what found the disk full first
         QTest::addColumn<QString>("then");   // what ends the undo, or uses it
@@ -1136,9 +1140,9 @@ private slots:
                  qPrintable(contest::outOfStep(*c->db, dir(), 1)));
     }
 
-    // A snapshot that cannot be written before the deletion is held by no
-    // deletion: it stays owed, and the first payment with room writes the
-    // log as it then stands, without the deleted QSO.
+    // A snapshot that cannot be written before the deletion keeps nothing
+    // for the reload: it stays owed, and the first payment with room writes
+    // the log as it then stands, without the deleted QSO.
     void aDeletionWhoseSnapshotFailsHoldsNone() {
         contest::Core c(dir());
         saveTwoBands(c);

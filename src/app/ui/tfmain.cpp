@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include <vector>
@@ -152,12 +153,25 @@ TStatusBar::TStatusBar(QWidget *parent) : QWidget(parent) {
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setIndent(3);
-        const int w = widths[i] ? widths[i] : 200;
-        l->setGeometry(x, 1, w, 18);
-        x += w + 2;
+        l->setGeometry(x, 1, widths[i], 18);
+        x += widths[i] + 2;
         panels_[i] = l;
     }
-    setFixedHeight(20);
+    // The notice line: a notice of files left unwritten names its files and
+    // its cause, longer than the room beside the figures; two lines across
+    // the window hold one whole (the line shortens what would not fit).
+    QLabel *notice = panels_[kPanels - 1];
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int frame = 2 * notice->frameWidth();
+    notice->setGeometry(0, 21, 200, 2 * notice->fontMetrics().lineSpacing() + frame + 2);
+    setFixedHeight(notice->geometry().bottom() + 2);
+}
+
+void TStatusBar::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    QLabel *notice = panels_[kPanels - 1];
+    notice->resize(width(), notice->height());
 }
 
 QString TStatusBar::panel(int i) const {
@@ -173,6 +187,7 @@ QLabel *TStatusBar::panelLabel(int i) const {
 // ---------------------------------------------------------------------------
 
 int TFMain::splashMs = 3000;
+int TFMain::passingNoticeMs = 15000;
 
 TFMain::TFMain(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FMain"));
@@ -495,7 +510,7 @@ void TFMain::buildControls() {
 
     // Log grid.
     DBGrid1 = named(new platform::LogGrid(c), "DBGrid1");
-    DBGrid1->setGeometry(8, 292, kRight - 8, 210);
+    DBGrid1->setGeometry(8, 292, kRight - 8, 184);
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
     DBGrid1->verticalHeader()->hide();
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionCountChanged, DBGrid1,
@@ -505,17 +520,19 @@ void TFMain::buildControls() {
     // it is read whole, from its date to its locator, and never hides what
     // the status bar's last panel tells of files left unwritten.
     Panel11 = named(new QLabel(c), "Panel11");
-    Panel11->setGeometry(8, 506, kRight - 8, 18);
+    Panel11->setGeometry(8, 480, kRight - 8, 18);
     Panel11->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Panel11->setIndent(3);
     fitFont(Panel11, QStringLiteral("14.12.26  10:17  10000  SSB  Sent: 1234  Rcvd: 1234  KO61AB"));
 
+    // The status bar closes the window: its notice line's two rows come out
+    // of the log grid's height, so the window keeps its size.
     StatusBar1 = new TStatusBar(c);
-    StatusBar1->setGeometry(0, 530, kWidth, 20);
-    // The last panel runs to the end of the bar: what a payment left
-    // unwritten is read there (its full text is the panel's tip).
-    QLabel *freePanel = StatusBar1->panelLabel(6);
-    freePanel->resize(StatusBar1->width() - freePanel->x(), freePanel->height());
+    StatusBar1->setGeometry(0, 500, kWidth, StatusBar1->height());
+    passingNoticeTimer_ = new QTimer(this);
+    passingNoticeTimer_->setSingleShot(true);
+    connect(passingNoticeTimer_, &QTimer::timeout, this,
+            [this] { showStatusLine(Notice::Passing, {}); });
 }
 
 void TFMain::buildMenu() {

@@ -23,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 
 namespace platform {
@@ -64,8 +65,10 @@ inline const QColor clBlue(0, 0, 255);
 inline const QColor clBlack(0, 0, 0);
 
 // The status bar with fixed text panels: 0 date, 1 time of the last QSO,
-// 2 band, 3 mode, 4 best distance, 5 QSO count, 6 what the log's files
-// could not be brought to (empty while every file is written).
+// 2 band, 3 mode, 4 best distance, 5 QSO count on its first row; 6, the
+// notice line (what the log's files could not be brought to, a release
+// that held), on a row of its own across the bar, two lines of text high,
+// so that a notice is read whole (TFMain::showStatusLine).
 class TStatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +77,9 @@ public:
     void setPanel(int i, const QString &text);
     QLabel *panelLabel(int i) const;
     static constexpr int kPanels = 7;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     std::array<QLabel *, kPanels> panels_{};
@@ -394,13 +400,29 @@ private:
     // The clock, band, mode and own station into the session.
     void syncSession();
     void reportFailures(const QString &heading, const QStringList &failures);
-    // What a payment left unwritten, on the status bar's last panel each
-    // time a payment fails (the contest time first, so a failure told again
-    // reads as new); cleared by a payment that leaves nothing unwritten.
+    // What a payment left unwritten, a standing notice on the notice line
+    // told anew each time a payment fails; withdrawn by a payment that
+    // leaves nothing unwritten.
     void showUnwritten(const QStringList &failures);
-    // `text` on the status bar's last panel after the contest time, `tip`
-    // as its tip (the whole line when none is given).
-    void showStatusLine(const QString &text, const QString &tip = QString());
+    // The status bar's notice line, and its one writer. A standing notice
+    // tells a state that still holds (files owed) until it is withdrawn
+    // (empty `forms`); a passing one tells an event (the release held) for
+    // passingNoticeMs. While a passing notice lasts it shows before the
+    // standing one where both fit, else alone; then the standing one comes
+    // back, so a passing notice never takes its place for good. `forms`
+    // holds a notice from its whole text to its shortest form; the line
+    // shows the first that fits its two rows whole, after the contest time
+    // at which it was told (a notice told again reads as new). The tip is
+    // the whole text (`tip`, or the whole form).
+    enum class Notice { Standing, Passing };
+    void showStatusLine(Notice kind, const QStringList &forms, const QString &tip = QString());
+    void showStatusLine(const QString &passing) { showStatusLine(Notice::Passing, {passing}); }
+    struct StatusNotice {
+        QStringList forms; // each after the contest time it was told at
+        QString tip;
+    };
+    StatusNotice standingNotice_, passingNotice_;
+    QTimer *passingNoticeTimer_ = nullptr;
     bool releaseWarned_ = false; // a release failure told, its release still owed
     const QObject *saveHooked_ = nullptr;
     std::array<QString, 3> bestDx_{QStringLiteral("CALL"), QStringLiteral("WWL"),
@@ -501,6 +523,9 @@ public:
     void setClock(platform::Clock *c) { clock_ = c; }
     // The splash's duration; tests set 0.
     static int splashMs;
+    // How long a passing notice shows on the status bar's notice line
+    // (showStatusLine); tests shorten it.
+    static int passingNoticeMs;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -527,11 +552,13 @@ private:
     void finishStartup();
     bool ediFileMissing(const QString &callName) const;
     // The own station's file set made where it is missing, as start-up and
-    // the close make it: the text logs (a missing one with QSOs owed whole
-    // from the log first, then made before a payment, which appends to or
-    // rewrites them), then the EDI files, and the station data's header
-    // rewrite still owed. Each failure is added to `errors`.
-    void makeMissingTextLogs(const setup::OwnStation &own, QStringList *errors);
+    // the close make it: a missing file of a band with QSOs (text log, EDI
+    // file, worked-square summary and files) is owed whole from the log,
+    // for the payment that follows; the file set makes the templates of the
+    // others, before the payment the text logs and summaries, after it the
+    // EDI files, and the station data's header rewrite still owed. Each
+    // failure is added to `errors`.
+    void makeMissingFiles(const setup::OwnStation &own, QStringList *errors);
     void completeEdiFiles(const setup::OwnStation &own, QStringList *errors);
     QString callNameForFiles() const;
     void makeStationModel();

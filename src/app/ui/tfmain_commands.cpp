@@ -487,9 +487,9 @@ void showDeleteDialog(TFMain &w, const QString &mode) {
     // After a deletion the operator goes on with the next call.
     FDelRec->setTargets({w.ADOTable1, w.ADOTable2, w.Edit3, w.Edit3,
                          [self](const QList<qint64> &ids) {
-                             // The deletion holds the snapshot written above: it
-                             // keeps the deleted QSOs, so that the reload (Ctrl+F5)
-                             // brings back a deletion by mistake.
+                             // The deletion owes no snapshot: the one written
+                             // above keeps the deleted QSOs, so that the reload
+                             // (Ctrl+F5) brings back a deletion by mistake.
                              logcore::QsoWriter *writer = self->writer();
                              if (!writer)
                                  throw std::runtime_error("Базу журналу не відкрито.");

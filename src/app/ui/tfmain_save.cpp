@@ -11,6 +11,7 @@
 
 #include "app/mainsettings.h"
 #include "app/mainunit.h"
+#include "app/unwritten.h"
 #include "app/utcclock.h"
 #include "common/bands.h"
 #include "common/qsofields.h"
@@ -41,6 +42,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -253,26 +255,52 @@ void TFMain::reportFailures(const QString &heading, const QStringList &failures)
 }
 
 void TFMain::showUnwritten(const QStringList &failures) {
-    QLabel *line = StatusBar1->panelLabel(6);
-    if (failures.isEmpty()) {
-        if (!line->text().isEmpty()) { // every save comes here: no repaint for nothing
-            line->clear();
-            line->setToolTip(QString());
-        }
-        return;
-    }
     QStringList unique = failures;
     unique.removeDuplicates();
-    showStatusLine(QStringLiteral("Не вдалося оновити файли журналу: ") +
-                       unique.join(QStringLiteral("; ")),
+    showStatusLine(Notice::Standing, app::unwrittenNoticeForms(unique, app::mainUnit().StartDir),
                    unique.join(QLatin1Char('\n')));
 }
 
-void TFMain::showStatusLine(const QString &text, const QString &tip) {
+void TFMain::showStatusLine(Notice kind, const QStringList &forms, const QString &tip) {
+    StatusNotice &notice = kind == Notice::Standing ? standingNotice_ : passingNotice_;
+    if (!forms.isEmpty()) {
+        const QString time =
+            app::clockTimeText(app::correctedTime(clock().utcNow(), UpDown1->value()));
+        notice.forms.clear();
+        for (const QString &f : forms)
+            notice.forms << time + QLatin1Char(' ') + f;
+        notice.tip = tip.isNull() ? notice.forms.first() : tip;
+        if (kind == Notice::Passing)
+            passingNoticeTimer_->start(passingNoticeMs);
+    } else if (!notice.forms.isEmpty()) {
+        notice = {};
+    } else {
+        return; // nothing told, nothing withdrawn: every save comes here
+    }
+
+    // What the line can show, from the most to the least it tells.
+    QStringList shown;
+    const QString passing = passingNotice_.forms.value(0);
+    for (const QString &f : standingNotice_.forms)
+        shown << (passing.isEmpty() ? f : passing + QStringLiteral("   ") + f);
+    if (!passing.isEmpty())
+        shown << passing;
+    if (shown.isEmpty())
+        shown << QString();
     QLabel *line = StatusBar1->panelLabel(6);
-    const QString time = app::clockTimeText(app::correctedTime(clock().utcNow(), UpDown1->value()));
-    line->setText(time + QLatin1Char(' ') + text);
-    line->setToolTip(tip.isNull() ? line->text() : tip);
+    const QRect room = line->contentsRect().adjusted(std::max(line->indent(), 0), 0, 0, 0);
+    const auto whole = [&](const QString &text) {
+        const QRect need = line->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                            Qt::TextWordWrap, text);
+        return need.width() <= room.width() && need.height() <= room.height();
+    };
+    const auto fitting = std::find_if(shown.cbegin(), shown.cend(), whole);
+    line->setText(fitting == shown.cend() ? shown.last() : *fitting);
+    QStringList tips;
+    for (const StatusNotice *n : {&passingNotice_, &standingNotice_})
+        if (!n->tip.isEmpty())
+            tips << n->tip;
+    line->setToolTip(tips.join(QLatin1Char('\n')));
 }
 
 QStringList TFMain::payOwedOutputs(QStringList *notices) {
@@ -304,7 +332,7 @@ void TFMain::payOwedAtClose() {
         return;
     const setup::OwnStation own{station_->ownCall(), station_->callName(), station_->ownLocator()};
     QStringList failures;
-    makeMissingTextLogs(own, &failures);
+    makeMissingFiles(own, &failures);
     QStringList notices; // the window is closing: only failures are told
     failures << payOwedOutputs(&notices);
     completeEdiFiles(own, &failures);

@@ -229,7 +229,7 @@ void TFMain::FormCreate() {
     if (!setup::fileStepsOwed(*db_))
         setup::removeStaleTemporaries(app::mainUnit().StartDir);
     const setup::OwnStation own{Edit1->text(), callNameForFiles(), ownLocatorText()};
-    makeMissingTextLogs(own, &errors);
+    makeMissingFiles(own, &errors);
 
     startupView();
     // The grid's model is made once the view is filtered to the start band,
@@ -319,34 +319,38 @@ void TFMain::finishStartup() {
     reportOnce(startupWarnings_);
 }
 
-void TFMain::makeMissingTextLogs(const setup::OwnStation &own, QStringList *errors) {
-    // A text log that went missing is owed whole from the log before the
-    // file set makes it anew: made first, it would be taken for one in step
-    // and only the QSOs logged after would reach it. Where that cannot be
-    // recorded the file is left missing, to be owed at the next payment.
-    if (writer_) {
-        try {
-            writer_->oweMissingTextLogs(outputSettings());
-        } catch (const std::exception &e) {
-            *errors
-                << QStringLiteral("Файли журналу не записано: %1").arg(QString::fromUtf8(e.what()));
-            return;
-        }
+void TFMain::makeMissingFiles(const setup::OwnStation &own, QStringList *errors) {
+    // A file that went missing is owed whole from the log before the file
+    // set could make it anew: made first, it would be taken for one in step
+    // and hold only the QSOs logged after (a text log), or none while its
+    // header claims them all (an EDI file). Where that cannot be recorded
+    // the file is left missing, to be owed at the next payment.
+    QList<int> logged;
+    try {
+        if (writer_)
+            writer_->oweMissingFiles(outputSettings(), own);
+        logged = logcore::loggedBands(*db_);
+    } catch (const std::exception &e) {
+        *errors << QStringLiteral("Файли журналу не записано: %1").arg(QString::fromUtf8(e.what()));
+        return;
     }
     QString error;
     if (!setup::makeSumLog(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
-                           &error))
+                           &error, logged))
         *errors << error;
     if (!setup::makeBandFiles(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
-                              &error))
+                              &error, logged))
         *errors << error;
 }
 
 void TFMain::completeEdiFiles(const setup::OwnStation &own, QStringList *errors) {
     QString error;
+    // Only the files of bands without QSOs: those of the others are the
+    // log's, written whole (or, with EDI output off, left missing).
     if (ediFileMissing(own.callName) &&
         !setup::makeEdiFiles(app::mainUnit().StartDir, own, bandPointsTexts(), QDate::currentDate(),
-                             setup::FileSetMode::CreateIfMissing, &error))
+                             setup::FileSetMode::CreateIfMissing, &error,
+                             logcore::loggedBands(*db_)))
         *errors << error;
     // The station data's header rewrite a kill left owed.
     if (setup::StationModel *m = stationModel();

@@ -6,8 +6,11 @@
 #include "platform/ui/messages.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace apptest {
 
@@ -21,6 +24,15 @@ inline void showMainWindow(TFMain *w) {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
     QTest::qWait(0);
     platform::MessageBoxes::clearShown();
+}
+
+// Whether a label's text is read whole in its box: word-wrapped to the
+// room its frame and indent leave, no line wider and no more lines than fit.
+inline bool shownWhole(const QLabel *l) {
+    const QRect room = l->contentsRect().adjusted(std::max(l->indent(), 0), 0, 0, 0);
+    const QRect need = l->fontMetrics().boundingRect(
+        QRect(0, 0, room.width(), 100000), (l->wordWrap() ? Qt::TextWordWrap : 0), l->text());
+    return need.width() <= room.width() && need.height() <= room.height();
 }
 
 } // namespace apptest

@@ -2,9 +2,9 @@
 // QSO of the view filtered to 432 MHz. After each step the EDI files (read
 // by the tests' own REG1TEST reader), the worked-square files, the
 // summaries, the text logs, the stored points and notes and the band
-// figures on the main window all agree with the table, and the snapshot is
-// held for the reload, written first where a full disk (fulldisk.h) left it
-// owed; a band without QSOs keeps the file set's files.
+// figures on the main window all agree with the table, and the snapshot
+// keeps the deleted QSOs for the reload, written first where a full disk
+// (fulldisk.h) left it owed; a band without QSOs keeps the file set's files.
 
 #include "test_commands_fixture.h"
 
@@ -327,10 +327,10 @@ private slots:
 
     // A save whose snapshot write found the disk full, room again, then
     // "-" on another QSO: the deletion writes the snapshot first, from the
-    // log as it stands, and holds it. Ctrl+F5 then brings the deleted QSO
+    // log as it stands, and owes none. Ctrl+F5 then brings the deleted QSO
     // back and no other QSO goes (the one saved during the failure stays),
     // also when the program was killed between the deletion and Ctrl+F5:
-    // the next start leaves the held snapshot as it is.
+    // the next start leaves the snapshot as the deletion found it.
     void theReloadUndoesADeletionAfterAFullDisk_data() {
         QTest::addColumn<bool>("restart");
         QTest::newRow("at once") << false;
@@ -372,14 +372,14 @@ private slots:
                  qPrintable(platform::MessageBoxes::shown().value(0).text));
         QVERIFY(!snapshotOwed());
         QCOMPARE(outOfStep(1, {}), QString());
-        const QByteArray held = snapshotBytes();
+        const QByteArray kept = snapshotBytes();
 
         if (restart) {
             DestroyWindows(); // no close: nothing is paid on the way out
             app::MainUnitExit();
             f.start();
             w = f.w;
-            QCOMPARE(snapshotBytes(), held);
+            QCOMPARE(snapshotBytes(), kept);
             platform::MessageBoxes::clearShown();
         }
         const QString question = f.reloadAnsweredYes();

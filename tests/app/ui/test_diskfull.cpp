@@ -424,15 +424,15 @@ private slots:
         QVERIFY2(told().filter(QStringLiteral("Не вдалося оновити файли журналу:")).size() == 1,
                  qPrintable(told().join('\n')));
         QVERIFY2(told().join('\n').contains(fullDiskWords()), qPrintable(told().join('\n')));
+        // The line names the file below the contest folder.
+        const QString shortSum = QStringLiteral("\"Log/sum.log\"");
         const QString line = w->StatusBar1->panel(6);
-        QVERIFY2(line.contains(QDir::toNativeSeparators(sum)) && line.contains(fullDiskWords()),
-                 qPrintable(line));
+        QVERIFY2(line.contains(shortSum) && line.contains(fullDiskWords()), qPrintable(line));
 
         const qsizetype boxes = told().size();
         w->StatusBar1->setPanel(6, QString());
         leaveCallBox();
-        QVERIFY2(w->StatusBar1->panel(6).contains(QDir::toNativeSeparators(sum)),
-                 qPrintable(w->StatusBar1->panel(6)));
+        QVERIFY2(w->StatusBar1->panel(6).contains(shortSum), qPrintable(w->StatusBar1->panel(6)));
         QCOMPARE(told().size(), boxes);
 
         fulldisk::clear();
@@ -454,9 +454,14 @@ private slots:
         save(QStringLiteral("UR5ABC"), QStringLiteral("5"), QStringLiteral("KN39AB"));
         fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
         save(QStringLiteral("UT7QQ"), QStringLiteral("6"), QStringLiteral("KN88AB"));
+        // Every file of the save failed for one cause: told whole in its
+        // room, the cause once with the files it names.
         QLabel *failure = w->StatusBar1->panelLabel(6);
-        QVERIFY2(failure->text().contains(QStringLiteral("Не вдалося оновити файли журналу")),
+        QVERIFY2(failure->text().contains(QStringLiteral("Не вдалося оновити файли журналу")) &&
+                     failure->text().contains(QStringLiteral("\"Log/sum.log\"")) &&
+                     failure->text().count(fullDiskWords()) == 1,
                  qPrintable(failure->text()));
+        QVERIFY2(apptest::shownWhole(failure), qPrintable(failure->text()));
 
         w->Edit3->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(w->Edit3, QStringLiteral("UR5ABC"));

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
@@ -307,6 +308,7 @@ private slots:
         QTRY_VERIFY2(status->text().endsWith(
                          QStringLiteral(" Передавач відпущено: ключ піднято, PTT вимкнено.")),
                      qPrintable(status->text()));
+        QVERIFY(apptest::shownWhole(status)); // at the window's size
         QCOMPARE(MessageBoxes::shown().size(), 1);
         sendsExactly([] { Fixture::key(Qt::Key_F12); }, "??");
 
@@ -321,6 +323,49 @@ private slots:
         Fixture::key(Qt::Key_F1);
         QCOMPARE(MessageBoxes::shown().size(), 2);
         f.serial->failPtt(false);
+    }
+
+    // Files owed (a folder stands where the 144 MHz EDI file goes, so a
+    // save leaves it unwritten), then a release that held: the notice line
+    // shows the release beside the files still owed, both whole; once the
+    // release has had its time the files owed are told again as they were,
+    // and the save that writes them clears the line.
+    void aPassingNoticeLeavesTheFilesOwedOnTheLine() {
+        const int passing = std::exchange(TFMain::passingNoticeMs, 300);
+        const auto restore = qScopeGuard([passing] { TFMain::passingNoticeMs = passing; });
+        f.start();
+        TFMain *w = f.w;
+        const QString edi = f.dir() + QStringLiteral("/Log/144/UT5ZZ.144");
+        QVERIFY(QFile::remove(edi));
+        QVERIFY(QDir().mkpath(edi));
+        const auto save = [w](const QString &call, const QString &locator) {
+            w->Edit3->setText(call);
+            QLineEdit *boxes[] = {w->Edit6, w->Edit7, w->Edit8, w->Edit9, w->Edit10, w->Edit11};
+            for (int i = 0; i < 6; ++i)
+                boxes[i]->setText(locator.mid(i, 1));
+            w->Edit5->setText(QStringLiteral("5"));
+            w->BtnSaveClick();
+        };
+        save(QStringLiteral("UR5ABC"), QStringLiteral("KN39AB"));
+        QLabel *line = w->StatusBar1->panelLabel(6);
+        const QString owed = line->text();
+        QVERIFY2(owed.contains(QStringLiteral("UT5ZZ.144")), qPrintable(owed));
+        QVERIFY(apptest::shownWhole(line));
+
+        f.serial->failPtt(true);
+        Fixture::key(Qt::Key_F1);
+        QTRY_VERIFY(!MessageBoxes::shown().isEmpty());
+        f.serial->failPtt(false);
+        const QString released = QStringLiteral("Передавач відпущено: ключ піднято, PTT вимкнено.");
+        QTRY_VERIFY2(line->text().contains(released), qPrintable(line->text()));
+        QVERIFY2(line->text().endsWith(owed), qPrintable(line->text()));
+        QVERIFY(apptest::shownWhole(line));
+
+        QTRY_COMPARE(line->text(), owed);
+        QTRY_VERIFY(f.keyer()->allIdle());
+        QVERIFY(QDir(edi).removeRecursively());
+        save(QStringLiteral("UT7QQ"), QStringLiteral("KO50CD"));
+        QCOMPARE(line->text(), QString());
     }
 
     void speedMarksStopAtTheFloor() {

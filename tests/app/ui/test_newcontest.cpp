@@ -159,12 +159,18 @@ private slots:
         const QString stray = setup::bandPaths(f.dir(), 1, callName).edi;
         const QString strayTemp = setup::temporaryPath(stray, "Xy12Z9");
         QVERIFY(platform::writeLines(strayTemp, {"half written"}, &error));
+        // A rewrite's temporary in the contest folder itself (the data link).
+        const QString linkTemp = setup::temporaryPath(f.dir() + "/contest.udl", "Qw34Er");
+        QVERIFY(platform::writeLines(linkTemp, {"[oledb]"}, &error));
         // The operator's own hidden files, whatever their names, are none of
         // the program's temporaries.
-        const QStringList foreign{
-            f.dir() + "/Data/.locators.qth.backup", f.dir() + "/Log/144/.my.edi.backup",
-            f.dir() + "/Log/.sum.log.Ab12Cd", f.dir() + "/Log/.loc144.dat.newcontest",
-            f.dir() + "/Data/.old.quillborovance-tmp"};
+        const QStringList foreign{f.dir() + "/Data/.locators.qth.backup",
+                                  f.dir() + "/Log/144/.my.edi.backup",
+                                  f.dir() + "/Log/.sum.log.Ab12Cd",
+                                  f.dir() + "/Log/.loc144.dat.newcontest",
+                                  f.dir() + "/Data/.old.quillborovance-tmp",
+                                  f.dir() + "/.contest.udl.Qw34Er",
+                                  f.dir() + "/contest.udl.Qw34Er"};
         for (const QString &file : foreign)
             QVERIFY2(platform::writeLines(file, {"the operator's"}, &error), qPrintable(error));
         {
@@ -190,6 +196,7 @@ private slots:
         QVERIFY(!QFile::exists(prepared));
         QVERIFY(!QFile::exists(square));
         QVERIFY(!QFile::exists(strayTemp));
+        QVERIFY(!QFile::exists(linkTemp));
         for (const QString &file : foreign)
             QVERIFY2(QFile::exists(file), qPrintable(file));
         QVERIFY(!setup::fileStepsOwed(*f.w->database()));

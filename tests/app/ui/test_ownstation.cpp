@@ -11,6 +11,7 @@
 #include "logcore/owed.h"
 #include "logging/golden.h"
 #include "logging/reg1test.h"
+#include "logging/squares.h"
 #include "platform/database.h"
 #include "platform/settings.h"
 #include "platform/textfile.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 using Key = platform::SettingsRegistry::Key;
@@ -112,6 +114,76 @@ class TestOwnStation : public QObject {
             QCOMPARE(file.header.value("PWWLo"), locator);
             QCOMPARE(file.records.size(), i == 1 ? 1 : 0);
         }
+    }
+
+    // Empty when the 144 MHz files of UR5ABC hold the band's QSOs as the
+    // log has them: the EDI file a record per QSO in log order, its header
+    // figures those the records add up to (with `ediOff`: no EDI file at
+    // all); the summary, the worked-square list and the history a row per
+    // square worked, per QSO. Else what differs.
+    QString bandFilesDiffer(bool ediOff) {
+        const auto paths = setup::bandPaths(f.dir(), 1, QStringLiteral("UR5ABC"));
+        QStringList calls;
+        QSet<QString> worked;
+        platform::Statement st(*f.w->database(),
+                               "SELECT CALL, QRA FROM CONTEST WHERE BAND = '144' ORDER BY rowid");
+        while (st.step()) {
+            calls << st.text(0);
+            worked.insert(st.text(1).left(4));
+        }
+        QStringList problems;
+        if (ediOff && QFile::exists(paths.edi))
+            problems << QStringLiteral("an EDI file with EDI output off");
+        if (!ediOff) {
+            const reg1test::File e = edi(paths.edi);
+            if (!e.error.isEmpty())
+                problems << QStringLiteral("EDI: ") + e.error;
+            QStringList recorded;
+            int valid = 0, points = 0, newSquares = 0, best = -1;
+            QString odx;
+            for (const QStringList &r : e.records) {
+                recorded << r.value(2);
+                valid += r.value(14) == QLatin1String("D") ? 0 : 1;
+                newSquares += r.value(12) == QLatin1String("N") ? 1 : 0;
+                const int p = r.value(10).toInt();
+                points += p;
+                if (p > best) { // 144 MHz: a QSO's points are its km
+                    best = p;
+                    odx = QStringLiteral("%1;%2;%3").arg(r.value(2), r.value(9)).arg(p);
+                }
+            }
+            if (recorded != calls)
+                problems << QStringLiteral("EDI records ") + recorded.join(',');
+            const QStringList header{e.header.value("CQSOs"), e.header.value("CToSc"),
+                                     e.header.value("CWWLs").section(';', 0, 0),
+                                     e.header.value("CODXC")};
+            const QStringList figures{QStringLiteral("%1;1").arg(valid), QString::number(points),
+                                      QString::number(newSquares), odx};
+            if (header != figures)
+                problems << QStringLiteral("EDI header %1 for records adding up to %2")
+                                .arg(header.join(' '), figures.join(' '));
+        }
+        const auto squaresOf = [](const QStringList &lines) {
+            static const QRegularExpression row(QStringLiteral("^ [A-R]{2}[0-9]{2}  "));
+            QSet<QString> out;
+            for (const QString &l : lines)
+                if (row.match(l).hasMatch())
+                    out.insert(l.mid(1, 4));
+            return out;
+        };
+        QStringList summary;
+        platform::readLines(paths.summary, &summary, nullptr);
+        if (squaresOf(summary) != worked ||
+            !summary.value(1).endsWith(QStringLiteral("Total WWLs - %1").arg(worked.size())))
+            problems << QStringLiteral("summary: ") + summary.mid(0, 8).join('|');
+        QStringList list, history;
+        platform::readLines(logging::squareListPath(f.dir(), 1), &list, nullptr);
+        platform::readLines(logging::squareHistoryPath(f.dir(), 1), &history, nullptr);
+        if (squaresOf(list) != worked)
+            problems << QStringLiteral("square list: ") + list.join('|');
+        if (history.size() != calls.size())
+            problems << QStringLiteral("square history: %1 rows").arg(history.size());
+        return problems.join(QLatin1Char('\n'));
     }
 
 private slots:
@@ -445,6 +517,90 @@ private slots:
         for (const QString &path : {sum, bandLog})
             QVERIFY2(qsoLines(path, calls).isEmpty(),
                      qPrintable(path + ": " + qsoLines(path, calls)));
+    }
+
+    // The 144 MHz EDI file, worked-square summary and files, or the whole
+    // Log/ folder, moved away while the program runs (four QSOs, one a
+    // dupe), then Ctrl+X; or removed while it is closed. The close and the
+    // next start write each whole from the log: a record per QSO, the
+    // header's figures those its records add up to, a summary row per
+    // square. With EDI output off the EDI file stays missing (never a
+    // template that claims no QSO) until the output is switched on. On a
+    // full disk the close names the file it could not write, makes none in
+    // its place, and the next start writes it.
+    void missingBandFilesAreWrittenWholeFromTheLog_data() {
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<bool>("whileClosed");
+        QTest::addColumn<bool>("ediOff");
+        QTest::addColumn<bool>("diskFull"); // at the close
+        const QString edi = QStringLiteral("Log/144/UR5ABC.144");
+        const QString qra = QStringLiteral("Log/144/UR5ABC144.qra");
+        const QStringList data{QStringLiteral("Data/loc144.dat"),
+                               QStringLiteral("Data/loc144.qth")};
+        const QStringList log{QStringLiteral("Log")};
+        QTest::newRow("EDI file") << QStringList{edi} << false << false << false;
+        QTest::newRow(".qra summary") << QStringList{qra} << false << false << false;
+        QTest::newRow("worked-square files") << data << false << false << false;
+        QTest::newRow("Log folder") << log << false << false << false;
+        QTest::newRow("EDI file and .qra, closed")
+            << QStringList{edi, qra} << true << false << false;
+        QTest::newRow("Log folder, closed") << log << true << false << false;
+        QTest::newRow("EDI file, EDI output off") << QStringList{edi} << false << true << false;
+        QTest::newRow("EDI file, disk full") << QStringList{edi} << false << false << true;
+    }
+    void missingBandFilesAreWrittenWholeFromTheLog() {
+        QFETCH(QStringList, removed);
+        QFETCH(bool, whileClosed);
+        QFETCH(bool, ediOff);
+        QFETCH(bool, diskFull);
+        f.start();
+        enterOwnStation("ur5abc", "kn98tk");
+        if (ediOff) {
+            f.w->MEdi->trigger();
+            QVERIFY(!f.w->MEdi->isChecked());
+        }
+        saveQso("UT7QQ", "5", "KO50CD");
+        saveQso("SP9XYZ", "6", "KO00AA");
+        saveQso("DL1XYZ", "7", "JO90AB");
+        saveQso("UT7QQ", "8", "KO50CD");
+        for (const auto &b : platform::MessageBoxes::shown())
+            QFAIL(qPrintable(b.text));
+        const auto remove = [&] {
+            for (const QString &r : removed) {
+                const QString p = f.dir() + QLatin1Char('/') + r;
+                QVERIFY(QFileInfo(p).isDir() ? QDir(p).removeRecursively() : QFile::remove(p));
+            }
+        };
+        if (!whileClosed)
+            remove();
+
+        if (diskFull)
+            fulldisk::fill(f.dir() + QStringLiteral("/Log/"));
+        MainWindowFixture::key(Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(!f.w->isVisible());
+        if (diskFull) {
+            const auto &shown = platform::MessageBoxes::shown();
+            const QString edi = QDir::toNativeSeparators(f.dir() + QLatin1Char('/') + removed[0]);
+            QVERIFY2(shown.size() == 1 && shown[0].text.contains(edi), qPrintable(edi));
+            QVERIFY(!QFile::exists(edi));
+            fulldisk::clear();
+        } else {
+            QVERIFY(logcore::owedOutputs(*f.w->database()).isEmpty());
+            QVERIFY2(bandFilesDiffer(ediOff).isEmpty(), qPrintable(bandFilesDiffer(ediOff)));
+        }
+        DestroyWindows();
+        app::MainUnitExit();
+        if (whileClosed)
+            remove();
+
+        f.start();
+        QVERIFY(logcore::owedOutputs(*f.w->database()).isEmpty());
+        QVERIFY2(bandFilesDiffer(ediOff).isEmpty(), qPrintable(bandFilesDiffer(ediOff)));
+        if (ediOff) {
+            f.w->MEdi->trigger();
+            QVERIFY(f.w->MEdi->isChecked());
+            QVERIFY2(bandFilesDiffer(false).isEmpty(), qPrintable(bandFilesDiffer(false)));
+        }
     }
 
     // The correspondent panels after the own locator is corrected with
