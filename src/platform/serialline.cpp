@@ -129,29 +129,23 @@ bool SerialLine::open(QString *error) {
     if (isOpen())
         return true;
     closeReleased();
+    QSerialPort *keptPort = nullptr;
     {
-        // The device of a port kept for its release is taken back, lines
-        // and all: its release goes on as that of the port in use.
         std::lock_guard lock(m_);
         const auto it = std::find_if(kept_.begin(), kept_.end(),
                                      [&](const Kept &k) { return k.name == setup_.portName; });
         if (it != kept_.end()) {
-            Kept k = std::move(*it);
-            kept_.erase(it);
-            applySetup(*k.port);
-            QObject::disconnect(k.port.get(), &QSerialPort::errorOccurred, context_.get(), nullptr);
-            connectPort(k.port.get());
-            port_ = std::move(k.port);
-            fd_ = k.fd;
-            openName_ = k.name;
-            releaseId_ = k.releaseId;
-            lastOn_ = std::move(k.lastOn);
-            return true;
+            keptPort = it->port.get();
+            // Its error signal takes the lock (keptError): cut while the
+            // port is set up below, without the lock.
+            QObject::disconnect(keptPort, &QSerialPort::errorOccurred, context_.get(), nullptr);
         }
     }
+    if (keptPort)
+        return takeBack(keptPort, error);
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(setup_.portName);
-    applySetup(*port);
+    applySetup(*port, nullptr); // stored until the port opens, which applies it
     if (!port->open(QIODevice::ReadWrite)) {
         if (error)
             *error = setup_.portName + QStringLiteral(": ") + port->errorString();
@@ -191,17 +185,51 @@ bool SerialLine::open(QString *error) {
     return true;
 }
 
-void SerialLine::applySetup(QSerialPort &port) const {
-    port.setBaudRate(setup_.baudRate);
-    port.setDataBits(setup_.dataBits);
-    port.setParity(setup_.parity);
-    port.setStopBits(setup_.stopBits);
-    port.setFlowControl(QSerialPort::NoFlowControl);
+bool SerialLine::takeBack(QSerialPort *port, QString *error) {
+    // The device of a port kept for its release is taken back, lines and
+    // all: its release goes on as that of the port in use. It stays among
+    // the kept ones (tried by releaseKept) until its set-up has held. Only
+    // this thread removes kept ports, so it is still there after.
+    QString why;
+    const bool ok = applySetup(*port, &why);
+    std::lock_guard lock(m_);
+    const auto it = std::find_if(kept_.begin(), kept_.end(),
+                                 [&](const Kept &k) { return k.port.get() == port; });
+    if (!ok) {
+        connectKept(port);
+        if (error)
+            *error = it->name + QStringLiteral(": пристрій не прийняв налаштувань порту (") + why +
+                     QLatin1Char(')');
+        return false;
+    }
+    Kept k = std::move(*it);
+    kept_.erase(it);
+    connectPort(port);
+    port_ = std::move(k.port);
+    fd_ = k.fd;
+    openName_ = k.name;
+    releaseId_ = k.releaseId;
+    lastOn_ = std::move(k.lastOn);
+    return true;
+}
+
+bool SerialLine::applySetup(QSerialPort &port, QString *error) const {
+    const bool ok = port.setBaudRate(setup_.baudRate) && port.setDataBits(setup_.dataBits) &&
+                    port.setParity(setup_.parity) && port.setStopBits(setup_.stopBits) &&
+                    port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok && error)
+        *error = port.errorString();
+    return ok;
 }
 
 void SerialLine::connectPort(QSerialPort *port) {
     QObject::connect(port, &QSerialPort::errorOccurred, context_.get(),
                      [this](QSerialPort::SerialPortError e) { portError(e); });
+}
+
+void SerialLine::connectKept(QSerialPort *port) {
+    QObject::connect(port, &QSerialPort::errorOccurred, context_.get(),
+                     [this, port](QSerialPort::SerialPortError e) { keptError(port, e); });
 }
 
 bool SerialLine::linesOff(int fd, QString *error) {
@@ -236,10 +264,8 @@ void SerialLine::close() {
             // Its lines would not go off on a device still there: it is
             // kept, held, until releaseKept() brings them off, or until the
             // device goes away.
-            QSerialPort *p = port.get();
-            QObject::disconnect(p, &QSerialPort::errorOccurred, context_.get(), nullptr);
-            QObject::connect(p, &QSerialPort::errorOccurred, context_.get(),
-                             [this, p](QSerialPort::SerialPortError e) { keptError(p, e); });
+            QObject::disconnect(port.get(), &QSerialPort::errorOccurred, context_.get(), nullptr);
+            connectKept(port.get());
             kept_.push_back({std::move(port), fd, releaseId, openName_, lastOn_});
             lastOn_ = std::make_shared<std::atomic<int>>(0);
             return;

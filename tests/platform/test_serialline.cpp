@@ -4,17 +4,76 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
+#include <dlfcn.h>
 #include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace platform;
+
+namespace {
+
+// The settings calls of one descriptor fail while it is set here: Qt
+// SerialPort sets a port up through tcsetattr, which this program's own
+// definition below takes first.
+std::atomic<int> g_settingsFailFd{-1};
+
+} // namespace
+
+extern "C" int tcsetattr(int fd, int action, const struct termios *t) {
+    using Real = int (*)(int, int, const struct termios *);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "tcsetattr"));
+    if (fd == g_settingsFailFd) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, action, t);
+}
 
 namespace {
 
 struct Call {
     unsigned long request;
     int bits;
+};
+
+// Ends the test run when a call under watch does not return in time (a
+// thread waiting on a lock it holds itself never would).
+class Watchdog {
+public:
+    explicit Watchdog(const char *what) : what_(what) {
+        thread_ = std::thread([this] {
+            std::unique_lock lock(m_);
+            if (!cv_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
+                std::fprintf(stderr, "%s did not return\n", what_);
+                std::abort();
+            }
+        });
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    const char *what_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
 };
 
 } // namespace
@@ -157,6 +216,57 @@ private slots:
             QVERIFY(lost.isEmpty());
             QVERIFY(line.isOpen());
         }
+    }
+
+    void keptPortTakenBackWhileItsSetUpFails() {
+        // The lines would not go off, so the port closed is kept; taking it
+        // back while the device refuses its settings fails with why (no
+        // handler of the port's error waits on the line's lock meanwhile),
+        // and the port stays kept and tried. Once its settings hold it is
+        // taken back.
+        Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
+        std::atomic<bool> linesFail{false};
+        std::atomic<int> portFd{-1};
+        SerialLine line([&](int fd, unsigned long request, int *bits) {
+            portFd = fd;
+            if (linesFail && request == TIOCMBIC) {
+                errno = EIO; // the device is still there
+                return -1;
+            }
+            if (request == TIOCMGET)
+                *bits = 0;
+            return 0;
+        });
+        SerialSetup setup;
+        setup.portName = pty.slave;
+        line.setSetup(setup);
+        QString error;
+        QVERIFY(line.open(&error));
+        QVERIFY(line.setDtr(true, &error));
+        linesFail = true;
+        line.close();
+        QVERIFY(!line.isOpen());
+        QVERIFY(!line.releaseKept(&error)); // kept
+
+        g_settingsFailFd = portFd.load();
+        {
+            const Watchdog watch("open() of a kept port whose settings fail");
+            QVERIFY(!line.open(&error));
+        }
+        g_settingsFailFd = -1;
+        QVERIFY2(error.startsWith(pty.slave) && error.contains(QStringLiteral("налаштувань")),
+                 qPrintable(error));
+        QVERIFY(!line.isOpen());
+        QCoreApplication::processEvents();
+        QVERIFY(!line.releaseKept(&error)); // still kept, still tried
+
+        QVERIFY(line.open(&error)); // the same descriptor, taken back
+        QVERIFY(line.isOpen());
+        QVERIFY(line.releaseKept(&error)); // nothing kept any more
+        linesFail = false;
+        line.close();
+        QVERIFY(!line.isOpen());
     }
 
     void portNames() {
