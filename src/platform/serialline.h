@@ -23,6 +23,11 @@
 // Opening the same device again takes it back, once the device takes the
 // port's set-up; where it does not, the open fails and the port stays kept.
 //
+// A port that another live process has locked (a lock file in the plain
+// form "<pid>\n" most serial programs write, or Qt's "<pid>\n<program>\n
+// <host>\n") is refused, naming that program where the file says it; a
+// lock whose process is gone is taken over.
+//
 // For the last resort (linerelease.h) each open or kept port registers the
 // release of its lines and the removal of Qt SerialPort's lock file for it
 // ("LCK..<name>" in the system's lock folder), so that a process ended that
@@ -68,6 +73,20 @@ public:
 // first of the system's lock folders holding one, when its first line is
 // the process id `pid`; empty otherwise.
 QString serialLockFile(const QString &portName, qint64 pid);
+
+// The lock folders Qt SerialPort looks in, in its order.
+const QStringList &serialLockDirs();
+// The lock file Qt SerialPort uses for a port (its portName(), "ttyUSB0",
+// "pts/3"): "LCK..<name>" in the first readable folder of `dirs` that holds
+// it or may take it; empty when none does.
+QString serialLockPath(const QString &portName, const QStringList &dirs = serialLockDirs());
+// Whether the lock file at `lockPath` leaves the port to this process:
+// true when there is none, when it names no other process, or when its
+// process is gone (the file is then removed, unless it changed meanwhile).
+// False while its process lives, or runs on another machine, or when a
+// stale one cannot be removed: *problem then says which program (where the
+// file names it), its process id and the file, in the operator's words.
+bool clearStaleSerialLock(const QString &lockPath, QString *problem);
 
 // What the serial set-up offers for the current run. The defaults are the
 // program's built-in ones: the first serial port, 9600 baud, 8 data bits,
