@@ -208,6 +208,7 @@ struct LoggedPort {
     // The bits whose keying starts the failure; failMask where none is given.
     std::optional<std::array<quint8, 3>> trigger;
     Failure failure;
+    std::atomic<bool> closed{false}; // the program let the device go
 };
 
 // The register values of the keying pins at rest (pin 17 is inverted).
@@ -216,6 +217,7 @@ constexpr quint8 kIdleRegs[3] = {0x00, 0x00, SELECTIN};
 class LoggedIo final : public platform::LptIo {
 public:
     explicit LoggedIo(LoggedPort *p) : p_(p) {}
+    ~LoggedIo() override { p_->closed = true; }
     bool read(quint8 reg, quint8 *v) override { return *v = p_->regs[reg], true; }
     bool write(quint8 reg, quint8 v) override {
         const quint8 mask = p_->failMask[reg];
@@ -755,6 +757,21 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(errors.count(), 1);
         QCOMPARE(failed.count(), int(change.split(' ').size())); // one for each change
+    }
+
+    void parallelPortLeftIsClosed() {
+        // Another address: the port left is released and closed at once;
+        // the dialog holds no port of its own.
+        Bench st;
+        st.store(false, true);
+        TFPorts d(st.env());
+        QCOMPARE(st.lines.lptPort()->devicePath(), st.lpt0.path);
+        QVERIFY(!st.lpt0.closed);
+        d.ComboBox1->setCurrentIndex(1);
+        QCOMPARE(st.lines.lptPort()->devicePath(), st.lpt1.path);
+        QVERIFY(st.lpt0.closed);
+        QVERIFY(st.log.atRest(st.lpt0.path));
+        QVERIFY(!st.lpt1.closed);
     }
 
     void failedKeyDownThatIsReleasedWarnsOfNothing() {
