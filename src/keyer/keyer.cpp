@@ -69,8 +69,12 @@ struct Keyer::Run {
 // holds, and only while no transmission holds PTT, so it never cuts into
 // one. It switches nothing on. Every line change, the retries included, is
 // made under m_, so a retry never falls between a new transmission's PTT
-// and its first key. A port given up (closed, deselected) while its release
-// is owed is kept by the lines and released with them (see StationLines).
+// and its first key.
+//
+// A port given up (closed, deselected) while its release is owed is kept by
+// the lines. It is this thread's alone: tried here between transmissions
+// and at a change of the lines, never by a keyer, so its failures never
+// stop the keying on the lines in use.
 //
 // What the window is told is posted under m_ too, so that the news of a
 // release that held always follows the failure it ends.
@@ -171,20 +175,29 @@ public:
         std::lock_guard lock(m_);
         pttOn_ = false;
         ++linesEpoch_;
+        // Told once, at the end: a kept port taken back into use owes its
+        // release as a port in use, not released in between.
+        const bool owedBefore = owed();
+        holdTell_ = true;
         QString error;
         bool ok = releaseAll(&error);
         if (change) {
             change();
             // What failed before the change may hold after it, on the same
-            // port or on one kept for it.
-            QString after;
+            // port or on one kept for it. The kept ones first: a port given
+            // up is owed before the lines in use are found released.
+            QString kept, after;
+            const bool keptOk = releaseKept(&kept);
             const bool afterOk = releaseAll(&after);
-            if (ok && !afterOk)
-                error = after;
-            ok = afterOk;
+            if (ok && !(keptOk && afterOk))
+                error = keptOk ? after : kept;
+            ok = keptOk && afterOk;
         }
+        holdTell_ = false;
         if (!ok)
             tell_(false, error);
+        else if (owedBefore && !owed())
+            tell_(true, QString());
     }
 
     void wake() {
@@ -200,7 +213,7 @@ public:
     }
 
 private:
-    bool owed() const { return owed_[0] || owed_[1]; }
+    bool owed() const { return owed_[0] || owed_[1] || keptOwed_; }
 
     // Under m_: key up, then PTT down, on every line in use. False when
     // either failed; *error holds the first error.
@@ -211,6 +224,21 @@ private:
         if (!cwOk || !pttOk)
             *error = !cwOk ? cw : ptt;
         return cwOk && pttOk;
+    }
+
+    // Under m_, outside every transmission: the ports kept for their
+    // release tried once more.
+    bool releaseKept(QString *error) {
+        const bool ok = lines_.releaseKept(error);
+        const bool anyBefore = owed();
+        const bool wasOwed = std::exchange(keptOwed_, !ok);
+        if (keptOwed_ && !wasOwed) {
+            startRetrier();
+            retryCv_.notify_all();
+        }
+        if (anyBefore && !owed() && !holdTell_)
+            tell_(true, QString());
+        return ok;
     }
 
     // Under m_, after each line change: the line's release owed or not as
@@ -225,7 +253,7 @@ private:
             startRetrier();
             retryCv_.notify_all();
         }
-        if (anyBefore && !owed())
+        if (anyBefore && !owed() && !holdTell_)
             tell_(true, QString());
         return ok;
     }
@@ -244,10 +272,11 @@ private:
     }
 
     // The retrier's thread: sleeps while nothing is owed or a transmission
-    // holds PTT, else tries what is owed every kReleaseRetry: key up first,
-    // and PTT down only once key up has held. PTT down with the key still
-    // down would leave the key keyed without PTT (on the parallel port the
-    // register written for PTT carries the key-down bits too).
+    // holds PTT, else tries what is owed every kReleaseRetry: the kept
+    // ports, and on the lines in use key up first, and PTT down only once
+    // key up has held. PTT down with the key still down would leave the key
+    // keyed without PTT (on the parallel port the register written for PTT
+    // carries the key-down bits too).
     void retryReleases() {
         std::unique_lock lock(m_);
         while (!ending_) {
@@ -260,6 +289,8 @@ private:
             if (!retryDue())
                 continue;
             QString ignored;
+            if (keptOwed_)
+                releaseKept(&ignored);
             if (owed_[int(Line::Cw)] && !settled(Line::Cw, false, lines_.setCw(false, &ignored)))
                 continue;
             if (owed_[int(Line::Ptt)])
@@ -280,6 +311,8 @@ private:
     quint64 linesEpoch_ = 0;        // counts the changes of the lines
     quint64 pttLines_ = 0;          // the epoch PTT was last switched on in
     bool owed_[2] = {false, false}; // by Line: a release failed and has not held since
+    bool keptOwed_ = false;         // a port kept for its release has not let go yet
+    bool holdTell_ = false;         // a change of the lines tells at its end
     bool ending_ = false;
     std::condition_variable retryCv_;
     std::thread retrier_; // started at the first failed release, under m_
