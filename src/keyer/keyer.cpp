@@ -67,9 +67,10 @@ struct Keyer::Run {
 // A release (key up, PTT down) that fails is owed: a thread of its own tries
 // it again, key up first, and PTT down only once key up has held, until it
 // holds, and only while no transmission holds PTT, so it never cuts into
-// one. It switches nothing on. Every line change, the retries included, is
-// made under m_, so a retry never falls between a new transmission's PTT
-// and its first key.
+// one. It switches nothing on. PTT goes down nowhere while a key-up is owed:
+// the key would stay down without PTT. Every line change, the retries
+// included, is made under m_, so a retry never falls between a new
+// transmission's PTT and its first key.
 //
 // A port given up (closed, deselected) while its release is owed is kept by
 // the lines. It is this thread's alone: tried here between transmissions
@@ -142,17 +143,17 @@ public:
         if (reserved_ > 0 || !pttOn_)
             return true;
         pttOn_ = false;
-        return settled(Line::Ptt, false, lines_.setPtt(false, error));
+        return pttOff(error);
     }
 
     bool direct(bool on, QString *error) {
         std::lock_guard lock(m_);
         pttOn_ = on;
-        if (on) {
-            pttLines_ = linesEpoch_;
-            pttSince_ = clock_.now();
-        }
-        return settled(Line::Ptt, on, lines_.setPtt(on, error));
+        if (!on)
+            return pttOff(error);
+        pttLines_ = linesEpoch_;
+        pttSince_ = clock_.now();
+        return settled(Line::Ptt, true, lines_.setPtt(true, error));
     }
 
     // One key-down or key-up. A key-down needs PTT on, switched on on the
@@ -220,10 +221,25 @@ private:
     bool releaseAll(QString *error) {
         QString cw, ptt;
         const bool cwOk = settled(Line::Cw, false, lines_.setCw(false, &cw));
-        const bool pttOk = settled(Line::Ptt, false, lines_.setPtt(false, &ptt));
+        // Where the key-up failed, PTT stays on, owed.
+        const bool pttOk = cwOk ? pttOff(&ptt) : settled(Line::Ptt, false, false);
         if (!cwOk || !pttOk)
             *error = !cwOk ? cw : ptt;
         return cwOk && pttOk;
+    }
+
+    // Under m_: PTT down on every line in use, once no key-up is owed; a
+    // key-up owed is tried first. While it fails PTT stays on (and owed).
+    bool pttOff(QString *error) {
+        if (owed_[int(Line::Cw)]) {
+            QString cw;
+            if (!settled(Line::Cw, false, lines_.setCw(false, &cw))) {
+                if (error)
+                    *error = cw;
+                return settled(Line::Ptt, false, false);
+            }
+        }
+        return settled(Line::Ptt, false, lines_.setPtt(false, error));
     }
 
     // Under m_, outside every transmission: the ports kept for their
@@ -291,10 +307,8 @@ private:
             QString ignored;
             if (keptOwed_)
                 releaseKept(&ignored);
-            if (owed_[int(Line::Cw)] && !settled(Line::Cw, false, lines_.setCw(false, &ignored)))
-                continue;
-            if (owed_[int(Line::Ptt)])
-                settled(Line::Ptt, false, lines_.setPtt(false, &ignored));
+            if (owed_[int(Line::Cw)] || owed_[int(Line::Ptt)])
+                pttOff(&ignored);
         }
     }
 

@@ -25,8 +25,9 @@
 //   change of the lines (changeLines); a keyer finding it otherwise ends
 //   without keying.
 // - Whatever ends a keyer (text done, stop, a line error, shutdown) its finish
-//   step runs: the key is released, PTT goes off when no other keyer waits,
-//   the idle flag is set, the text emptied and the speed restored from the
+//   step runs: the key is released, PTT goes off when no other keyer waits
+//   (and only once the key-up has held: while it fails PTT stays on), the
+//   idle flag is set, the text emptied and the speed restored from the
 //   speed box (macro and line keyers), and keyerFinished is emitted; an error
 //   is also emitted as keyerError.
 // - A release (key up, PTT down) that fails, wherever it was asked for, is

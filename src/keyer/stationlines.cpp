@@ -66,7 +66,8 @@ StationLines::~StationLines() {
 bool StationLines::releaseAll(QString *error) {
     QString cwError, pttError, idleError, keptError;
     const bool cw = setCw(false, &cwError);
-    const bool ptt = setPtt(false, &pttError);
+    // PTT stays on where the key-up failed.
+    const bool ptt = cw && setPtt(false, &pttError);
     const bool idle = idlePort(*lptPort(), &idleError);
     const bool kept = releaseKept(&keptError);
     if (error)

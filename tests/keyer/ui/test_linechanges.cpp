@@ -665,6 +665,9 @@ private slots:
         }
         QVERIFY(!log->switchedOnFrom(name, ended));
         QCOMPARE(log->keyDowns(name), keyDowns);
+        // Where only the key-up failed, PTT stayed on until it held.
+        QString fault = log->firstFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
         // Nothing is tried any more, and the port keys again as ever.
         log->clear();
@@ -672,7 +675,7 @@ private slots:
         QTRY_VERIFY(st.keyer.allIdle());
         QCOMPARE(log->keyDowns(name), 1);
         QVERIFY(log->atRest(name));
-        const QString fault = log->firstFault();
+        fault = log->firstFault();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(errors.count(), 1);
     }
