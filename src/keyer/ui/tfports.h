@@ -10,7 +10,8 @@
 // device or address, another role) stops any sending first, key up and PTT
 // down on every line in use. A port given up while its lines cannot be
 // brought to rest (its writes fail) stays held, and its release is tried
-// again until it holds; the keyer tells the main window, which warns once.
+// again between transmissions until it holds, while the lines in use key
+// as ever; the keyer tells the main window, which warns once.
 // A serial device that hangs up is closed at once: "COM" goes off and the
 // operator is told once which and why.
 //
