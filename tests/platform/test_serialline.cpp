@@ -79,6 +79,12 @@ private:
     std::thread thread_;
 };
 
+void useDevice(SerialLine &line, const QString &device) {
+    SerialSetup setup;
+    setup.portName = device;
+    line.setSetup(setup);
+}
+
 // A process id that no process has any more.
 qint64 goneProcess() {
     const pid_t pid = ::fork();
@@ -280,9 +286,7 @@ private slots:
                 *bits = 0;
             return 0;
         });
-        SerialSetup setup;
-        setup.portName = pty.slave;
-        line.setSetup(setup);
+        useDevice(line, pty.slave);
         QString error;
         QVERIFY(line.open(&error));
         QVERIFY(line.setDtr(true, &error));
@@ -372,9 +376,7 @@ private slots:
                 *bits = 0;
             return 0;
         });
-        SerialSetup setup;
-        setup.portName = pty.slave;
-        line.setSetup(setup);
+        useDevice(line, pty.slave);
         QString error;
         {
             const LockFile foreign(path, plainLock(::getppid()));

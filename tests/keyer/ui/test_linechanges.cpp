@@ -361,6 +361,13 @@ struct Bench {
         settings.writeInteger(Key::Ports, "LPT", lpt);
         settings.writeInteger(Key::Ports, "PTTDelay", kLeadMs);
     }
+    // A macro in whose keying the port's writes start to fail: it ends
+    // with its error, and the keyer is idle again.
+    bool failMidMacro(Failure &failure, QSignalSpy &errors) {
+        failure.armed = true;
+        keyer.sendMacro(QStringLiteral("T"));
+        return errors.wait(5000) && QTest::qWaitFor([this] { return keyer.allIdle(); });
+    }
     PortsEnvironment env() {
         PortsEnvironment e;
         e.settings = &settings;
@@ -637,10 +644,7 @@ private slots:
         const QString name = lpt ? port.path : QStringLiteral("COM");
         QSignalSpy errors(&st.keyer, &Keyer::keyerError);
 
-        failure.armed = true;
-        st.keyer.sendMacro(QStringLiteral("T"));
-        QVERIFY(errors.wait(5000));
-        QTRY_VERIFY(st.keyer.allIdle());
+        QVERIFY(st.failMidMacro(failure, errors));
         QVERIFY(failure.failing);
         QCOMPARE(errors.count(), 1);
         QVERIFY2(errors.at(0).at(1).toBool(), qPrintable(errors.at(0).at(0).toString()));
@@ -730,10 +734,7 @@ private slots:
         QSignalSpy errors(&st.keyer, &Keyer::keyerError);
         QSignalSpy failed(&st.keyer, &Keyer::releaseFailed);
         QSignalSpy held(&st.keyer, &Keyer::releaseHeld);
-        failure.armed = true;
-        st.keyer.sendMacro(QStringLiteral("T"));
-        QVERIFY(errors.wait(5000));
-        QTRY_VERIFY(st.keyer.allIdle());
+        QVERIFY(st.failMidMacro(failure, errors));
         QVERIFY(st.log.keyDowns(name) > 0);
         QVERIFY(!st.log.atRest(name));
         const int ended = st.log.size();
@@ -843,10 +844,7 @@ private slots:
         QSignalSpy failed(&st.keyer, &Keyer::releaseFailed);
         QSignalSpy held(&st.keyer, &Keyer::releaseHeld);
         QSignalSpy finished(&st.keyer, &Keyer::keyerFinished);
-        failure.armed = true;
-        st.keyer.sendMacro(QStringLiteral("T"));
-        QVERIFY(errors.wait(5000));
-        QTRY_VERIFY(st.keyer.allIdle());
+        QVERIFY(st.failMidMacro(failure, errors));
         QVERIFY(!st.log.atRest(kept));
 
         QString working;
