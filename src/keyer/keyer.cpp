@@ -67,10 +67,15 @@ struct Keyer::Run {
 // A release (key up, PTT down) that fails is owed: a thread of its own tries
 // it again, key up first, and PTT down only once key up has held, until it
 // holds, and only while no transmission holds PTT, so it never cuts into
-// one. It switches nothing on. Every line change, the retries included, is
-// made under m_, so a retry never falls between a new transmission's PTT
-// and its first key. A port given up (closed, deselected) while its release
-// is owed is kept by the lines and released with them (see StationLines).
+// one. It switches nothing on. PTT goes down nowhere while a key-up is owed:
+// the key would stay down without PTT. Every line change, the retries
+// included, is made under m_, so a retry never falls between a new
+// transmission's PTT and its first key.
+//
+// A port given up (closed, deselected) while its release is owed is kept by
+// the lines. It is this thread's alone: tried here between transmissions
+// and at a change of the lines, never by a keyer, so its failures never
+// stop the keying on the lines in use.
 //
 // What the window is told is posted under m_ too, so that the news of a
 // release that held always follows the failure it ends.
@@ -138,17 +143,17 @@ public:
         if (reserved_ > 0 || !pttOn_)
             return true;
         pttOn_ = false;
-        return settled(Line::Ptt, false, lines_.setPtt(false, error));
+        return pttOff(error);
     }
 
     bool direct(bool on, QString *error) {
         std::lock_guard lock(m_);
         pttOn_ = on;
-        if (on) {
-            pttLines_ = linesEpoch_;
-            pttSince_ = clock_.now();
-        }
-        return settled(Line::Ptt, on, lines_.setPtt(on, error));
+        if (!on)
+            return pttOff(error);
+        pttLines_ = linesEpoch_;
+        pttSince_ = clock_.now();
+        return settled(Line::Ptt, true, lines_.setPtt(true, error));
     }
 
     // One key-down or key-up. A key-down needs PTT on, switched on on the
@@ -171,20 +176,29 @@ public:
         std::lock_guard lock(m_);
         pttOn_ = false;
         ++linesEpoch_;
+        // Told once, at the end: a kept port taken back into use owes its
+        // release as a port in use, not released in between.
+        const bool owedBefore = owed();
+        holdTell_ = true;
         QString error;
         bool ok = releaseAll(&error);
         if (change) {
             change();
             // What failed before the change may hold after it, on the same
-            // port or on one kept for it.
-            QString after;
+            // port or on one kept for it. The kept ones first: a port given
+            // up is owed before the lines in use are found released.
+            QString kept, after;
+            const bool keptOk = releaseKept(&kept);
             const bool afterOk = releaseAll(&after);
-            if (ok && !afterOk)
-                error = after;
-            ok = afterOk;
+            if (ok && !(keptOk && afterOk))
+                error = keptOk ? after : kept;
+            ok = keptOk && afterOk;
         }
+        holdTell_ = false;
         if (!ok)
             tell_(false, error);
+        else if (owedBefore && !owed())
+            tell_(true, QString());
     }
 
     void wake() {
@@ -200,17 +214,47 @@ public:
     }
 
 private:
-    bool owed() const { return owed_[0] || owed_[1]; }
+    bool owed() const { return owed_[0] || owed_[1] || keptOwed_; }
 
     // Under m_: key up, then PTT down, on every line in use. False when
     // either failed; *error holds the first error.
     bool releaseAll(QString *error) {
         QString cw, ptt;
         const bool cwOk = settled(Line::Cw, false, lines_.setCw(false, &cw));
-        const bool pttOk = settled(Line::Ptt, false, lines_.setPtt(false, &ptt));
+        // Where the key-up failed, PTT stays on, owed.
+        const bool pttOk = cwOk ? pttOff(&ptt) : settled(Line::Ptt, false, false);
         if (!cwOk || !pttOk)
             *error = !cwOk ? cw : ptt;
         return cwOk && pttOk;
+    }
+
+    // Under m_: PTT down on every line in use, once no key-up is owed; a
+    // key-up owed is tried first. While it fails PTT stays on (and owed).
+    bool pttOff(QString *error) {
+        if (owed_[int(Line::Cw)]) {
+            QString cw;
+            if (!settled(Line::Cw, false, lines_.setCw(false, &cw))) {
+                if (error)
+                    *error = cw;
+                return settled(Line::Ptt, false, false);
+            }
+        }
+        return settled(Line::Ptt, false, lines_.setPtt(false, error));
+    }
+
+    // Under m_, outside every transmission: the ports kept for their
+    // release tried once more.
+    bool releaseKept(QString *error) {
+        const bool ok = lines_.releaseKept(error);
+        const bool anyBefore = owed();
+        const bool wasOwed = std::exchange(keptOwed_, !ok);
+        if (keptOwed_ && !wasOwed) {
+            startRetrier();
+            retryCv_.notify_all();
+        }
+        if (anyBefore && !owed() && !holdTell_)
+            tell_(true, QString());
+        return ok;
     }
 
     // Under m_, after each line change: the line's release owed or not as
@@ -225,7 +269,7 @@ private:
             startRetrier();
             retryCv_.notify_all();
         }
-        if (anyBefore && !owed())
+        if (anyBefore && !owed() && !holdTell_)
             tell_(true, QString());
         return ok;
     }
@@ -244,10 +288,11 @@ private:
     }
 
     // The retrier's thread: sleeps while nothing is owed or a transmission
-    // holds PTT, else tries what is owed every kReleaseRetry: key up first,
-    // and PTT down only once key up has held. PTT down with the key still
-    // down would leave the key keyed without PTT (on the parallel port the
-    // register written for PTT carries the key-down bits too).
+    // holds PTT, else tries what is owed every kReleaseRetry: the kept
+    // ports, and on the lines in use key up first, and PTT down only once
+    // key up has held. PTT down with the key still down would leave the key
+    // keyed without PTT (on the parallel port the register written for PTT
+    // carries the key-down bits too).
     void retryReleases() {
         std::unique_lock lock(m_);
         while (!ending_) {
@@ -260,10 +305,10 @@ private:
             if (!retryDue())
                 continue;
             QString ignored;
-            if (owed_[int(Line::Cw)] && !settled(Line::Cw, false, lines_.setCw(false, &ignored)))
-                continue;
-            if (owed_[int(Line::Ptt)])
-                settled(Line::Ptt, false, lines_.setPtt(false, &ignored));
+            if (keptOwed_)
+                releaseKept(&ignored);
+            if (owed_[int(Line::Cw)] || owed_[int(Line::Ptt)])
+                pttOff(&ignored);
         }
     }
 
@@ -280,6 +325,8 @@ private:
     quint64 linesEpoch_ = 0;        // counts the changes of the lines
     quint64 pttLines_ = 0;          // the epoch PTT was last switched on in
     bool owed_[2] = {false, false}; // by Line: a release failed and has not held since
+    bool keptOwed_ = false;         // a port kept for its release has not let go yet
+    bool holdTell_ = false;         // a change of the lines tells at its end
     bool ending_ = false;
     std::condition_variable retryCv_;
     std::thread retrier_; // started at the first failed release, under m_

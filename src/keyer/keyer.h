@@ -25,20 +25,25 @@
 //   change of the lines (changeLines); a keyer finding it otherwise ends
 //   without keying.
 // - Whatever ends a keyer (text done, stop, a line error, shutdown) its finish
-//   step runs: the key is released, PTT goes off when no other keyer waits,
-//   the idle flag is set, the text emptied and the speed restored from the
+//   step runs: the key is released, PTT goes off when no other keyer waits
+//   (and only once the key-up has held: while it fails PTT stays on), the
+//   idle flag is set, the text emptied and the speed restored from the
 //   speed box (macro and line keyers), and keyerFinished is emitted; an error
 //   is also emitted as keyerError.
 // - A release (key up, PTT down) that fails, wherever it was asked for, is
 //   tried again on a thread of the Keyer's own, every 100 ms while no
 //   transmission holds PTT, key up first and PTT down only once key up has
-//   held, until it holds on the lines (a port given up while its release is
-//   owed is kept for it, see StationLines) or the Keyer is destroyed. The
-//   retries switch nothing on and take the same lock as every other line
-//   change, so they never fall inside a transmission. A release that fails
-//   at a change of the lines is told as releaseFailed, and the end of every
-//   failure, once all that was owed has held, as releaseHeld (always after
-//   the keyerError or releaseFailed of that failure).
+//   held, until it holds on the lines or the Keyer is destroyed. A port
+//   given up while its release is owed is kept for it by the lines (see
+//   KeyLines::releaseKept): that thread alone tries it, between
+//   transmissions and after a change of the lines, so a kept port that
+//   fails never stops or fails the keying on the lines in use. The retries
+//   switch nothing on and take the same lock as every other line change,
+//   so they never fall inside a transmission. A release that fails at a
+//   change of the lines (a kept port's among them) is told as
+//   releaseFailed, and the end of every failure, once all that was owed has
+//   held, as releaseHeld (always after the keyerError or releaseFailed of
+//   that failure).
 
 #include "keyer/cwtiming.h"
 #include "keyer/keyerclock.h"

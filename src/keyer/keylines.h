@@ -3,11 +3,11 @@
 // down), as the keyer sees them.
 //
 // Threading contract: one KeyLines object is owned by the keyer facade's
-// owner and outlives the facade. setPtt and setCw are called from keyer
-// threads (the facade's release retrier among them) and from the main
-// thread; implementations serialise them themselves. A false result means
-// the line could not be set (an unplugged adapter, a port error); the error
-// text says why.
+// owner and outlives the facade. setPtt, setCw and releaseKept are called
+// from keyer threads (the facade's release retrier among them) and from the
+// main thread; implementations serialise them themselves. A false result
+// means the line could not be set (an unplugged adapter, a port error); the
+// error text says why.
 
 #include <QString>
 
@@ -21,8 +21,17 @@ namespace keyer {
 class KeyLines {
 public:
     virtual ~KeyLines() = default;
+    // The lines in use only: a port given up is never touched here.
     virtual bool setPtt(bool on, QString *error) = 0;
     virtual bool setCw(bool down, QString *error) = 0;
+    // Brings the ports given up while their release was owed (kept for it)
+    // to rest, each key up first: true when none is kept any more. What
+    // these ports do never changes what setPtt and setCw report, so only a
+    // caller outside every transmission tries them.
+    virtual bool releaseKept(QString *error) {
+        (void)error;
+        return true;
+    }
 };
 
 enum class Line { Ptt, Cw };

@@ -64,27 +64,44 @@ StationLines::~StationLines() {
 }
 
 bool StationLines::releaseAll(QString *error) {
-    QString cwError, pttError, idleError;
+    QString cwError, pttError, idleError, keptError;
     const bool cw = setCw(false, &cwError);
-    const bool ptt = setPtt(false, &pttError);
+    // PTT stays on where the key-up failed.
+    const bool ptt = cw && setPtt(false, &pttError);
     const bool idle = idlePort(*lptPort(), &idleError);
+    const bool kept = releaseKept(&keptError);
     if (error)
-        *error = !cw ? cwError : !ptt ? pttError : idleError;
-    return cw && ptt && idle;
+        *error = !cw ? cwError : !ptt ? pttError : !idle ? idleError : keptError;
+    return cw && ptt && idle && kept;
 }
 
 bool StationLines::keptPorts() const {
     std::lock_guard lock(m_);
-    return !keptLpt_.empty();
+    return !keptLpt_.empty() || (!settings_.lpt && (lptOwed_[LptPtt] || lptOwed_[LptCw]));
 }
 
 bool StationLines::releaseKept(QString *error) {
     std::vector<std::shared_ptr<platform::TLptPortConnection>> kept;
+    std::shared_ptr<platform::TLptPortConnection> switchedOff;
     {
         std::lock_guard lock(m_);
         kept = keptLpt_;
+        // The chosen port with "LPT" off still owes what failed on it.
+        if (!settings_.lpt && (lptOwed_[LptPtt] || lptOwed_[LptCw]))
+            switchedOff = lpt_;
     }
     bool ok = true;
+    if (switchedOff) {
+        QString why;
+        const bool done = idlePort(*switchedOff, &why);
+        settleLpt(LptCw, *switchedOff, false, done);
+        settleLpt(LptPtt, *switchedOff, false, done);
+        if (!done) {
+            if (error)
+                *error = why;
+            ok = false;
+        }
+    }
     std::vector<platform::TLptPortConnection *> held;
     for (const auto &port : kept) {
         QString why;
@@ -202,9 +219,9 @@ bool StationLines::setRole(const QString &role, bool on, QString *error) {
     return ok || !serial_.isOpen();
 }
 
-StationLines::LptInUse StationLines::lptInUse(LptLine line) const {
+StationLines::LptInUse StationLines::lptInUse() const {
     std::lock_guard lock(m_);
-    return {settings_.lpt, lptOwed_[line], lpt_};
+    return {settings_.lpt, lpt_};
 }
 
 void StationLines::settleLpt(LptLine line, const platform::TLptPortConnection &port, bool on,
@@ -216,18 +233,9 @@ void StationLines::settleLpt(LptLine line, const platform::TLptPortConnection &p
 }
 
 bool StationLines::setPtt(bool on, QString *error) {
-    const auto [lptOn, owed, port] = lptInUse(LptPtt);
+    const auto [lptOn, port] = lptInUse();
     bool ok = true;
-    // A port kept for its release is released with every release.
-    QString keptError;
-    if (!on && !releaseKept(&keptError)) {
-        ok = false;
-        if (error)
-            *error = keptError;
-    }
-    // A release the port still owes is tried even once "LPT" is off: the
-    // port is still held, and its transmitter may still be keyed.
-    if ((lptOn || (owed && !on)) && port->Ready()) {
+    if (lptOn && port->Ready()) {
         int err = 0;
         const bool done = DriveLptPins(*port, kLptPttPins, on, &err);
         settleLpt(LptPtt, *port, on, done);
@@ -247,15 +255,9 @@ bool StationLines::setPtt(bool on, QString *error) {
 }
 
 bool StationLines::setCw(bool down, QString *error) {
-    const auto [lptOn, owed, port] = lptInUse(LptCw);
+    const auto [lptOn, port] = lptInUse();
     bool ok = true;
-    QString keptError;
-    if (!down && !releaseKept(&keptError)) {
-        ok = false;
-        if (error)
-            *error = keptError;
-    }
-    if ((lptOn || (owed && !down)) && port->Ready()) {
+    if (lptOn && port->Ready()) {
         int strobeErr = 0, pinsErr = 0;
         const bool strobe = DriveLptPin(*port, kLptStrobePin, !down, &strobeErr);
         const bool pins = DriveLptPins(*port, kLptCwPins, down, &pinsErr);

@@ -4,11 +4,11 @@
 //
 // Threading contract: owned with the keyer by the station (see station.h).
 // setSettings() and setLptPorts() run on the main thread whenever the ports
-// dialog changes; setPtt() and setCw() run on keyer threads, on the keyer's
-// thread that retries failed releases, and on the main thread, and take the
-// settings at each call from a copy made under a lock, so a change in the
-// dialog applies from the next line change on. Each port serialises its own
-// register and line changes.
+// dialog changes; setPtt(), setCw() and releaseKept() run on keyer threads,
+// on the keyer's thread that retries failed releases, and on the main
+// thread, and take the settings at each call from a copy made under a lock,
+// so a change in the dialog applies from the next line change on. Each port
+// serialises its own register and line changes.
 
 #include "keyer/keylines.h"
 #include "keyer/lptpins.h"
@@ -41,7 +41,8 @@ public:
 
     // `connect` opens the parallel port a device path names (tests pass fakes).
     explicit StationLines(platform::SerialLines &serial, LptConnect connect = {});
-    // Leaves every line in use key up, then PTT down, and the parallel port idle.
+    // Leaves every line in use key up, then PTT down, the parallel port idle
+    // and the kept ports released where they let it hold.
     ~StationLines() override;
     // The same, as the program ends: false when it did not hold, *error
     // saying why (the caller tells the operator).
@@ -62,16 +63,16 @@ public:
     // CW: pin 1 low and pins 2 to 5 and 17 high on key-down (the reverse on
     // key-up) when "LPT" is on; RTS and DTR with the role "CW" when "COM" is on.
     bool setCw(bool down, QString *error) override;
-    // A release of either that failed on the chosen parallel port is owed to
-    // it until it holds: with "LPT" switched off since, the port is still
-    // held, so setPtt(false) and setCw(false) still try it there. A port
-    // given up for another (another address, another serial device, "COM"
-    // off) whose lines cannot be brought to rest is kept, still held, and
-    // every setPtt(false) and setCw(false) tries it again, key up first and
-    // PTT down once key up has held, until it holds; then it is let go.
+    // Both act on the ports in use only. A port given up while its lines
+    // cannot be brought to rest (another address, another serial device,
+    // "COM" off, or "LPT" off on the chosen parallel port after a release
+    // failed on it) is kept, still held, and only releaseKept() tries it
+    // again, key up first and PTT down once key up has held, until it
+    // holds; then a port given up for another is let go (closed).
+    bool releaseKept(QString *error) override;
 
-    // Whether a port is kept so (a parallel one; the serial ones are the
-    // serial back-end's).
+    // Whether a parallel port is kept so (the serial ones are the serial
+    // back-end's).
     bool keptPorts() const;
 
     // Brings the chosen port to idle, whether or not "LPT" is on: key up
@@ -82,21 +83,17 @@ public:
 private:
     void reselectLpt(); // main thread
     bool setRole(const QString &role, bool on, QString *error);
-    // Tries the ports kept for their release; false while any still fails.
-    bool releaseKept(QString *error);
 
     platform::SerialLines &serial_;
     LptConnect connect_;
     // The parallel-port choice and connection, taken together under the lock
-    // (the keyer threads key while the dialog may change them). `owed`: a
-    // release of that line on the port failed and has not held since.
+    // (the keyer threads key while the dialog may change them).
     struct LptInUse {
         bool on;
-        bool owed;
         std::shared_ptr<platform::TLptPortConnection> port;
     };
     enum LptLine { LptPtt, LptCw };
-    LptInUse lptInUse(LptLine line) const;
+    LptInUse lptInUse() const;
     // Records how a change of the line on `port` went: a failed release is
     // owed until a release or a key-down on the same port holds.
     void settleLpt(LptLine line, const platform::TLptPortConnection &port, bool on, bool ok);
@@ -106,7 +103,9 @@ private:
     QList<LptPortInfo> ports_;
     QString lptDevice_;
     std::shared_ptr<platform::TLptPortConnection> lpt_;
-    bool lptOwed_[2] = {false, false}; // by LptLine, for lpt_
+    // By LptLine, for lpt_: a release of that line on it failed and has not
+    // held since (with "LPT" off, the port is kept for it).
+    bool lptOwed_[2] = {false, false};
     // Parallel ports given up whose release has not held yet.
     std::vector<std::shared_ptr<platform::TLptPortConnection>> keptLpt_;
 };

@@ -4,11 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <poll.h>
@@ -79,16 +82,31 @@ linerelease::Release lastResort(const SerialLine::ModemIoctl &io, int fd,
 }
 } // namespace
 
-QString serialLockFile(const QString &portName, qint64 pid) {
-    // Where Qt SerialPort looks, in its order: the first folder that holds
-    // the port's lock file is the one it locked.
-    static constexpr const char *kDirs[] = {"/var/lock",         "/etc/locks", "/var/spool/locks",
-                                            "/var/spool/uucp",   "/tmp",       "/var/tmp",
-                                            "/var/lock/lockdev", "/run/lock"};
+const QStringList &serialLockDirs() {
+    static const QStringList dirs{QStringLiteral("/var/lock"),
+                                  QStringLiteral("/etc/locks"),
+                                  QStringLiteral("/var/spool/locks"),
+                                  QStringLiteral("/var/spool/uucp"),
+                                  QStringLiteral("/tmp"),
+                                  QStringLiteral("/var/tmp"),
+                                  QStringLiteral("/var/lock/lockdev"),
+                                  QStringLiteral("/run/lock")};
+    return dirs;
+}
+
+namespace {
+QString lockFileName(const QString &portName) {
     QString name = portName;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    for (const char *dir : kDirs) {
-        QFile f(QLatin1String(dir) + QStringLiteral("/LCK..") + name);
+    return QStringLiteral("LCK..") + name;
+}
+} // namespace
+
+QString serialLockFile(const QString &portName, qint64 pid) {
+    // The first folder that holds the port's lock file is the one Qt
+    // SerialPort locked.
+    for (const QString &dir : serialLockDirs()) {
+        QFile f(dir + QLatin1Char('/') + lockFileName(portName));
         if (!f.open(QIODevice::ReadOnly))
             continue;
         bool ok = false;
@@ -96,6 +114,59 @@ QString serialLockFile(const QString &portName, qint64 pid) {
         return ok && owner == pid ? f.fileName() : QString();
     }
     return {};
+}
+
+QString serialLockPath(const QString &portName, const QStringList &dirs) {
+    // Qt SerialPort's choice: the first readable folder that holds the file
+    // or may take it.
+    for (const QString &dir : dirs) {
+        const QFileInfo info(dir);
+        const QString path = dir + QLatin1Char('/') + lockFileName(portName);
+        if (info.isReadable() && (QFile::exists(path) || info.isWritable()))
+            return path;
+    }
+    return {};
+}
+
+bool clearStaleSerialLock(const QString &lockPath, QString *problem) {
+    QFile f(lockPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // none (or none this user could read: Qt SerialPort decides)
+    const QByteArray content = f.read(4096);
+    f.close();
+    const QList<QByteArray> lines = content.split('\n');
+    bool ok = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == qint64(::getpid()))
+        return true; // names no other process: left to Qt SerialPort's own rule
+    const QString program = QString::fromUtf8(lines.value(1).trimmed());
+    const QString host = QString::fromUtf8(lines.value(2).trimmed());
+    // A process of another machine (a shared lock folder) cannot be looked
+    // for here: it counts as alive.
+    const bool elsewhere = !host.isEmpty() && host != QSysInfo::machineHostName();
+    if (elsewhere || ::kill(pid_t(pid), 0) == 0 || errno == EPERM) {
+        if (problem) {
+            const QString owner = program.isEmpty() ? QStringLiteral("іншою програмою")
+                                                    : QStringLiteral("програмою «%1»").arg(program);
+            *problem =
+                QStringLiteral("порт зайнятий %1 (процес %2%3; файл блокування %4)")
+                    .arg(owner, QString::number(pid),
+                         elsewhere ? QStringLiteral(" на машині ") + host : QString(), lockPath);
+        }
+        return false;
+    }
+    // Its process is gone: the lock is taken over. Removed only as it was
+    // read, so that a lock another program has just made stays.
+    if (f.open(QIODevice::ReadOnly) && f.read(4096) == content) {
+        f.close();
+        if (!f.remove()) {
+            if (problem)
+                *problem = QStringLiteral("не вдалося вилучити застарілий файл блокування %1: %2")
+                               .arg(lockPath, f.errorString());
+            return false;
+        }
+    }
+    return true;
 }
 
 SerialLine::SerialLine(ModemIoctl modemIoctl)
@@ -129,29 +200,33 @@ bool SerialLine::open(QString *error) {
     if (isOpen())
         return true;
     closeReleased();
+    QSerialPort *keptPort = nullptr;
     {
-        // The device of a port kept for its release is taken back, lines
-        // and all: its release goes on as that of the port in use.
         std::lock_guard lock(m_);
         const auto it = std::find_if(kept_.begin(), kept_.end(),
                                      [&](const Kept &k) { return k.name == setup_.portName; });
         if (it != kept_.end()) {
-            Kept k = std::move(*it);
-            kept_.erase(it);
-            applySetup(*k.port);
-            QObject::disconnect(k.port.get(), &QSerialPort::errorOccurred, context_.get(), nullptr);
-            connectPort(k.port.get());
-            port_ = std::move(k.port);
-            fd_ = k.fd;
-            openName_ = k.name;
-            releaseId_ = k.releaseId;
-            lastOn_ = std::move(k.lastOn);
-            return true;
+            keptPort = it->port.get();
+            // Its error signal takes the lock (keptError): cut while the
+            // port is set up below, without the lock.
+            QObject::disconnect(keptPort, &QSerialPort::errorOccurred, context_.get(), nullptr);
         }
     }
+    if (keptPort)
+        return takeBack(keptPort, error);
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(setup_.portName);
-    applySetup(*port);
+    applySetup(*port, nullptr); // stored until the port opens, which applies it
+    // Qt SerialPort's stale-lock rule takes some live locks of other
+    // programs for stale (one that names no program, as most serial
+    // programs write them): a lock whose process lives is refused here, so
+    // that two programs never drive the same lines.
+    QString lockProblem;
+    if (!clearStaleSerialLock(serialLockPath(port->portName()), &lockProblem)) {
+        if (error)
+            *error = setup_.portName + QStringLiteral(": ") + lockProblem;
+        return false;
+    }
     if (!port->open(QIODevice::ReadWrite)) {
         if (error)
             *error = setup_.portName + QStringLiteral(": ") + port->errorString();
@@ -191,17 +266,51 @@ bool SerialLine::open(QString *error) {
     return true;
 }
 
-void SerialLine::applySetup(QSerialPort &port) const {
-    port.setBaudRate(setup_.baudRate);
-    port.setDataBits(setup_.dataBits);
-    port.setParity(setup_.parity);
-    port.setStopBits(setup_.stopBits);
-    port.setFlowControl(QSerialPort::NoFlowControl);
+bool SerialLine::takeBack(QSerialPort *port, QString *error) {
+    // The device of a port kept for its release is taken back, lines and
+    // all: its release goes on as that of the port in use. It stays among
+    // the kept ones (tried by releaseKept) until its set-up has held. Only
+    // this thread removes kept ports, so it is still there after.
+    QString why;
+    const bool ok = applySetup(*port, &why);
+    std::lock_guard lock(m_);
+    const auto it = std::find_if(kept_.begin(), kept_.end(),
+                                 [&](const Kept &k) { return k.port.get() == port; });
+    if (!ok) {
+        connectKept(port);
+        if (error)
+            *error = it->name + QStringLiteral(": пристрій не прийняв налаштувань порту (") + why +
+                     QLatin1Char(')');
+        return false;
+    }
+    Kept k = std::move(*it);
+    kept_.erase(it);
+    connectPort(port);
+    port_ = std::move(k.port);
+    fd_ = k.fd;
+    openName_ = k.name;
+    releaseId_ = k.releaseId;
+    lastOn_ = std::move(k.lastOn);
+    return true;
+}
+
+bool SerialLine::applySetup(QSerialPort &port, QString *error) const {
+    const bool ok = port.setBaudRate(setup_.baudRate) && port.setDataBits(setup_.dataBits) &&
+                    port.setParity(setup_.parity) && port.setStopBits(setup_.stopBits) &&
+                    port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok && error)
+        *error = port.errorString();
+    return ok;
 }
 
 void SerialLine::connectPort(QSerialPort *port) {
     QObject::connect(port, &QSerialPort::errorOccurred, context_.get(),
                      [this](QSerialPort::SerialPortError e) { portError(e); });
+}
+
+void SerialLine::connectKept(QSerialPort *port) {
+    QObject::connect(port, &QSerialPort::errorOccurred, context_.get(),
+                     [this, port](QSerialPort::SerialPortError e) { keptError(port, e); });
 }
 
 bool SerialLine::linesOff(int fd, QString *error) {
@@ -236,10 +345,8 @@ void SerialLine::close() {
             // Its lines would not go off on a device still there: it is
             // kept, held, until releaseKept() brings them off, or until the
             // device goes away.
-            QSerialPort *p = port.get();
-            QObject::disconnect(p, &QSerialPort::errorOccurred, context_.get(), nullptr);
-            QObject::connect(p, &QSerialPort::errorOccurred, context_.get(),
-                             [this, p](QSerialPort::SerialPortError e) { keptError(p, e); });
+            QObject::disconnect(port.get(), &QSerialPort::errorOccurred, context_.get(), nullptr);
+            connectKept(port.get());
             kept_.push_back({std::move(port), fd, releaseId, openName_, lastOn_});
             lastOn_ = std::make_shared<std::atomic<int>>(0);
             return;

@@ -5,9 +5,11 @@
 // the open descriptor, which the kernel serialises per port.
 //
 // Threading contract: open(), close() and setSetup() belong to the main
-// thread (Qt SerialPort is a QObject of that thread). setDtr() and setRts()
-// may be called from any thread (keyer threads key CW); they and close() run
-// under one lock, so a line is never switched on a port being closed.
+// thread (Qt SerialPort is a QObject of that thread). setDtr(), setRts() and
+// releaseKept() may be called from any thread (keyer threads key CW); they
+// and close() run under one lock, so a line is never switched on a port
+// being closed. No call of a port that may emit its signals is made under
+// that lock: their handlers take it.
 //
 // A device that hangs up (an adapter pulled) or fails is closed at once and
 // its lost handler told, once, on the main thread: the port never stays
@@ -18,7 +20,13 @@
 // A port closed while its lines cannot be brought off (the device is still
 // there, its writes fail) is kept open, held, though no longer in use:
 // releaseKept() tries it again and lets it go once both lines are off.
-// Opening the same device again takes it back.
+// Opening the same device again takes it back, once the device takes the
+// port's set-up; where it does not, the open fails and the port stays kept.
+//
+// A port that another live process has locked (a lock file in the plain
+// form "<pid>\n" most serial programs write, or Qt's "<pid>\n<program>\n
+// <host>\n") is refused, naming that program where the file says it; a
+// lock whose process is gone is taken over.
 //
 // For the last resort (linerelease.h) each open or kept port registers the
 // release of its lines and the removal of Qt SerialPort's lock file for it
@@ -65,6 +73,20 @@ public:
 // first of the system's lock folders holding one, when its first line is
 // the process id `pid`; empty otherwise.
 QString serialLockFile(const QString &portName, qint64 pid);
+
+// The lock folders Qt SerialPort looks in, in its order.
+const QStringList &serialLockDirs();
+// The lock file Qt SerialPort uses for a port (its portName(), "ttyUSB0",
+// "pts/3"): "LCK..<name>" in the first readable folder of `dirs` that holds
+// it or may take it; empty when none does.
+QString serialLockPath(const QString &portName, const QStringList &dirs = serialLockDirs());
+// Whether the lock file at `lockPath` leaves the port to this process:
+// true when there is none, when it names no other process, or when its
+// process is gone (the file is then removed, unless it changed meanwhile).
+// False while its process lives, or runs on another machine, or when a
+// stale one cannot be removed: *problem then says which program (where the
+// file names it), its process id and the file, in the operator's words.
+bool clearStaleSerialLock(const QString &lockPath, QString *problem);
 
 // What the serial set-up offers for the current run. The defaults are the
 // program's built-in ones: the first serial port, 9600 baud, 8 data bits,
@@ -129,8 +151,13 @@ private:
     void closeReleased();                                                  // main thread
     void keptError(QSerialPort *port, QSerialPort::SerialPortError error); // main thread
     void connectPort(QSerialPort *port);
-    // The set-up's baud rate, data bits, parity and stop bits, no flow control.
-    void applySetup(QSerialPort &port) const;
+    void connectKept(QSerialPort *port);
+    // Main thread, without the lock: a kept port taken back into use.
+    bool takeBack(QSerialPort *port, QString *error);
+    // The set-up's baud rate, data bits, parity and stop bits, no flow
+    // control; false (with the port's error) when the device refused one.
+    // Without the lock: a refusal emits the port's error signal.
+    bool applySetup(QSerialPort &port, QString *error) const;
 
     ModemIoctl ioctl_;
     SerialSetup setup_;

@@ -239,16 +239,19 @@ private slots:
         QVERIFY(rig.keyer.lineIdle());
     }
 
-    void failingLineReleasesPtt() {
+    void failingKeyUpEndsTheKeyerWithPttKeptOn() {
         Rig rig("150", 0);
         rig.lines.failFrom(Line::Cw, 4); // the key-up of "E" fails (an adapter pulled)
         rig.keyer.sendMacro(">TEST");
         QVERIFY(rig.waitFinished());
         QCOMPARE(rig.errors.count(), 1);
         QVERIFY(rig.errors.at(0).at(0).toString().contains("CW"));
-        const auto edges = rig.lines.edges();
-        QCOMPARE(edges.back().line, Line::Ptt);
-        QCOMPARE(edges.back().level, false);
+        // The key may still be down: PTT stays on while its key-up fails,
+        // through the end of the keyer and the retries that follow.
+        const int tries = rig.lines.calls(Line::Cw);
+        QTRY_VERIFY(rig.lines.calls(Line::Cw) >= tries + 2);
+        QCOMPARE(levelsText(rig.lines.edges()).mid(1), QStringList({"CW on", "CW off", "CW on"}));
+        QCOMPARE(rig.lines.calls(Line::Ptt), 1);
         QVERIFY(rig.keyer.macroIdle());
         QVERIFY(rig.keyer.macroText().isEmpty());
         QCOMPARE(rig.timing.speedFactor(), 3.0); // the speed mark is undone
@@ -265,23 +268,22 @@ private slots:
 
     void failedReleaseIsTriedUntilItHolds_data() {
         QTest::addColumn<int>("line");
-        QTest::addColumn<QStringList>("edges"); // once the line works again
-        // Key-up of "E" fails: PTT goes down all the same, the key follows.
-        QTest::newRow("key-up") << int(Line::Cw)
-                                << QStringList{"PTT on", "CW on", "PTT off", "CW off"};
-        QTest::newRow("PTT off") << int(Line::Ptt)
-                                 << QStringList{"PTT on", "CW on", "CW off", "PTT off"};
+        QTest::addColumn<int>("whileFailing"); // the edges made while the line fails
+        // Key-up of "E" fails: PTT stays on until the key is up.
+        QTest::newRow("key-up") << int(Line::Cw) << 2;
+        QTest::newRow("PTT off") << int(Line::Ptt) << 3;
     }
     void failedReleaseIsTriedUntilItHolds() {
         QFETCH(int, line);
-        QFETCH(QStringList, edges);
+        QFETCH(int, whileFailing);
+        const QStringList edges{"PTT on", "CW on", "CW off", "PTT off"};
         Rig rig("150", 0);
         rig.lines.failFrom(Line(line), 2); // the line's first release
         rig.keyer.sendMacro("E");
         QVERIFY(rig.waitFinished());
         QCOMPARE(rig.errors.count(), 1);
         QVERIFY(rig.errors.at(0).at(1).toBool()); // the transmitter may still be keyed
-        QCOMPARE(levelsText(rig.lines.edges()), edges.mid(0, 3));
+        QCOMPARE(levelsText(rig.lines.edges()), edges.mid(0, whileFailing));
         rig.lines.failFrom(Line(line), 0); // the port works again
         QTRY_COMPARE(levelsText(rig.lines.edges()), edges);
 

@@ -28,6 +28,8 @@ int g_log = -1;
 // The last resort finds every line failing (a port that stopped taking
 // writes): the lines stay as they were, and the warning is written.
 bool g_failAtTheEnd = false;
+// Or only the key-up fails at the end (PTT's writes work).
+bool g_keyUpFailsAtTheEnd = false;
 
 void logLine(const QByteArray &line) {
     const QByteArray l = line + '\n';
@@ -39,6 +41,11 @@ public:
     bool read(quint8 reg, quint8 *v) override { return *v = regs[reg], true; }
     bool write(quint8 reg, quint8 v) override {
         if (g_failAtTheEnd && platform::linerelease::frozen())
+            return false;
+        // A write that lifts a keyed CW pin (2 to 5, 1 or 17).
+        const quint8 cwBits = reg == 0 ? 0x0F : quint8(platform::STROBE | platform::SELECTIN);
+        if (g_keyUpFailsAtTheEnd && platform::linerelease::frozen() &&
+            ((v ^ regs[reg]) & cwBits) != 0)
             return false;
         regs[reg] = v;
         logLine("L " + QByteArray::number(reg) + ' ' + QByteArray::number(v));
@@ -54,13 +61,16 @@ int runChild(int argc, char **argv) {
     g_log = ::open(argv[2], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const QByteArray mode = argv[3];
     g_failAtTheEnd = argc > 4 && std::strcmp(argv[4], "fail") == 0;
+    g_keyUpFailsAtTheEnd = argc > 4 && std::strcmp(argv[4], "keyup") == 0;
     Pty pty;
     platform::SerialLine serial([](int, unsigned long request, int *bits) {
         const char *name = request == TIOCMBIS   ? "BIS"
                            : request == TIOCMBIC ? "BIC"
                            : request == TIOCMSET ? "SET"
                                                  : "GET";
-        if (g_failAtTheEnd && platform::linerelease::frozen()) {
+        if ((g_failAtTheEnd ||
+             (g_keyUpFailsAtTheEnd && request == TIOCMBIC && (*bits & TIOCM_RTS))) &&
+            platform::linerelease::frozen()) {
             errno = EIO;
             return -1;
         }
@@ -100,7 +110,12 @@ int runChild(int argc, char **argv) {
                 QCoreApplication::exit(128 + signal);
             },
             &keyer::releaseAsLastResort);
-        keyer.sendMacro(QString("PARIS ").repeated(200));
+        // Where only the key-up fails, dashes of 1.7 s (the slowest speed a
+        // speed mark gives): the last resort, a grace time after the signal
+        // that found the key down, finds it down still.
+        keyer.sendMacro(g_keyUpFailsAtTheEnd
+                            ? QString(20, QLatin1Char('<')) + QString("0").repeated(20)
+                            : QString("PARIS ").repeated(200));
         if (mode == "hang")
             QTimer::singleShot(0, [] {
                 for (;;)
@@ -152,6 +167,11 @@ struct Replay {
             }
         }
     }
+    // CW keyed on both ports as the log leaves them.
+    bool keyedNow() const {
+        return rts && (data & 0x0F) && (control & platform::STROBE) &&
+               !(control & platform::SELECTIN);
+    }
     bool released() const {
         return !dtr && !rts && data == 0 &&
                (control & (platform::STROBE | platform::INIT | platform::SELECTIN)) ==
@@ -167,33 +187,39 @@ private slots:
     void everySignalReleasesTheLines_data() {
         QTest::addColumn<int>("signal");
         QTest::addColumn<QString>("mode");
-        QTest::addColumn<bool>("failing"); // the last resort's writes fail
+        // The last resort's writes: "keep" (they work), "fail" (all fail) or
+        // "keyup" (only those lifting the key fail).
+        QTest::addColumn<QString>("writes");
         const std::pair<const char *, int> signals_[] = {
             {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
         for (const auto &[name, sig] : signals_)
             for (const char *mode : {"answer", "hang", "twice"})
-                QTest::addRow("%s, %s", name, mode) << sig << QString::fromLatin1(mode) << false;
-        QTest::newRow("SIGTERM, hang, the lines fail") << SIGTERM << "hang" << true;
+                QTest::addRow("%s, %s", name, mode) << sig << QString::fromLatin1(mode) << "keep";
+        QTest::newRow("SIGTERM, hang, the lines fail") << SIGTERM << "hang"
+                                                       << "fail";
+        QTest::newRow("SIGTERM, hang, the key-up fails") << SIGTERM << "hang"
+                                                         << "keyup";
     }
     void everySignalReleasesTheLines() {
         QFETCH(int, signal);
         QFETCH(QString, mode);
-        QFETCH(bool, failing);
+        QFETCH(QString, writes);
         QTemporaryDir dir;
         const QString logPath = dir.filePath("lines.log");
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         // In "twice" the main thread hangs too: the second signal, not the
         // grace time, releases the lines.
-        child.start(
-            QCoreApplication::applicationFilePath(),
-            {"--child", logPath, mode == "answer" ? "answer" : "hang", failing ? "fail" : "keep"});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--child", logPath, mode == "answer" ? "answer" : "hang", writes});
         QVERIFY(child.waitForStarted());
         auto log = [&] {
             QFile f(logPath);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
         QTRY_VERIFY_WITH_TIMEOUT(Replay(log()).keyDown, 10000);
+        if (writes == "keyup")
+            QTRY_VERIFY_WITH_TIMEOUT(Replay(log()).keyedNow(), 10000);
         // Qt SerialPort's lock file for the child's port: there while it
         // runs, gone however it ends.
         const QString port = Replay(log()).port;
@@ -210,8 +236,10 @@ private slots:
         QCOMPARE(child.exitCode(), 128 + signal);
         const Replay r(log());
         QVERIFY2(r.fault.isEmpty(), r.fault.constData());
-        // No window is left to tell of a release that did not hold.
+        // No window is left to tell of a release that did not hold; where
+        // only the key-up failed, the key stays down with PTT on.
         const QString stderrText = QString::fromUtf8(child.readAllStandardError());
+        const bool failing = writes != "keep";
         QCOMPARE(stderrText.contains(QString::fromUtf8(kReleaseWarning)), failing);
         QVERIFY2(r.released() != failing, log().right(400).constData());
         QCOMPARE(platform::serialLockFile(port, pid), QString());

@@ -2,13 +2,45 @@
 
 #include "platform/pty.h"
 
+#include <QSysInfo>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
+#include <dlfcn.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace platform;
+
+namespace {
+
+// The settings calls of one descriptor fail while it is set here: Qt
+// SerialPort sets a port up through tcsetattr, which this program's own
+// definition below takes first.
+std::atomic<int> g_settingsFailFd{-1};
+
+} // namespace
+
+extern "C" int tcsetattr(int fd, int action, const struct termios *t) {
+    using Real = int (*)(int, int, const struct termios *);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "tcsetattr"));
+    if (fd == g_settingsFailFd) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, action, t);
+}
 
 namespace {
 
@@ -16,6 +48,81 @@ struct Call {
     unsigned long request;
     int bits;
 };
+
+// Ends the test run when a call under watch does not return in time (a
+// thread waiting on a lock it holds itself never would).
+class Watchdog {
+public:
+    explicit Watchdog(const char *what) : what_(what) {
+        thread_ = std::thread([this] {
+            std::unique_lock lock(m_);
+            if (!cv_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
+                std::fprintf(stderr, "%s did not return\n", what_);
+                std::abort();
+            }
+        });
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    const char *what_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+void useDevice(SerialLine &line, const QString &device) {
+    SerialSetup setup;
+    setup.portName = device;
+    line.setSetup(setup);
+}
+
+// A process id that no process has any more.
+qint64 goneProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// Qt SerialPort's name of a device ("pts/3" for /dev/pts/3).
+QString qtPortName(const QString &device) {
+    QSerialPort port;
+    port.setPortName(device);
+    return port.portName();
+}
+
+// A lock file written by the test, removed however the test ends.
+struct LockFile {
+    QString path;
+    LockFile(const QString &p, const QByteArray &content) : path(p) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(content);
+    }
+    ~LockFile() { QFile::remove(path); }
+    QByteArray content() const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+QByteArray plainLock(qint64 pid) {
+    return QByteArray::number(pid).rightJustified(10, ' ') + '\n';
+}
+
+QByteArray qtLock(qint64 pid, const QByteArray &program, const QByteArray &host) {
+    return QByteArray::number(pid) + '\n' + program + '\n' + host + '\n';
+}
 
 } // namespace
 
@@ -156,6 +263,134 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY(lost.isEmpty());
             QVERIFY(line.isOpen());
+        }
+    }
+
+    void keptPortTakenBackWhileItsSetUpFails() {
+        // The lines would not go off, so the port closed is kept; taking it
+        // back while the device refuses its settings fails with why (no
+        // handler of the port's error waits on the line's lock meanwhile),
+        // and the port stays kept and tried. Once its settings hold it is
+        // taken back.
+        Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
+        std::atomic<bool> linesFail{false};
+        std::atomic<int> portFd{-1};
+        SerialLine line([&](int fd, unsigned long request, int *bits) {
+            portFd = fd;
+            if (linesFail && request == TIOCMBIC) {
+                errno = EIO; // the device is still there
+                return -1;
+            }
+            if (request == TIOCMGET)
+                *bits = 0;
+            return 0;
+        });
+        useDevice(line, pty.slave);
+        QString error;
+        QVERIFY(line.open(&error));
+        QVERIFY(line.setDtr(true, &error));
+        linesFail = true;
+        line.close();
+        QVERIFY(!line.isOpen());
+        QVERIFY(!line.releaseKept(&error)); // kept
+
+        g_settingsFailFd = portFd.load();
+        {
+            const Watchdog watch("open() of a kept port whose settings fail");
+            QVERIFY(!line.open(&error));
+        }
+        g_settingsFailFd = -1;
+        QVERIFY2(error.startsWith(pty.slave) && error.contains(QStringLiteral("налаштувань")),
+                 qPrintable(error));
+        QVERIFY(!line.isOpen());
+        QCoreApplication::processEvents();
+        QVERIFY(!line.releaseKept(&error)); // still kept, still tried
+
+        QVERIFY(line.open(&error)); // the same descriptor, taken back
+        QVERIFY(line.isOpen());
+        QVERIFY(line.releaseKept(&error)); // nothing kept any more
+        linesFail = false;
+        line.close();
+        QVERIFY(!line.isOpen());
+    }
+
+    void foreignLocks_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("free");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QString>("named"); // in the refusal
+        const qint64 live = ::getppid();
+        const qint64 gone = goneProcess();
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        const QString pid = QString::number(live);
+        QTest::newRow("plain, live") << plainLock(live) << false << false
+                                     << QStringLiteral("іншою програмою (процес ") + pid;
+        QTest::newRow("Qt form, live") << qtLock(live, "minicom", host) << false << false
+                                       << QStringLiteral("програмою «minicom» (процес ") + pid;
+        QTest::newRow("Qt form, another machine")
+            << qtLock(gone, "cutecom", "elsewhere.invalid") << false << false
+            << QStringLiteral("«cutecom» (процес %1 на машині elsewhere.invalid").arg(gone);
+        QTest::newRow("plain, gone") << plainLock(gone) << true << true << QString();
+        QTest::newRow("Qt form, gone")
+            << qtLock(gone, "minicom", host) << true << true << QString();
+        QTest::newRow("this process") << plainLock(::getpid()) << true << false << QString();
+        QTest::newRow("no process named")
+            << QByteArray("\x01\x02\x03\x04") << true << false << QString();
+    }
+    void foreignLocks() {
+        // A lock of another program is refused while its process lives,
+        // whichever form it has, and left in place; one whose process is
+        // gone is removed for the port to be locked anew.
+        QFETCH(QByteArray, content);
+        QFETCH(bool, free);
+        QFETCH(bool, removed);
+        QFETCH(QString, named);
+        QTemporaryDir dir;
+        const QString path = serialLockPath(QStringLiteral("ttyUSB0"), {dir.path()});
+        QCOMPARE(path, dir.filePath(QStringLiteral("LCK..ttyUSB0")));
+        QString problem;
+        QVERIFY(clearStaleSerialLock(path, &problem)); // no lock at all
+        const LockFile lock(path, content);
+        QCOMPARE(clearStaleSerialLock(path, &problem), free);
+        QCOMPARE(QFile::exists(path), !removed);
+        if (!removed)
+            QCOMPARE(lock.content(), content);
+        if (!free) {
+            QVERIFY2(problem.contains(named), qPrintable(problem));
+            QVERIFY2(problem.contains(path), qPrintable(problem));
+        }
+    }
+
+    void foreignLockRefusesTheOpen() {
+        // Through the port's own lock folder: a live foreign lock in the
+        // plain form keeps the port closed, told why; a stale one is taken
+        // over, and the port's own lock goes with its close.
+        Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
+        const QString name = qtPortName(pty.slave);
+        const QString path = serialLockPath(name);
+        QVERIFY(!path.isEmpty());
+        SerialLine line([](int, unsigned long request, int *bits) {
+            if (request == TIOCMGET)
+                *bits = 0;
+            return 0;
+        });
+        useDevice(line, pty.slave);
+        QString error;
+        {
+            const LockFile foreign(path, plainLock(::getppid()));
+            QVERIFY(!line.open(&error));
+            QVERIFY(!line.isOpen());
+            QVERIFY2(error.startsWith(pty.slave) && error.contains(path), qPrintable(error));
+            QCOMPARE(foreign.content(), plainLock(::getppid()));
+        }
+        {
+            const LockFile stale(path, plainLock(goneProcess()));
+            QVERIFY2(line.open(&error), qPrintable(error));
+            QCOMPARE(serialLockFile(name, ::getpid()), path);
+            line.close();
+            QVERIFY(!QFile::exists(path));
         }
     }
 

@@ -217,9 +217,15 @@ void TFPorts::loadValues(const keyer::PortsValues &v) {
 }
 
 void TFPorts::probeLpt() {
-    PortsLptPort = env_.openLptPort ? env_.openLptPort() : nullptr;
+    // The probe's connection lives only as long as the probe: a port the
+    // lines do not use (the first one, once another address is chosen) is
+    // not held open by the dialog.
+    const std::unique_ptr<platform::TLptPortConnection> probe =
+        env_.openLptPort ? env_.openLptPort() : nullptr;
     lptProbed_ = true;
-    if (PortsLptPort && PortsLptPort->Ready()) {
+    lptProbeFailed_ = probe && !probe->Ready();
+    lptProbeFailedPath_ = probe ? probe->failedPath() : QString();
+    if (probe && probe->Ready()) {
         lptProblem_.clear();
         ComboBox1->clear();
         ComboBox1->setEditText(QString());
@@ -233,8 +239,7 @@ void TFPorts::probeLpt() {
             ComboBox1->setCurrentIndex(0);
     } else {
         // Told only when the parallel port is chosen for keying, with why.
-        lptProblem_ =
-            PortsLptPort ? platform::lptProblem(*PortsLptPort) : platform::lptProblemText({}, 0);
+        lptProblem_ = probe ? platform::lptProblem(*probe) : platform::lptProblemText({}, 0);
     }
     updateKeyingSettings();
 }
@@ -243,7 +248,7 @@ void TFPorts::CheckBox2Click() {
     // With no usable port when the dialog looked (none there, no permission,
     // another program holding it), the ports are looked for again: the
     // module may be loaded, the permission given or the port let go now.
-    if (CheckBox2->isChecked() && PortsLptPort && !PortsLptPort->Ready())
+    if (CheckBox2->isChecked() && lptProbeFailed_)
         probeLpt();
     updateKeyingSettings();
 }
@@ -263,8 +268,8 @@ void TFPorts::checkLpt() {
             return;
         failedPath = chosen->failedPath();
         why = platform::lptProblem(*chosen);
-    } else if (PortsLptPort) {
-        failedPath = PortsLptPort->failedPath();
+    } else {
+        failedPath = lptProbeFailedPath_;
     }
     const QString port = failedPath.isEmpty()
                              ? QStringLiteral("Паралельний порт")

@@ -10,7 +10,8 @@
 // device or address, another role) stops any sending first, key up and PTT
 // down on every line in use. A port given up while its lines cannot be
 // brought to rest (its writes fail) stays held, and its release is tried
-// again until it holds; the keyer tells the main window, which warns once.
+// again between transmissions until it holds, while the lines in use key
+// as ever; the keyer tells the main window, which warns once.
 // A serial device that hangs up is closed at once: "COM" goes off and the
 // operator is told once which and why.
 //
@@ -63,7 +64,8 @@ struct PortsEnvironment {
     platform::SerialLines *serial = nullptr;
     platform::SerialLine *serialSetup = nullptr; // the set-up of the serial back-end
     keyer::Keyer *keyer = nullptr;
-    // The dialog's own parallel-port connection, and the ports that open.
+    // A probe for a parallel port (held only while the dialog looks), and
+    // the ports that open.
     std::function<std::unique_ptr<platform::TLptPortConnection>()> openLptPort;
     std::function<QList<keyer::LptPortInfo>()> findLptPorts;
     std::function<QStringList()> serialPortNames;
@@ -116,9 +118,12 @@ private:
     void showScheduling(const QString &description);
 
     PortsEnvironment env_;
-    std::unique_ptr<platform::TLptPortConnection> PortsLptPort;
-    QString lptProblem_;     // why no parallel port is usable; empty when one is
-    bool lptProbed_ = false; // the ports have been looked for
+    // What the last look for the parallel ports found (the dialog keeps no
+    // connection of its own open).
+    QString lptProblem_;          // why no parallel port is usable; empty when one is
+    bool lptProbed_ = false;      // the ports have been looked for
+    bool lptProbeFailed_ = false; // no port opened when they were
+    QString lptProbeFailedPath_;  // the device that failed then
     int pttLeadMs_ = 300;
     platform::SerialSetup serialSetup_; // the serial device and framing chosen
 };

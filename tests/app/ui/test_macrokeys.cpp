@@ -254,7 +254,7 @@ private slots:
                  edgesText(schedule({"EE", "AGN?"}, "150", Fixture::kLeadMs)));
     }
 
-    void keyerErrorIsReportedOnceWithPttOff() {
+    void keyerErrorIsReportedOnceWithPttOffAfterTheKeyUp() {
         f.start();
         f.serial->failCw(true);
         Fixture::key(Qt::Key_F1);
@@ -265,10 +265,13 @@ private slots:
         const QString text = MessageBoxes::shown().first().text;
         QVERIFY2(text.startsWith(QStringLiteral("CW: the adapter is gone") + kMayBeKeyed),
                  qPrintable(text));
-        QCOMPARE(edgesText(f.serial->edges()), QStringList({"0 PTT on", "300 PTT off"}));
+        // PTT stays on while the key-up fails, and goes off once it holds.
+        QCOMPARE(edgesText(f.serial->edges()), QStringList({"0 PTT on"}));
         // The speed marks of the failed macro were undone.
         QCOMPARE(app::mainUnit().CwTiming.speedFactor(), 3.0);
         f.serial->failCw(false);
+        QTRY_COMPARE(f.serial->edges().size(), std::size_t(2));
+        QVERIFY(!f.serial->edges().back().level);
         f.serial->clear();
         sendsExactly([] { Fixture::key(Qt::Key_F12); }, "??");
         QCOMPARE(MessageBoxes::shown().size(), 1);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -103,6 +104,29 @@ struct LineLog {
             }
         return n;
     }
+    // The writes to `port` made from `start` to `end` (ns).
+    int writesBetween(const QString &port, qint64 start, qint64 end) {
+        std::lock_guard lock(m);
+        return int(std::count_if(events.begin(), events.end(), [&](const Event &e) {
+            return e.port == port && e.ns >= start && e.ns <= end;
+        }));
+    }
+    // The span of the port's first transmission from event `from` on: its
+    // PTT on to its PTT off (ns); {0, 0} when there was none.
+    std::pair<qint64, qint64> transmission(const QString &port, int from) {
+        std::lock_guard lock(m);
+        qint64 start = 0;
+        for (int i = from; i < int(events.size()); ++i) {
+            const Event &e = events[std::size_t(i)];
+            if (e.port != port)
+                continue;
+            if (e.ptt && !start)
+                start = e.ns;
+            else if (!e.ptt && start)
+                return {start, e.ns};
+        }
+        return {0, 0};
+    }
     // The first write that keyed a line without PTT, or without the lead.
     QString firstFault() {
         std::lock_guard lock(m);
@@ -135,12 +159,13 @@ struct LineLog {
 };
 
 // DTR and RTS as PTT and CW, by the roles in force when they are switched.
-void logSerialLines(LineLog &log, const StationLines &lines, bool dtr, bool rts) {
+void logSerialLines(LineLog &log, const StationLines &lines, bool dtr, bool rts,
+                    const QString &name = QStringLiteral("COM")) {
     const KeyingSettings s = lines.settings();
     auto role = [&](const QString &r) {
         return (s.dtrRole == r && dtr) || (s.rtsRole == r && rts);
     };
-    log.add(QStringLiteral("COM"), role("PTT"), role("CW"));
+    log.add(name, role("PTT"), role("CW"));
 }
 
 // DTR and RTS, each read by the roles in force when it is switched.
@@ -178,12 +203,21 @@ struct Failure {
     std::atomic<bool> armed{false};
     std::atomic<bool> failing{false};
     std::atomic<int> refused{0};
+    std::mutex m;
+    std::vector<qint64> refusedAt; // ns
     // A change that touches the watched lines fails while failing.
     bool refuses(bool touchesWatched) {
         if (!failing || !touchesWatched)
             return false;
         ++refused;
+        std::lock_guard lock(m);
+        refusedAt.push_back(nowNs());
         return true;
+    }
+    int refusedBetween(qint64 start, qint64 end) {
+        std::lock_guard lock(m);
+        return int(std::count_if(refusedAt.begin(), refusedAt.end(),
+                                 [&](qint64 t) { return t >= start && t <= end; }));
     }
     // After a change that went through: watched lines keyed start the failure.
     void changed(bool watchedKeyed) {
@@ -208,6 +242,7 @@ struct LoggedPort {
     // The bits whose keying starts the failure; failMask where none is given.
     std::optional<std::array<quint8, 3>> trigger;
     Failure failure;
+    std::atomic<bool> closed{false}; // the program let the device go
 };
 
 // The register values of the keying pins at rest (pin 17 is inverted).
@@ -216,6 +251,7 @@ constexpr quint8 kIdleRegs[3] = {0x00, 0x00, SELECTIN};
 class LoggedIo final : public platform::LptIo {
 public:
     explicit LoggedIo(LoggedPort *p) : p_(p) {}
+    ~LoggedIo() override { p_->closed = true; }
     bool read(quint8 reg, quint8 *v) override { return *v = p_->regs[reg], true; }
     bool write(quint8 reg, quint8 v) override {
         const quint8 mask = p_->failMask[reg];
@@ -238,6 +274,7 @@ public:
 // the roles in force; the lines of failBits fail as a USB adapter's do
 // (with errno) while its Failure says so.
 struct LoggedModem {
+    QString name = QStringLiteral("COM");
     LineLog *log = nullptr;
     StationLines *lines = nullptr;
     std::atomic<bool> dtr{false};
@@ -267,7 +304,7 @@ struct LoggedModem {
                 rts = on;
         }
         if (lines)
-            logSerialLines(*log, *lines, dtr, rts);
+            logSerialLines(*log, *lines, dtr, rts, name);
         failure.changed(((dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0)) &
                         (triggerBits >= 0 ? triggerBits.load() : failBits.load()));
         return 0;
@@ -323,6 +360,13 @@ struct Bench {
         settings.writeInteger(Key::Ports, "COM", com);
         settings.writeInteger(Key::Ports, "LPT", lpt);
         settings.writeInteger(Key::Ports, "PTTDelay", kLeadMs);
+    }
+    // A macro in whose keying the port's writes start to fail: it ends
+    // with its error, and the keyer is idle again.
+    bool failMidMacro(Failure &failure, QSignalSpy &errors) {
+        failure.armed = true;
+        keyer.sendMacro(QStringLiteral("T"));
+        return errors.wait(5000) && QTest::qWaitFor([this] { return keyer.allIdle(); });
     }
     PortsEnvironment env() {
         PortsEnvironment e;
@@ -600,10 +644,7 @@ private slots:
         const QString name = lpt ? port.path : QStringLiteral("COM");
         QSignalSpy errors(&st.keyer, &Keyer::keyerError);
 
-        failure.armed = true;
-        st.keyer.sendMacro(QStringLiteral("T"));
-        QVERIFY(errors.wait(5000));
-        QTRY_VERIFY(st.keyer.allIdle());
+        QVERIFY(st.failMidMacro(failure, errors));
         QVERIFY(failure.failing);
         QCOMPARE(errors.count(), 1);
         QVERIFY2(errors.at(0).at(1).toBool(), qPrintable(errors.at(0).at(0).toString()));
@@ -628,6 +669,9 @@ private slots:
         }
         QVERIFY(!log->switchedOnFrom(name, ended));
         QCOMPARE(log->keyDowns(name), keyDowns);
+        // Where only the key-up failed, PTT stayed on until it held.
+        QString fault = log->firstFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
         // Nothing is tried any more, and the port keys again as ever.
         log->clear();
@@ -635,7 +679,7 @@ private slots:
         QTRY_VERIFY(st.keyer.allIdle());
         QCOMPARE(log->keyDowns(name), 1);
         QVERIFY(log->atRest(name));
-        const QString fault = log->firstFault();
+        fault = log->firstFault();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(errors.count(), 1);
     }
@@ -690,10 +734,7 @@ private slots:
         QSignalSpy errors(&st.keyer, &Keyer::keyerError);
         QSignalSpy failed(&st.keyer, &Keyer::releaseFailed);
         QSignalSpy held(&st.keyer, &Keyer::releaseHeld);
-        failure.armed = true;
-        st.keyer.sendMacro(QStringLiteral("T"));
-        QVERIFY(errors.wait(5000));
-        QTRY_VERIFY(st.keyer.allIdle());
+        QVERIFY(st.failMidMacro(failure, errors));
         QVERIFY(st.log.keyDowns(name) > 0);
         QVERIFY(!st.log.atRest(name));
         const int ended = st.log.size();
@@ -755,6 +796,118 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(errors.count(), 1);
         QCOMPARE(failed.count(), int(change.split(' ').size())); // one for each change
+    }
+
+    void keptPortNeverStopsTheWorkingPort_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("LPT to another address") << "address";
+        QTest::newRow("COM to another device") << "device";
+        QTest::newRow("COM off, LPT in use") << "com";
+    }
+    void keptPortNeverStopsTheWorkingPort() {
+        // A port's writes fail mid-macro and the operator moves keying to
+        // another port while the old one keeps failing: every macro on the
+        // new port is keyed whole, without an error, and nothing is written
+        // to the kept port while it is sent; the kept port is released
+        // between transmissions once it works, and let go.
+        QFETCH(QString, change);
+        Pty pty, other;
+        QVERIFY(!pty.slave.isEmpty() && !other.slave.isEmpty());
+        LoggedModem modem, otherModem;
+        otherModem.name = QStringLiteral("COM2");
+        std::atomic<int> modemFd{-1};
+        platform::SerialLine serial([&](int fd, unsigned long request, int *bits) {
+            int none = -1;
+            if (modemFd.compare_exchange_strong(none, fd) || fd == modemFd)
+                return modem.call(request, bits);
+            return otherModem.call(request, bits);
+        });
+        platform::SerialSetup setup;
+        setup.portName = pty.slave;
+        serial.setSetup(setup);
+        Bench st(&serial);
+        for (LoggedModem *m : {&modem, &otherModem}) {
+            m->log = &st.log;
+            m->lines = &st.lines;
+        }
+        const bool lptFails = change == "address";
+        modem.failBits = TIOCM_DTR | TIOCM_RTS;
+        modem.triggerBits = TIOCM_RTS;
+        st.lpt0.failMask[LPT_DATA_REG] = lptFails ? 0xFF : 0;
+        st.lpt0.failMask[LPT_CONTROL_REG] = lptFails ? quint8(STROBE | INIT | SELECTIN) : 0;
+        st.lpt0.trigger = std::array<quint8, 3>{0x0F, 0, 0};
+        st.store(!lptFails, change != "device");
+        TFPorts d(st.env());
+        Failure &failure = lptFails ? st.lpt0.failure : modem.failure;
+        const QString kept = lptFails ? st.lpt0.path : QStringLiteral("COM");
+        QSignalSpy errors(&st.keyer, &Keyer::keyerError);
+        QSignalSpy failed(&st.keyer, &Keyer::releaseFailed);
+        QSignalSpy held(&st.keyer, &Keyer::releaseHeld);
+        QSignalSpy finished(&st.keyer, &Keyer::keyerFinished);
+        QVERIFY(st.failMidMacro(failure, errors));
+        QVERIFY(!st.log.atRest(kept));
+
+        QString working;
+        if (change == "address") {
+            d.ComboBox1->setCurrentIndex(1);
+            working = st.lpt1.path;
+        } else if (change == "device") {
+            platform::SerialSetup next = setup;
+            next.portName = other.slave;
+            serial.setSetup(next);
+            st.keyer.changeLines([&] { serial.close(); });
+            d.CheckBox1Click(); // the other device opens, as after the serial set-up
+            QVERIFY(serial.isOpen());
+            working = otherModem.name;
+        } else {
+            d.CheckBox1->setChecked(false);
+            working = st.lpt0.path;
+        }
+        QVERIFY(failed.wait(5000)); // told at the change
+        const int errorsBefore = int(errors.count());
+        const int refused = failure.refused;
+        QTRY_VERIFY(failure.refused >= refused + 2); // tried again meanwhile
+
+        // "PARIS": 14 elements, twice.
+        for (int n = 0; n < 2; ++n) {
+            const int from = st.log.size();
+            const int keyDowns = st.log.keyDowns(working);
+            const int ended = int(finished.count());
+            st.keyer.sendMacro(QStringLiteral("PARIS"));
+            QTRY_COMPARE(int(finished.count()), ended + 1);
+            QCOMPARE(st.log.keyDowns(working) - keyDowns, 14);
+            const auto [start, end] = st.log.transmission(working, from);
+            QVERIFY(start > 0);
+            QCOMPARE(st.log.writesBetween(kept, start, end), 0);
+            QCOMPARE(failure.refusedBetween(start, end), 0);
+            QCOMPARE(int(errors.count()), errorsBefore);
+            QVERIFY(failure.failing);
+        }
+        QCOMPARE(held.count(), 0);
+
+        failure.lift();
+        QTRY_VERIFY(st.log.atRest(kept));
+        QTRY_COMPARE(held.count(), 1);
+        if (lptFails)
+            QTRY_VERIFY(st.lpt0.closed); // held, then let go
+        const QString fault = st.log.firstFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(int(errors.count()), errorsBefore);
+    }
+
+    void parallelPortLeftIsClosed() {
+        // Another address: the port left is released and closed at once;
+        // the dialog holds no port of its own.
+        Bench st;
+        st.store(false, true);
+        TFPorts d(st.env());
+        QCOMPARE(st.lines.lptPort()->devicePath(), st.lpt0.path);
+        QVERIFY(!st.lpt0.closed);
+        d.ComboBox1->setCurrentIndex(1);
+        QCOMPARE(st.lines.lptPort()->devicePath(), st.lpt1.path);
+        QVERIFY(st.lpt0.closed);
+        QVERIFY(st.log.atRest(st.lpt0.path));
+        QVERIFY(!st.lpt1.closed);
     }
 
     void failedKeyDownThatIsReleasedWarnsOfNothing() {
