@@ -83,7 +83,7 @@ int main(int argc, char **argv) {
         copies << kText;
     const QString text = copies.join(QLatin1Char(' '));
     auto audio = std::make_unique<platform::AudioTone>(
-        [&] {
+        [&](const auto &) {
             feeder = scheduler.apply(kDefaultKeyerPriority);
             return feeder.describe();
         },

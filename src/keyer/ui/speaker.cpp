@@ -84,10 +84,12 @@ private:
         // and hears of it (and of a stream that ends) by the tone's signals.
         // Its feeding thread asks for real-time scheduling as the keyer
         // threads do (at their default item), so a loaded machine does not
-        // starve the buffer. It asks once, as it starts.
-        auto realtimeKit = std::make_shared<keyer::RealtimeKit>();
-        auto audio = std::make_unique<platform::AudioTone>([realtimeKit] {
-            keyer::KeyerScheduler scheduler(realtimeKit.get());
+        // starve the buffer. It asks once, as it starts, and gives the
+        // request up when the stream is closed meanwhile: the close never
+        // waits for the service.
+        auto audio = std::make_unique<platform::AudioTone>([](const auto &closing) {
+            keyer::RealtimeKit realtimeKit(closing);
+            keyer::KeyerScheduler scheduler(&realtimeKit);
             return scheduler.apply(keyer::kDefaultKeyerPriority).describe();
         });
         platform::AudioTone *tone = audio.get();

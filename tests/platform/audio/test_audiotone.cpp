@@ -246,7 +246,7 @@ private slots:
                 QSKIP("no PulseAudio server here");
             QFAIL(qPrintable(sinkError_));
         }
-        AudioTone tone([] {
+        AudioTone tone([](const auto &) {
             raiseToRealtime();
             return QString();
         });
