@@ -59,9 +59,12 @@ void StreamFeed::played(qint64 sample, qint64 lead, Nanos asked, Nanos answered)
         if (took <= kFineReadingMs) {
             k_ = mid;
             hasK_ = true;
+            freshAt_ = answered;
         }
         return;
     }
+    if (took <= kStepReadingMs)
+        freshAt_ = answered;
     if (k_ >= lo - tol && k_ <= hi + tol) {
         suspect_ = false;
         if (took <= kFineReadingMs)
@@ -124,7 +127,7 @@ qint64 StreamFeed::topUp(Nanos now, qint64 room) {
             due += gen_.realign(-error);
         }
     }
-    if (suspect_ && due > room) {
+    if (due > room && (suspect_ || (hasK_ && ms(now - freshAt_) > kFreshMs))) {
         waiting_ = true;
         return 0;
     }

@@ -36,9 +36,10 @@
 //
 // A reading that puts K elsewhere is believed once a second one, taken
 // kConfirmMs later, agrees: a server that has just woken from a stall may
-// answer before its sink has caught up. Meanwhile the samples due beyond
-// the room wait, neither written (they might play late) nor dropped (they
-// might be on time).
+// answer before its sink has caught up. Meanwhile, and while the last
+// reading is older than kFreshMs (a server held up answers nothing), the
+// samples due beyond the room wait, neither written (they might play late)
+// nor dropped (they might be on time).
 //
 // Threading contract: the feeding thread's own; no lock.
 
@@ -60,7 +61,7 @@ public:
     // A reading this far (beyond its own uncertainty) from the estimate of K
     // says that K moved.
     static constexpr double kToleranceMs = 3.0;
-    static constexpr double kConfirmMs = 20.0;
+    static constexpr double kConfirmMs = 30.0;
     // Readings answered within this refine the estimate; within
     // kStepReadingMs they can tell that K moved.
     static constexpr double kFineReadingMs = 2.0;
@@ -68,6 +69,7 @@ public:
     // How often the server is asked for its play position while nothing
     // is amiss; with samples waiting for room, at every top-up.
     static constexpr double kReadingMs = 20.0;
+    static constexpr double kFreshMs = 50.0;
     // The delay kept never falls below what the sink holds ahead of the
     // device plus this, so the server's read always finds samples.
     static constexpr double kLeadMarginMs = 20.0;
@@ -112,6 +114,7 @@ private:
     bool waiting_ = false; // samples due beyond the room at the last top-up
     bool hasK_ = false;
     double k_ = 0;
+    Nanos freshAt_{0}; // answered, the last reading that could tell
     // A reading that put K elsewhere, not yet confirmed.
     bool suspect_ = false;
     double suspectLo_ = 0, suspectHi_ = 0;
