@@ -70,9 +70,6 @@ public:
     // is amiss; with samples waiting for room, at every top-up.
     static constexpr double kReadingMs = 20.0;
     static constexpr double kFreshMs = 50.0;
-    // The delay kept never falls below what the sink holds ahead of the
-    // device plus this, so the server's read always finds samples.
-    static constexpr double kLeadMarginMs = 20.0;
 
     explicit StreamFeed(ToneGenerator &generator);
 
@@ -83,9 +80,8 @@ public:
     qint64 start(Nanos now, qint64 room);
 
     // The server's reading: `sample` (of the stream, counted from its start)
-    // was playing at a moment between `asked` and `answered`, with `lead`
-    // samples taken by the sink ahead of it.
-    void played(qint64 sample, qint64 lead, Nanos asked, Nanos answered);
+    // was playing at a moment between `asked` and `answered`.
+    void played(qint64 sample, Nanos asked, Nanos answered);
     // Whether to ask the server for a reading now, last asked at `asked`.
     bool wantsReading(Nanos now, Nanos asked) const;
 
@@ -103,7 +99,6 @@ public:
 private:
     qint64 samples(double ms) const;
     qint64 toSamples(Nanos t) const;
-    qint64 target() const;
     void drop(qint64 n);
 
     ToneGenerator &gen_;
@@ -119,9 +114,6 @@ private:
     bool suspect_ = false;
     double suspectLo_ = 0, suspectHi_ = 0;
     Nanos suspectAnswered_{0};
-    // The largest lead the sink took, in this span and the one before.
-    qint64 lead_ = 0, leadBefore_ = 0;
-    Nanos leadSpan_{0};
     std::vector<float> scratch_;
 };
 

@@ -174,7 +174,7 @@ private:
             // Right after a stall the server answers before its sink has
             // caught up: the read is where it stopped.
             const qint64 lead = std::max<qint64>(0, read_ - qint64(pos_));
-            feed_.played(read_ - lead, lead, at(askedAt_), at(now + kTickMs));
+            feed_.played(read_ - lead, at(askedAt_), at(now + kTickMs));
             asked_ = false;
         } else if (asked_ && standing(now)) {
             asked_ = false;
