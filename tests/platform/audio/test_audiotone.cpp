@@ -350,6 +350,26 @@ private slots:
         QCOMPARE(silenced.count(), 1);
     }
 
+    // Closed while its set-up function still waits (for a real-time
+    // request the service does not answer): the function is told to give
+    // up, and the close waits for nothing else.
+    void closeWhileTheSetUpWaits() {
+        std::atomic<bool> waiting{false}, gaveUp{false};
+        auto tone = std::make_unique<AudioTone>([&](const std::function<bool()> &closing) {
+            waiting = true;
+            while (!closing())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            gaveUp = true;
+            return QString();
+        });
+        QTRY_VERIFY(waiting.load());
+        QElapsedTimer t;
+        t.start();
+        tone.reset();
+        QVERIFY2(t.elapsed() < 200, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(gaveUp);
+    }
+
     // Without a server where the client set-up points, and with one that
     // takes the connection and never answers: creating the tone returns at
     // once, the operator is told why it is silent (once), keying it is
