@@ -92,9 +92,8 @@ int main(int argc, char **argv) {
         words += kText.split(QLatin1Char(' '));
     std::vector<QString> parts;
     for (size_t p = 0, from = 0; p < std::size(kParts); ++p) {
-        const size_t n = p + 1 < std::size(kParts)
-                             ? size_t(kParts[p].words) * size_t(repeats)
-                             : size_t(words.size()) - from;
+        const size_t n = p + 1 < std::size(kParts) ? size_t(kParts[p].words) * size_t(repeats)
+                                                   : size_t(words.size()) - from;
         parts.push_back(QStringList(words.mid(qsizetype(from), qsizetype(n))).join(' '));
         from += n;
     }
@@ -150,8 +149,8 @@ int main(int argc, char **argv) {
             keyer.typeAhead(QLatin1Char(' '));
         for (const QChar c : parts[p])
             keyer.typeAhead(c);
-        const int want = elementsOf(QStringList(parts.begin(), parts.begin() + qsizetype(p) + 1)
-                                        .join(QLatin1Char(' ')));
+        const int want = elementsOf(
+            QStringList(parts.begin(), parts.begin() + qsizetype(p) + 1).join(QLatin1Char(' ')));
         keyed = QTest::qWaitFor(
             [&] {
                 const auto k = keyedCw();
@@ -232,12 +231,11 @@ int main(int argc, char **argv) {
     // Against the words before the first stall: the delay of those after
     // each stall, and of the first element keyed after it.
     const double before =
-        bench::rankAt(std::vector<double>(delays.begin(),
-                                          delays.begin() + qsizetype(std::min(
-                                                               partStarts.size() > 1
-                                                                   ? partStarts[1]
-                                                                   : delays.size(),
-                                                               delays.size()))),
+        bench::rankAt(std::vector<double>(
+                          delays.begin(),
+                          delays.begin() + qsizetype(std::min(partStarts.size() > 1 ? partStarts[1]
+                                                                                    : delays.size(),
+                                                              delays.size()))),
                       50);
     std::printf("  server held %d ms in a word space after element %zu (%s)\n", kWordStallMs,
                 wordStallAfter, wordStalled ? "done" : "NOT DONE");

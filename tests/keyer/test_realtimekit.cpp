@@ -261,7 +261,8 @@ private slots:
         t.start();
         giveUp = true;
         QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
-        QVERIFY2(t.elapsed() < RealtimeKit::kCallTimeoutMs / 4, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < RealtimeKit::kCallTimeoutMs / 4,
+                 qPrintable(QString::number(t.elapsed())));
         QVERIFY(!ok);
         QCOMPARE(error, QStringLiteral("запит перервано"));
     }

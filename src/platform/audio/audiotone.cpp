@@ -202,9 +202,8 @@ private:
         if (reading_ || !feed_.wantsReading(now, asked_))
             return;
         pa_operation *o = pa_stream_update_timing_info(
-            playback_, [](pa_stream *s, int ok, void *self) {
-                static_cast<Worker *>(self)->answered(s, ok);
-            },
+            playback_,
+            [](pa_stream *s, int ok, void *self) { static_cast<Worker *>(self)->answered(s, ok); },
             this);
         if (!o)
             return;

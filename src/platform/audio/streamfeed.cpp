@@ -13,8 +13,7 @@ double ms(StreamFeed::Nanos d) {
 }
 } // namespace
 
-StreamFeed::StreamFeed(ToneGenerator &generator)
-    : gen_(generator), rate_(generator.sampleRate()) {}
+StreamFeed::StreamFeed(ToneGenerator &generator) : gen_(generator), rate_(generator.sampleRate()) {}
 
 qint64 StreamFeed::samples(double ms) const {
     return qint64(std::llround(ms * rate_ / 1000.0));

@@ -171,8 +171,7 @@ public:
                     return false;
             return done();
         };
-        if (pa_context_connect(c, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-            !until([&] {
+        if (pa_context_connect(c, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 || !until([&] {
                 const auto st = pa_context_get_state(c);
                 return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
             }) ||

@@ -42,13 +42,13 @@ struct Span {
 };
 
 struct Trouble {
-    std::optional<Span> standStill;  // the device stands still
-    std::optional<Span> serverHeld;  // the server stops; its sink catches up after
-    double catchUpMs = 15;           // after the held server answers again
-    std::optional<Span> feederHeld;  // the feeding thread is held up
-    double lateEveryMs = 0;          // the server asks for nothing ...
-    double lateForMs = 0;            // ... for this long in every such period
-    double ppm = 0;                  // the device's clock against the monotonic one
+    std::optional<Span> standStill; // the device stands still
+    std::optional<Span> serverHeld; // the server stops; its sink catches up after
+    double catchUpMs = 15;          // after the held server answers again
+    std::optional<Span> feederHeld; // the feeding thread is held up
+    double lateEveryMs = 0;         // the server asks for nothing ...
+    double lateForMs = 0;           // ... for this long in every such period
+    double ppm = 0;                 // the device's clock against the monotonic one
 };
 
 struct Element {
@@ -161,8 +161,8 @@ private:
         const bool late =
             t_.lateEveryMs > 0 && std::fmod(now, t_.lateEveryMs) >= t_.lateEveryMs - t_.lateForMs;
         if (missing_ >= kBlock) {
-            const double when = std::max(late ? now + t_.lateForMs : now,
-                                         asks_.empty() ? now : asks_.back().first);
+            const double when =
+                std::max(late ? now + t_.lateForMs : now, asks_.empty() ? now : asks_.back().first);
             asks_.push_back({when, missing_});
             missing_ = 0;
         }
@@ -209,15 +209,15 @@ private:
     ToneGenerator gen_{kRate};
     StreamFeed feed_;
     bool started_ = false;
-    double pos_ = 0;         // the sample the device plays
-    qint64 read_ = 0;        // the server's read index
-    qint64 missing_ = 0;     // taken by the sink, not yet asked for
-    qint64 room_ = 0;        // asked for, not yet written
+    double pos_ = 0;                             // the sample the device plays
+    qint64 read_ = 0;                            // the server's read index
+    qint64 missing_ = 0;                         // taken by the sink, not yet asked for
+    qint64 room_ = 0;                            // asked for, not yet written
     std::deque<std::pair<double, qint64>> asks_; // (ms, samples) on their way
     bool woke_ = false;
-    std::vector<float> data_; // written, by stream index
-    std::vector<float> out_;  // read by the sink, by stream index
-    std::vector<bool> heard_; // read when it had been written
+    std::vector<float> data_;                      // written, by stream index
+    std::vector<float> out_;                       // read by the sink, by stream index
+    std::vector<bool> heard_;                      // read when it had been written
     std::vector<std::pair<double, double>> meant_; // (written, stands for) in ms
     std::vector<std::pair<double, double>> track_; // (ms, device position)
     bool asked_ = false;
@@ -366,7 +366,8 @@ private slots:
 
         // Nothing written after the stall plays late (what the buffer held
         // when the device stopped does).
-        QVERIFY2(sim.furthestOff(stall.to) < 2, qPrintable(QString::number(sim.furthestOff(stall.to))));
+        QVERIFY2(sim.furthestOff(stall.to) < 2,
+                 qPrintable(QString::number(sim.furthestOff(stall.to))));
         const double droppedMs = sim.feed().dropped() * 1000.0 / kRate;
         if (dropsTheStall)
             QVERIFY2(std::abs(droppedMs - stallMs) < 5, qPrintable(QString::number(droppedMs)));
@@ -389,8 +390,8 @@ private slots:
         const auto elements = paris(300, 120000);
         Simulation sim(t);
         sim.run(elements, 120500);
-        const QString fault =
-            checkElements(sim, elements, [](const Element &) { return true; }, 3);
+        const QString fault = checkElements(
+            sim, elements, [](const Element &) { return true; }, 3);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY2(sim.furthestOff(0) < 3, qPrintable(QString::number(sim.furthestOff(0))));
         QCOMPARE(sim.feed().dropped(), qint64(0));
