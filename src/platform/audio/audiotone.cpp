@@ -123,7 +123,6 @@ private:
         owner_->depthMs_ = int(pa_bytes_to_usec(got->tlength, &kSpec) / 1000);
         started_ = false;
         reading_ = false;
-        droppedBefore_ = owner_->dropped_;
         lastFeed_ = {};
         return {};
     }
@@ -182,7 +181,7 @@ private:
             return;
         }
         write(feed_.topUp(monotonicNow(), room));
-        owner_->dropped_ = droppedBefore_ + feed_.dropped();
+        owner_->dropped_ = feed_.dropped(); // by this stream and those before
         askWherePlaying();
     }
 
@@ -412,7 +411,6 @@ private:
     bool started_ = false;
     bool reading_ = false; // a question to the server is on its way
     std::chrono::nanoseconds asked_{0};
-    qint64 droppedBefore_ = 0; // by the streams before this one
     std::chrono::nanoseconds lastFeed_{0};
 };
 

@@ -91,7 +91,7 @@ public:
     qint64 topUp(Nanos now, qint64 room);
 
     qint64 depth() const { return depth_; }
-    qint64 dropped() const { return dropped_; }
+    qint64 dropped() const { return dropped_; } // by every stream fed so far
     // The delay of a sample written now, less the generator's guard, by
     // the estimate (false before the first reading).
     bool delay(Nanos now, qint64 *samples) const;
