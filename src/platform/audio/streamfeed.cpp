@@ -114,7 +114,9 @@ qint64 StreamFeed::topUp(Nanos now, qint64 room) {
             due += gen_.realign(-error);
         }
     }
-    if (due > room && (suspect_ || (hasK_ && ms(now - freshAt_) > kFreshMs))) {
+    if (due > room && !waiting_)
+        waitingSince_ = now;
+    if (due > room && hasK_ && (suspect_ || freshAt_ < waitingSince_)) {
         waiting_ = true;
         return 0;
     }

@@ -36,10 +36,10 @@
 //
 // A reading that puts K elsewhere is believed once a second one, taken
 // kConfirmMs later, agrees: a server that has just woken from a stall may
-// answer before its sink has caught up. Meanwhile, and while the last
-// reading is older than kFreshMs (a server held up answers nothing), the
-// samples due beyond the room wait, neither written (they might play late)
-// nor dropped (they might be on time).
+// answer before its sink has caught up. Meanwhile, and until a reading
+// answered since the server last gave too little room (a server held up
+// answers nothing), the samples due beyond the room wait, neither written
+// (they might play late) nor dropped (they might be on time).
 //
 // Threading contract: the feeding thread's own; no lock.
 
@@ -68,8 +68,7 @@ public:
     static constexpr double kStepReadingMs = 10.0;
     // How often the server is asked for its play position while nothing
     // is amiss; with samples waiting for room, at every top-up.
-    static constexpr double kReadingMs = 20.0;
-    static constexpr double kFreshMs = 50.0;
+    static constexpr double kReadingMs = 100.0;
 
     explicit StreamFeed(ToneGenerator &generator);
 
@@ -107,6 +106,7 @@ private:
     qint64 written_ = 0;
     qint64 dropped_ = 0;
     bool waiting_ = false; // samples due beyond the room at the last top-up
+    Nanos waitingSince_{0};
     bool hasK_ = false;
     double k_ = 0;
     Nanos freshAt_{0}; // answered, the last reading that could tell
