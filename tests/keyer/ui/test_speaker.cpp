@@ -17,6 +17,32 @@
 
 using namespace keyer;
 
+namespace {
+
+// A keyer and its sidetone on a sound card without a sound server: the
+// client set-up points where none is, for the life of the object.
+struct SilentSoundCard {
+    QTemporaryDir nowhere;
+    const QByteArray had = qgetenv("PULSE_SERVER");
+    FakeClock clock;
+    RecordingLines lines{[this] { return clock.now(); }};
+    CwTiming timing;
+    ToneSidetone sidetone;
+    Keyer keyer{lines, timing, clock};
+
+    SilentSoundCard() {
+        qputenv("PULSE_SERVER", "unix:" + nowhere.filePath("native").toLocal8Bit());
+    }
+    ~SilentSoundCard() {
+        if (had.isEmpty())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", had);
+    }
+};
+
+} // namespace
+
 class TestSpeaker : public QObject {
     Q_OBJECT
 private slots:
@@ -83,20 +109,9 @@ private slots:
     void aSilentSoundCardIsToldOnce() {
         platform::MessageBoxes::setTestMode(true);
         const auto endTestMode = qScopeGuard([] { platform::MessageBoxes::setTestMode(false); });
-        QTemporaryDir nowhere;
-        const QByteArray had = qgetenv("PULSE_SERVER");
-        qputenv("PULSE_SERVER", "unix:" + nowhere.filePath("native").toLocal8Bit());
-        const auto restore = qScopeGuard([&] {
-            if (had.isEmpty())
-                qunsetenv("PULSE_SERVER");
-            else
-                qputenv("PULSE_SERVER", had);
-        });
-        FakeClock clock;
-        RecordingLines lines{[&] { return clock.now(); }};
-        CwTiming timing;
-        ToneSidetone sidetone;
-        Keyer keyer{lines, timing, clock};
+        SilentSoundCard rig;
+        ToneSidetone &sidetone = rig.sidetone;
+        Keyer &keyer = rig.keyer;
         keyer.setSidetone(&sidetone);
         QCheckBox box("Спікер");
         keyerui::wireSpeakerBox(&box, keyer, sidetone, nullptr);
@@ -155,20 +170,9 @@ private slots:
     // The notice of a silent sound card opens beside the window, not over
     // the box "Спікер", whose tooltip and menu tell more.
     void theNoticeHidesNoControl() {
-        QTemporaryDir nowhere;
-        const QByteArray had = qgetenv("PULSE_SERVER");
-        qputenv("PULSE_SERVER", "unix:" + nowhere.filePath("native").toLocal8Bit());
-        const auto restore = qScopeGuard([&] {
-            if (had.isEmpty())
-                qunsetenv("PULSE_SERVER");
-            else
-                qputenv("PULSE_SERVER", had);
-        });
-        FakeClock clock;
-        RecordingLines lines{[&] { return clock.now(); }};
-        CwTiming timing;
-        ToneSidetone sidetone;
-        Keyer keyer{lines, timing, clock};
+        SilentSoundCard rig;
+        ToneSidetone &sidetone = rig.sidetone;
+        Keyer &keyer = rig.keyer;
         QWidget window;
         window.setGeometry(20, 20, 320, 200);
         auto *box = new QCheckBox("Спікер", &window);

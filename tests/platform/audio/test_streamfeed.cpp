@@ -10,6 +10,8 @@
 
 #include "platform/audio/streamfeed.h"
 
+#include "platform/audio/toneshape.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -247,35 +249,11 @@ std::vector<Element> paris(double fromMs, double toMs) {
     }
 }
 
-// A burst of tone: first and last sounding stream sample.
-struct Burst {
-    qint64 first, last;
-};
-
-std::vector<Burst> bursts(const std::vector<float> &s) {
-    std::vector<Burst> out;
-    qint64 first = -1, last = -1;
-    for (qint64 i = 0; i < qint64(s.size()); ++i) {
-        if (s[size_t(i)] == 0.0f) {
-            // A sine passes zero now and then; a silence is longer.
-            if (first >= 0 && i - last > 24) {
-                out.push_back({first, last});
-                first = -1;
-            }
-            continue;
-        }
-        if (first < 0)
-            first = i;
-        last = i;
-    }
-    return out;
-}
-
 // Empty when every element keyed in one of `checked` sounds once, whole,
 // at the delay within `tolMs`; else what is wrong.
 QString checkElements(const Simulation &sim, const std::vector<Element> &elements,
                       const std::function<bool(const Element &)> &checked, double tolMs) {
-    const auto b = bursts(sim.played());
+    const auto b = toneshape::bursts(sim.played());
     const double period = 1000.0 / 800;
     int n = 0;
     for (const Element &e : elements) {
@@ -283,8 +261,8 @@ QString checkElements(const Simulation &sim, const std::vector<Element> &element
             continue;
         ++n;
         // The bursts that sound while it should.
-        std::vector<Burst> heard;
-        for (const Burst &x : b)
+        std::vector<toneshape::Burst> heard;
+        for (const toneshape::Burst &x : b)
             if (sim.playedAt(x.last) > e.on + kDelayMs - 10 &&
                 sim.playedAt(x.first) < e.off + kDelayMs + 10)
                 heard.push_back(x);
@@ -354,8 +332,8 @@ private slots:
         QVERIFY2(later.isEmpty(), qPrintable(later));
 
         // The held element sounds after the stall and ends in its place.
-        const auto b = bursts(sim.played());
-        const auto tail = std::find_if(b.begin(), b.end(), [&](const Burst &x) {
+        const auto b = toneshape::bursts(sim.played());
+        const auto tail = std::find_if(b.begin(), b.end(), [&](const toneshape::Burst &x) {
             return sim.playedAt(x.last) > stall.to + kDelayMs;
         });
         QVERIFY(tail != b.end());
