@@ -224,7 +224,7 @@ private:
             pa_bytes_to_usec(uint64_t(i->since_underrun), &kSpec) <= i->sink_usec)
             return;
         const qint64 lead = qint64(i->sink_usec) * kRate / 1000000;
-        feed_.played(i->read_index / kFrameBytes - lead, asked_, now);
+        feed_.played(i->read_index / kFrameBytes - lead, lead, asked_, now);
     }
 
     // The stream, the connection and their loop. Nothing of them runs after

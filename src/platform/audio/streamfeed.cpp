@@ -30,14 +30,22 @@ qint64 StreamFeed::start(Nanos now, qint64 room) {
     depth_ = room;
     written_ = 0;
     hasK_ = suspect_ = waiting_ = false;
+    lead_ = leadBefore_ = 0;
+    leadSpan_ = now;
     const qint64 n = std::clamp<qint64>(gen_.due(now), 0, room);
     written_ = n;
     return n;
 }
 
-void StreamFeed::played(qint64 sample, Nanos asked, Nanos answered) {
+void StreamFeed::played(qint64 sample, qint64 lead, Nanos asked, Nanos answered) {
     if (answered < asked)
         return;
+    if (ms(answered - leadSpan_) >= kLeadSpanMs) {
+        leadBefore_ = lead_;
+        lead_ = 0;
+        leadSpan_ = answered;
+    }
+    lead_ = std::max(lead_, lead);
 
     // K lies between these two: the reading was taken somewhere between
     // asking and hearing back.
@@ -77,6 +85,10 @@ void StreamFeed::played(qint64 sample, Nanos asked, Nanos answered) {
     suspectAnswered_ = answered;
 }
 
+qint64 StreamFeed::target() const {
+    return std::max(depth_, std::max(lead_, leadBefore_) + samples(kLeadMarginMs));
+}
+
 bool StreamFeed::wantsReading(Nanos now, Nanos asked) const {
     return !hasK_ || waiting_ || suspect_ || ms(now - asked) >= kReadingMs;
 }
@@ -96,7 +108,7 @@ qint64 StreamFeed::topUp(Nanos now, qint64 room) {
     qint64 due = gen_.due(now);
     if (hasK_ && !suspect_) {
         const qint64 error =
-            qint64(std::llround(double(written_ + due - toSamples(now)) - k_)) - depth_;
+            qint64(std::llround(double(written_ + due - toSamples(now)) - k_)) - target();
         const qint64 stall = samples(kStallMs);
         if (error > stall) {
             // The device stood still: what is due would play late.

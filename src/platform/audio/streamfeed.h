@@ -32,7 +32,9 @@
 //    moved while the tone is silent, so that no element changes its length.
 // Samples the server gives no room for are written as room comes; they are
 // never dropped for that alone, so a server that is merely late to ask for
-// samples does not shorten the delay.
+// samples does not shorten the delay. Where the sink holds more ahead of
+// its device than the buffer's depth allows for, the delay kept grows to
+// what the sink holds and kLeadMarginMs, so that its reads find samples.
 //
 // A reading that puts K elsewhere is believed once a second one, taken
 // kConfirmMs later, agrees: a server that has just woken from a stall may
@@ -69,6 +71,8 @@ public:
     // How often the server is asked for its play position while nothing
     // is amiss; with samples waiting for room, at every top-up.
     static constexpr double kReadingMs = 100.0;
+    static constexpr double kLeadMarginMs = 20.0;
+    static constexpr double kLeadSpanMs = 2000.0; // the sink's largest hold is kept that long
 
     explicit StreamFeed(ToneGenerator &generator);
 
@@ -79,8 +83,9 @@ public:
     qint64 start(Nanos now, qint64 room);
 
     // The server's reading: `sample` (of the stream, counted from its start)
-    // was playing at a moment between `asked` and `answered`.
-    void played(qint64 sample, Nanos asked, Nanos answered);
+    // was playing at a moment between `asked` and `answered`, with `lead`
+    // samples taken by the sink ahead of it.
+    void played(qint64 sample, qint64 lead, Nanos asked, Nanos answered);
     // Whether to ask the server for a reading now, last asked at `asked`.
     bool wantsReading(Nanos now, Nanos asked) const;
 
@@ -98,6 +103,7 @@ public:
 private:
     qint64 samples(double ms) const;
     qint64 toSamples(Nanos t) const;
+    qint64 target() const;
     void drop(qint64 n);
 
     ToneGenerator &gen_;
@@ -114,6 +120,9 @@ private:
     bool suspect_ = false;
     double suspectLo_ = 0, suspectHi_ = 0;
     Nanos suspectAnswered_{0};
+    // The most the sink held ahead, in this span and the one before.
+    qint64 lead_ = 0, leadBefore_ = 0;
+    Nanos leadSpan_{0};
     std::vector<float> scratch_;
 };
 

@@ -51,6 +51,7 @@ struct Trouble {
     double lateEveryMs = 0;         // the server asks for nothing ...
     double lateForMs = 0;           // ... for this long in every such period
     double ppm = 0;                 // the device's clock against the monotonic one
+    double holdsMs = 0;             // what the sink holds ahead beyond a block
 };
 
 struct Element {
@@ -139,7 +140,7 @@ private:
         if (waking && woke_)
             return;
         woke_ |= waking;
-        while (pos_ >= double(read_)) {
+        while (pos_ + t_.holdsMs * kRate / 1000 >= double(read_)) {
             bool dry = false;
             for (qint64 q = read_; q < read_ + kBlock; ++q) {
                 dry |= q >= qint64(data_.size());
@@ -176,7 +177,7 @@ private:
             // Right after a stall the server answers before its sink has
             // caught up: the read is where it stopped.
             const qint64 lead = std::max<qint64>(0, read_ - qint64(pos_));
-            feed_.played(read_ - lead, at(askedAt_), at(now + kTickMs));
+            feed_.played(read_ - lead, lead, at(askedAt_), at(now + kTickMs));
             asked_ = false;
         } else if (asked_ && standing(now)) {
             asked_ = false;
@@ -252,7 +253,8 @@ std::vector<Element> paris(double fromMs, double toMs) {
 // Empty when every element keyed in one of `checked` sounds once, whole,
 // at the delay within `tolMs`; else what is wrong.
 QString checkElements(const Simulation &sim, const std::vector<Element> &elements,
-                      const std::function<bool(const Element &)> &checked, double tolMs) {
+                      const std::function<bool(const Element &)> &checked, double tolMs,
+                      double delayMs = kDelayMs) {
     const auto b = toneshape::bursts(sim.played());
     const double period = 1000.0 / 800;
     int n = 0;
@@ -263,8 +265,8 @@ QString checkElements(const Simulation &sim, const std::vector<Element> &element
         // The bursts that sound while it should.
         std::vector<toneshape::Burst> heard;
         for (const toneshape::Burst &x : b)
-            if (sim.playedAt(x.last) > e.on + kDelayMs - 10 &&
-                sim.playedAt(x.first) < e.off + kDelayMs + 10)
+            if (sim.playedAt(x.last) > e.on + delayMs - 10 &&
+                sim.playedAt(x.first) < e.off + delayMs + 10)
                 heard.push_back(x);
         const QString what = QStringLiteral("element keyed %1..%2 ms: ").arg(e.on).arg(e.off);
         if (heard.size() != 1)
@@ -274,7 +276,7 @@ QString checkElements(const Simulation &sim, const std::vector<Element> &element
         const double down = sim.playedAt(heard[0].first - 1);
         const double length =
             (heard[0].last - heard[0].first + 2 - sim.rampSamples()) * 1000.0 / kRate;
-        if (std::abs(down - e.on - kDelayMs) > tolMs)
+        if (std::abs(down - e.on - delayMs) > tolMs)
             return what + QStringLiteral("delay %1 ms").arg(down - e.on);
         if (std::abs(length - (e.off - e.on)) > period)
             return what + QStringLiteral("sounded %1 ms").arg(length);
@@ -373,6 +375,34 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY2(sim.furthestOff(0) < 3, qPrintable(QString::number(sim.furthestOff(0))));
         QCOMPARE(sim.feed().dropped(), qint64(0));
+    }
+
+    // A sink that holds more ahead of its device than the buffer's depth
+    // allows for: the delay grows to what it holds, and its reads always
+    // find samples, so the tone is whole and keeps one delay.
+    void sinkHoldsMoreThanTheDepth() {
+        Trouble t;
+        t.holdsMs = 45;
+        const auto elements = paris(300, 12000);
+        Simulation sim(t);
+        sim.run(elements, 12500);
+        // The sink holds between 45 and 65 ms; the delay is what it was seen
+        // to hold, the margin and the guard, the same for every element.
+        const Element &first = *std::find_if(elements.begin(), elements.end(),
+                                             [](const Element &e) { return e.on > 4000; });
+        const auto b = toneshape::bursts(sim.played());
+        const auto heard = std::find_if(b.begin(), b.end(), [&](const toneshape::Burst &x) {
+            return sim.playedAt(x.first) > first.on;
+        });
+        QVERIFY(heard != b.end());
+        const double delayMs = sim.playedAt(heard->first - 1) - first.on;
+        const double least = t.holdsMs + StreamFeed::kLeadMarginMs + ToneGenerator::kGuardMs;
+        QVERIFY2(delayMs >= least && delayMs <= least + kBlock * 1000.0 / kRate + 1,
+                 qPrintable(QString::number(delayMs)));
+        const QString fault = checkElements(
+            sim, elements, [](const Element &e) { return e.on > 4000; }, 1, delayMs);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY2(sim.underruns() <= 2, qPrintable(QString::number(sim.underruns())));
     }
 
     // A server that now and then asks for nothing for longer than the
