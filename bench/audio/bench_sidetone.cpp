@@ -1,17 +1,19 @@
-// The sound-card sidetone under load: keyboard CW "PARIS" five times at 100
+// The sound-card sidetone under load: keyboard CW "PARIS" at 100
 // characters per minute, keyed by the keyer on recording lines, sounded by
 // the sidetone into a null sink of a private PulseAudio server, recorded
 // from the sink's monitor, while 8 threads keep every core busy. Every
 // keyed element must be in the recording, each the generated tone of its
 // keyed length, within 2 ms of the length keyed on the line, and every
-// onset must follow its key-down by the same delay within 2 ms. Halfway,
-// in the space after the second word, the sound server is held up for
-// 100 ms (longer than the buffer's depth, as a server starved of the
-// processor is): the words after it must keep the delay of those before.
-// Prints the scheduling the keyer and the feeding thread got, the buffer's
-// depth, the stream's underruns, longest gap between top-ups and samples
-// dropped, the length errors, the spread of the onset delay, and the delay
-// after the stall against the one before.
+// onset must follow its key-down by the same delay within 2 ms. The words
+// are keyed in three parts; after the first and the second the sound server
+// is held up, 1 s and then 10 s (as a server starved of the processor is,
+// far longer than the buffer's depth), and the next part is typed the
+// moment it goes on: the words after each stall must keep the delay of
+// those before. Inside the first part it is also held up for 100 ms in a
+// word space while keying goes on. Prints the scheduling the keyer and the
+// feeding thread got, the buffer's depth, the stream's underruns, longest
+// gap between top-ups and samples dropped, the length errors, the spread of
+// the onset delay, and the delay after each stall against the one before.
 //
 // An argument sets the buffer asked of the server in ms (to choose its
 // depth by measurement; 0 or none: the sidetone's own); a second one sends
@@ -45,8 +47,14 @@ constexpr int kLoadThreads = 8;
 constexpr double kLengthTargetMs = 2.0;
 constexpr double kDelayTargetMs = 2.0; // either side of the median delay
 const QString kText = QStringLiteral("PARIS PARIS PARIS PARIS PARIS");
-const QString kBeforeStall = QStringLiteral("PARIS PARIS");
-constexpr int kStallMs = 100;
+// Typed in parts; after each, the server is held up this long.
+struct Part {
+    int words;
+    int stallMs;
+};
+constexpr Part kParts[] = {{2, 1000}, {2, 10000}, {1, 0}};
+// In the first part, after its first word, while keying goes on.
+constexpr int kWordStallMs = 100;
 
 int elementsOf(const QString &text) {
     int n = 0;
@@ -78,12 +86,20 @@ int main(int argc, char **argv) {
     const int askedArg = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
     const int asked = askedArg > 0 ? askedArg : platform::AudioTone::kDepthMs;
     const int repeats = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1;
-    QStringList copies;
+    // The parts' texts, the whole text `repeats` times over.
+    QStringList words;
     for (int i = 0; i < repeats; ++i)
-        copies << kText;
-    const QString text = copies.join(QLatin1Char(' '));
+        words += kText.split(QLatin1Char(' '));
+    std::vector<QString> parts;
+    for (size_t p = 0, from = 0; p < std::size(kParts); ++p) {
+        const size_t n = p + 1 < std::size(kParts) ? size_t(kParts[p].words) * size_t(repeats)
+                                                   : size_t(words.size()) - from;
+        parts.push_back(QStringList(words.mid(qsizetype(from), qsizetype(n))).join(' '));
+        from += n;
+    }
+    const QString text = QStringList(parts.begin(), parts.end()).join(QLatin1Char(' '));
     auto audio = std::make_unique<platform::AudioTone>(
-        [&] {
+        [&](const auto &) {
             feeder = scheduler.apply(kDefaultKeyerPriority);
             return feeder.describe();
         },
@@ -119,25 +135,44 @@ int main(int argc, char **argv) {
             }
         return out;
     };
-    const size_t beforeStall = size_t(elementsOf(kBeforeStall));
-    bool stalled = false;
+    // Each part typed at once, keyed, and followed by its stall; the first
+    // element of each part after a stall is keyed the moment the server
+    // goes on.
+    const size_t wordStallAfter = size_t(elementsOf(parts[0].section(' ', 0, 0)));
+    bool wordStalled = false;
+    std::vector<size_t> partStarts; // the index of each part's first element
+    bool keyed = true;
     keyer.startKeyboard();
-    for (const QChar c : text)
-        keyer.typeAhead(c);
-    const bool keyed = QTest::qWaitFor(
-        [&] {
-            const auto k = keyedCw();
-            if (!stalled && k.size() >= beforeStall && k[beforeStall - 1].second.count() >= 0) {
-                // The second word's last key-up: the server stops in the
-                // word space that follows.
-                sink.hold(kStallMs);
-                stalled = true;
-            }
-            sink.samples(); // the recorder never waits on its pipe
-            return keyer.typeAheadText().isEmpty() && int(k.size()) >= elements &&
-                   k.back().second.count() >= 0;
-        },
-        60000 * repeats);
+    for (size_t p = 0; p < parts.size() && keyed; ++p) {
+        partStarts.push_back(keyedCw().size());
+        if (p > 0)
+            keyer.typeAhead(QLatin1Char(' '));
+        for (const QChar c : parts[p])
+            keyer.typeAhead(c);
+        const int want = elementsOf(
+            QStringList(parts.begin(), parts.begin() + qsizetype(p) + 1).join(QLatin1Char(' ')));
+        keyed = QTest::qWaitFor(
+            [&] {
+                const auto k = keyedCw();
+                if (!wordStalled && k.size() >= wordStallAfter &&
+                    k[wordStallAfter - 1].second.count() >= 0) {
+                    // The first word's last key-up: the server stops in the
+                    // word space that follows.
+                    sink.hold(kWordStallMs);
+                    wordStalled = true;
+                }
+                sink.samples(); // the recorder never waits on its pipe
+                return keyer.typeAheadText().isEmpty() && int(k.size()) >= want &&
+                       k.back().second.count() >= 0;
+            },
+            60000 * repeats);
+        if (kParts[p].stallMs > 0 && keyed) {
+            // Let the last element play out first.
+            QTest::qWait(300);
+            sink.samples();
+            sink.hold(kParts[p].stallMs);
+        }
+    }
     keyer.stopKeyboard();
     const bool stopped = QTest::qWaitFor([&] { return keyer.keyboardIdle(); }, 10000);
     const bool recorded = QTest::qWaitFor(
@@ -193,18 +228,34 @@ int main(int argc, char **argv) {
                 spread, kDelayTargetMs, bench::rankAt(delays, 0) - median,
                 bench::rankAt(delays, 100) - median);
     std::printf("  largest difference from the generated tone: %d of 32767\n", shapeErr);
-    if (delays.size() > beforeStall) {
-        const std::vector<double> before(delays.begin(), delays.begin() + qsizetype(beforeStall));
-        const std::vector<double> after(delays.begin() + qsizetype(beforeStall), delays.end());
+    // Against the words before the first stall: the delay of those after
+    // each stall, and of the first element keyed after it.
+    const double before =
+        bench::rankAt(std::vector<double>(
+                          delays.begin(),
+                          delays.begin() + qsizetype(std::min(partStarts.size() > 1 ? partStarts[1]
+                                                                                    : delays.size(),
+                                                              delays.size()))),
+                      50);
+    std::printf("  server held %d ms in a word space after element %zu (%s)\n", kWordStallMs,
+                wordStallAfter, wordStalled ? "done" : "NOT DONE");
+    for (size_t p = 1; p < partStarts.size(); ++p) {
+        const size_t from = partStarts[p];
+        const size_t to = p + 1 < partStarts.size() ? partStarts[p + 1] : delays.size();
+        if (from >= std::min(to, delays.size()))
+            continue;
+        const std::vector<double> after(delays.begin() + qsizetype(from),
+                                        delays.begin() + qsizetype(std::min(to, delays.size())));
         double furthest = 0;
         for (double d : after)
-            furthest = std::max(furthest, std::abs(d - bench::rankAt(before, 50)));
-        std::printf("  server held %d ms after element %zu (%s): onset delay after it %+.3f ms "
-                    "(median) against before, at most %.3f ms off\n",
-                    kStallMs, beforeStall, stalled ? "done" : "NOT DONE",
-                    bench::rankAt(after, 50) - bench::rankAt(before, 50), furthest);
+            furthest = std::max(furthest, std::abs(d - before));
+        std::printf("  server held %d ms: onset delay after it %+.3f ms (median), first element "
+                    "%+.3f ms, at most %.3f ms off, against before\n",
+                    kParts[p - 1].stallMs, bench::rankAt(after, 50) - before, after[0] - before,
+                    furthest);
     }
-    ok = ok && stalled && lengthMax <= kLengthTargetMs && spread <= kDelayTargetMs && shapeErr <= 2;
+    ok = ok && wordStalled && lengthMax <= kLengthTargetMs && spread <= kDelayTargetMs &&
+         shapeErr <= 2;
     if (!ok || qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
         // What went wrong, element by element.
         for (size_t i = 0; i < std::max(cw.size(), b.size()); ++i)
@@ -222,7 +273,7 @@ int main(int argc, char **argv) {
                                      : "-");
     }
     std::printf("  target (every element, lengths within %.0f ms, onset delay within ±%.0f ms, "
-                "also after the stall): "
+                "also after the stalls): "
                 "%s\n",
                 kLengthTargetMs, kDelayTargetMs, ok ? "met" : "MISSED");
     return ok ? 0 : 1;

@@ -2,11 +2,14 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace keyer {
@@ -17,15 +20,40 @@ QDBusConnection bus(const QString &name) {
     return name.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(name);
 }
 
-// One call; false with the bus's or the service's error text.
-bool call(const QDBusConnection &c, QDBusMessage m, QVariant *result, QString *error) {
+} // namespace
+
+qint64 currentThreadId() {
+    return qint64(::syscall(SYS_gettid));
+}
+
+RealtimeKit::RealtimeKit(QString busAddress) : address_(std::move(busAddress)) {}
+
+RealtimeKit::RealtimeKit(std::function<bool()> giveUp, QString busAddress)
+    : giveUp_(std::move(giveUp)), address_(std::move(busAddress)) {}
+
+// One call; false with the bus's or the service's error text. It is sent
+// without blocking and its answer awaited in short naps, so that the
+// give-up test is heard while the service keeps silent.
+bool RealtimeKit::call(const QDBusMessage &m, QVariant *result, QString *error) {
+    const QDBusConnection c = bus(connectionName());
     if (!c.isConnected()) {
         if (error)
             *error = c.lastError().isValid() ? c.lastError().message()
                                              : QStringLiteral("немає з'єднання з D-Bus");
         return false;
     }
-    const QDBusMessage reply = c.call(m, QDBus::Block, RealtimeKit::kCallTimeoutMs);
+    QDBusPendingCall pending = c.asyncCall(m, kCallTimeoutMs);
+    if (!giveUp_)
+        pending.waitForFinished();
+    while (!pending.isFinished()) {
+        if (giveUp_()) {
+            if (error)
+                *error = QStringLiteral("запит перервано");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kNapMs));
+    }
+    const QDBusMessage reply = pending.reply();
     if (reply.type() != QDBusMessage::ReplyMessage) {
         if (error)
             *error = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
@@ -36,25 +64,17 @@ bool call(const QDBusConnection &c, QDBusMessage m, QVariant *result, QString *e
     return true;
 }
 
-bool property(const QDBusConnection &c, const char *name, QVariant *value, QString *error) {
+bool RealtimeKit::property(const char *name, QVariant *value, QString *error) {
     QDBusMessage m = QDBusMessage::createMethodCall(
-        QLatin1String(RealtimeKit::kService), QLatin1String(RealtimeKit::kPath),
+        QLatin1String(kService), QLatin1String(kPath),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    m << QLatin1String(RealtimeKit::kInterface) << QLatin1String(name);
+    m << QLatin1String(kInterface) << QLatin1String(name);
     QVariant v;
-    if (!call(c, m, &v, error))
+    if (!call(m, &v, error))
         return false;
     *value = v.canConvert<QDBusVariant>() ? v.value<QDBusVariant>().variant() : v;
     return true;
 }
-
-} // namespace
-
-qint64 currentThreadId() {
-    return qint64(::syscall(SYS_gettid));
-}
-
-RealtimeKit::RealtimeKit(QString busAddress) : address_(std::move(busAddress)) {}
 
 RealtimeKit::~RealtimeKit() {
     if (!connectionName_.isEmpty())
@@ -72,11 +92,9 @@ QString RealtimeKit::connectionName() {
 }
 
 bool RealtimeKit::limits(Limits *out, QString *error) {
-    const QDBusConnection c = bus(connectionName());
     QVariant maxPrio, minNice, rttime;
-    if (!property(c, "MaxRealtimePriority", &maxPrio, error) ||
-        !property(c, "MinNiceLevel", &minNice, error) ||
-        !property(c, "RTTimeUSecMax", &rttime, error))
+    if (!property("MaxRealtimePriority", &maxPrio, error) ||
+        !property("MinNiceLevel", &minNice, error) || !property("RTTimeUSecMax", &rttime, error))
         return false;
     out->maxRealtimePriority = maxPrio.toInt();
     out->minNiceLevel = minNice.toInt();
@@ -89,7 +107,7 @@ bool RealtimeKit::makeThreadRealtime(qint64 thread, int priority, QString *error
                                                     QLatin1String(kInterface),
                                                     QStringLiteral("MakeThreadRealtime"));
     m << QVariant::fromValue(quint64(thread)) << QVariant::fromValue(quint32(priority));
-    return call(bus(connectionName()), m, nullptr, error);
+    return call(m, nullptr, error);
 }
 
 bool RealtimeKit::makeThreadHighPriority(qint64 thread, int nice, QString *error) {
@@ -97,7 +115,7 @@ bool RealtimeKit::makeThreadHighPriority(qint64 thread, int nice, QString *error
                                                     QLatin1String(kInterface),
                                                     QStringLiteral("MakeThreadHighPriority"));
     m << QVariant::fromValue(quint64(thread)) << QVariant::fromValue(qint32(nice));
-    return call(bus(connectionName()), m, nullptr, error);
+    return call(m, nullptr, error);
 }
 
 } // namespace keyer

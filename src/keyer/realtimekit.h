@@ -6,13 +6,18 @@
 //
 // Threading contract: a RealtimeKit may be used from any thread (the keyer
 // threads ask for themselves); its calls block the caller until the service
-// answers or the call times out. The connection to a bus given by address
-// is opened on first use and kept for the life of the object.
+// answers, the call times out or the given test says to give up. The
+// connection to a bus given by address is opened on first use and kept for
+// the life of the object.
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
+
+class QDBusMessage;
+class QVariant;
 
 namespace keyer {
 
@@ -37,10 +42,14 @@ public:
     static constexpr const char *kPath = "/org/freedesktop/RealtimeKit1";
     static constexpr const char *kInterface = "org.freedesktop.RealtimeKit1";
     static constexpr int kCallTimeoutMs = 2000;
+    static constexpr int kNapMs = 2; // between two looks at a call's answer
 
     // An empty address: the system bus, where the service lives; tests give
     // the address of a private bus with a stand-in service.
     explicit RealtimeKit(QString busAddress = {});
+    // A test asked while a call waits for the service: true gives the call
+    // up at once (it fails). A thread that is being ended asks so.
+    RealtimeKit(std::function<bool()> giveUp, QString busAddress = {});
     ~RealtimeKit() override;
 
     bool limits(Limits *out, QString *error) override;
@@ -50,6 +59,10 @@ public:
 private:
     QString connectionName();
 
+    bool call(const QDBusMessage &m, QVariant *result, QString *error);
+    bool property(const char *name, QVariant *value, QString *error);
+
+    std::function<bool()> giveUp_;
     QString address_;
     QString connectionName_; // empty until connected to a private bus
     std::mutex m_;

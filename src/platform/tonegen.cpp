@@ -37,7 +37,6 @@ void ToneGenerator::queue(bool on, int hz, qint64 sample) {
         sample = pos_;
     }
     pending_.push_back({sample, on, hz});
-    lastChange_ = sample;
 }
 
 void ToneGenerator::keyAtSample(bool on, int hz, qint64 sample) {
@@ -74,7 +73,6 @@ void ToneGenerator::anchor(std::chrono::nanoseconds now, qint64 ahead) {
         const Change last = pending_.back();
         pending_.clear();
         pending_.push_back({pos_, last.on, last.hz});
-        lastChange_ = pos_;
     }
 }
 
@@ -82,15 +80,32 @@ qint64 ToneGenerator::due(std::chrono::nanoseconds now) const {
     std::lock_guard lock(m_);
     if (!fixed_)
         return 0;
-    return std::max<qint64>(0, toSamples(now) - guard_ + offset_ - pos_);
+    return toSamples(now) - guard_ + offset_ - pos_;
 }
 
-bool ToneGenerator::realign(qint64 samples, qint64 quietSamples) {
-    std::lock_guard lock(m_);
-    if (!fixed_ || !silent_ || !pending_.empty() || pos_ - lastChange_ < quietSamples)
-        return false;
+void ToneGenerator::move(qint64 samples) {
     offset_ += samples;
-    return true;
+    qint64 floor = pos_;
+    for (Change &c : pending_) {
+        c.sample = std::max(c.sample + samples, floor);
+        floor = c.sample;
+    }
+}
+
+void ToneGenerator::shift(qint64 samples) {
+    std::lock_guard lock(m_);
+    if (fixed_)
+        move(samples);
+}
+
+qint64 ToneGenerator::realign(qint64 samples) {
+    std::lock_guard lock(m_);
+    if (!fixed_ || !silent_)
+        return 0;
+    if (samples < 0 && !pending_.empty())
+        samples = std::max(samples, pos_ - pending_.front().sample);
+    move(samples);
+    return samples;
 }
 
 void ToneGenerator::render(float *out, qint64 frames) {

@@ -11,10 +11,10 @@
 // position once (anchor) and renders only the samples whose time has come
 // (due): an edge reaches the generator before its sample is rendered, and
 // every element sounds for its keyed length after one constant delay, the
-// depth of the stream's buffer. Only while the tone has been silent for a
-// while may the offset move (realign), so that a sound card whose clock
-// runs a little fast or slow against the monotonic clock neither fills nor
-// drains the buffer over an evening.
+// depth of the stream's buffer. The stream may move the mapping (shift,
+// realign) when its device's clock has run off from the monotonic clock or
+// the device stood still: the gate changes already queued move with it, so
+// the keying keeps its rhythm from the render position on.
 //
 // Without an anchor (a caller that renders in its own rhythm) the first
 // key-down sets the offset so that it falls a little ahead of the render
@@ -22,8 +22,8 @@
 // anew.
 //
 // Threading contract: key()/keyAtSample() are called from keyer threads and
-// return at once; render(), anchor(), due(), realign() and quietFor() from
-// the one thread that feeds the stream. One internal lock guards the queue
+// return at once; render(), anchor(), due(), shift() and realign() from the
+// one thread that feeds the stream. One internal lock guards the queue
 // of gate changes and the offset, held only for the bookkeeping of a call;
 // the samples are computed outside it.
 
@@ -65,13 +65,19 @@ public:
     // Again for a new stream: the gate changes still queued collapse into
     // the last one, at the render position.
     void anchor(std::chrono::nanoseconds now, qint64 ahead);
-    // The samples whose time has come at `now` and are not yet rendered.
+    // The samples whose time has come at `now` and are not yet rendered;
+    // negative while the render position is ahead of the clock (the mapping
+    // was moved earlier). 0 without an anchor.
     qint64 due(std::chrono::nanoseconds now) const;
     // Moves the mapping by `samples` (later when positive, earlier when
-    // negative) if the tone is silent, nothing is queued and the last gate
-    // change is at least `quietSamples` behind the render position. True
-    // when it moved.
-    bool realign(qint64 samples, qint64 quietSamples);
+    // negative), and the queued gate changes with it; a change moved before
+    // the render position takes effect there. A tone under way is
+    // lengthened or shortened by as much.
+    void shift(qint64 samples);
+    // The same, only while the tone is silent at the render position, and
+    // no further back than the first queued change: every element keeps its
+    // length. Returns how far it moved.
+    qint64 realign(qint64 samples);
 
     // The next `frames` mono samples in -1..1.
     void render(float *out, qint64 frames);
@@ -85,6 +91,7 @@ private:
     };
     void queue(bool on, int hz, qint64 sample); // under m_
     qint64 toSamples(std::chrono::nanoseconds t) const;
+    void move(qint64 samples); // under m_
 
     const int rate_;
     const int ramp_;
@@ -98,8 +105,7 @@ private:
     bool anchored_ = false;
     bool fixed_ = false; // anchored by the stream: the offset stays
     qint64 offset_ = 0;
-    qint64 lastChange_ = 0; // the sample of the last gate change
-    bool silent_ = true;    // at the end of the last render
+    bool silent_ = true; // at the end of the last render
 
     // The render thread's own.
     std::vector<Change> changes_;

@@ -43,13 +43,16 @@ public:
     int minNice = -15;
     qlonglong rttime = 200000;
     bool refuseRealtime = false;
+    bool silent = false; // takes the request and never answers
     QList<QPair<qulonglong, uint>> realtimeCalls;
     QList<QPair<qulonglong, int>> niceCalls;
 
 public slots:
     void MakeThreadRealtime(qulonglong thread, uint priority) {
         realtimeCalls.append({thread, priority});
-        if (refuseRealtime)
+        if (silent)
+            setDelayedReply(true);
+        else if (refuseRealtime)
             sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Operation not permitted"));
     }
     void MakeThreadHighPriority(qulonglong thread, int nice) { niceCalls.append({thread, nice}); }
@@ -120,6 +123,7 @@ private slots:
         kit_.realtimeCalls.clear();
         kit_.niceCalls.clear();
         kit_.refuseRealtime = false;
+        kit_.silent = false;
         kit_.maxPriority = 20;
     }
 
@@ -233,6 +237,34 @@ private slots:
         QVERIFY(keyer.scheduling(&last));
         QCOMPARE(last.describe(), changes.at(0).at(0).toString());
         QCOMPARE(lines.edges().size(), size_t(8)); // both keyed all the same
+    }
+
+    // A request the service takes and never answers is given up as soon
+    // as the caller's test says so (the sidetone's stream is being
+    // closed), not after the call's time-out.
+    void aSilentServiceIsGivenUp() {
+        kit_.silent = true;
+        std::atomic<bool> giveUp{false};
+        RealtimeKit broker([&] { return giveUp.load(); }, bus_.address);
+        std::atomic<bool> done{false};
+        bool ok = true;
+        QString error;
+        std::thread caller([&] {
+            ok = broker.makeThreadRealtime(currentThreadId(), 1, &error);
+            done = true;
+        });
+        const auto join = qScopeGuard([&] { caller.join(); });
+        QTRY_COMPARE(kit_.realtimeCalls.size(), 1);
+        QTest::qWait(100);
+        QVERIFY(!done);
+        QElapsedTimer t;
+        t.start();
+        giveUp = true;
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
+        QVERIFY2(t.elapsed() < RealtimeKit::kCallTimeoutMs / 4,
+                 qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!ok);
+        QCOMPARE(error, QStringLiteral("запит перервано"));
     }
 
     void noBusAtAll() {

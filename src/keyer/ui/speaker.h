@@ -9,7 +9,13 @@
 // then on. The sound card's stream opens in the background: the box's
 // tooltip follows it, and a notice tells the operator once each time its
 // tone goes silent (no sound server, or the stream ended); it comes back by
-// itself. Main thread only.
+// itself. The notice opens beside the main window, so that the box and its
+// menu stay within reach while it is up. Main thread only.
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class QCheckBox;
 
@@ -28,5 +34,12 @@ namespace keyerui {
 void wireSpeakerBox(QCheckBox *box, keyer::Station *station);
 void wireSpeakerBox(QCheckBox *box, keyer::Keyer &keyer, keyer::ToneSidetone &sidetone,
                     platform::SettingsRegistry *settings);
+
+// Where a notice of `size` (its frame included) opens: beside `window`
+// (the main window's frame) where `screen` has room for it, to the right,
+// below, to the left or above; else where it covers the least of the
+// window's `controls`, and of the window itself. All in screen coordinates.
+QPoint noticePosition(const QSize &size, const QRect &window, const QList<QRect> &controls,
+                      const QRect &screen);
 
 } // namespace keyerui

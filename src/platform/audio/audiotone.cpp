@@ -1,5 +1,7 @@
 #include "platform/audio/audiotone.h"
 
+#include "platform/audio/streamfeed.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMetaObject>
@@ -38,10 +40,6 @@ std::chrono::nanoseconds monotonicNow() {
 constexpr pa_sample_spec kSpec{PA_SAMPLE_S16NE, uint32_t(AudioTone::kRate), 1};
 constexpr qint64 kFrameBytes = 2;
 
-qint64 msToSamples(int ms) {
-    return qint64(ms) * AudioTone::kRate / 1000;
-}
-
 } // namespace
 
 // Owns the connection to the sound server and its stream, on the feeding
@@ -53,14 +51,14 @@ class AudioTone::Worker {
 public:
     Worker(AudioTone *owner, ThreadSetup setup, int depthMs, QByteArray client)
         : owner_(owner), setup_(std::move(setup)), wantedDepthMs_(depthMs),
-          client_(std::move(client)), stream_(owner->gen_) {}
+          client_(std::move(client)), stream_(owner->gen_), feed_(*owner->gen_) {}
 
     // The feeding thread's whole life: open, play until the stream ends,
     // tell, sleep, open again; until stop().
     void run() {
         QString setupReport;
         if (setup_)
-            setupReport = setup_();
+            setupReport = setup_([this] { return stopping(); });
         setup_ = nullptr; // what it holds goes on this thread
         bool told = false;
         bool first = true;
@@ -123,13 +121,8 @@ private:
         if (!got)
             return *output + QStringLiteral(": не відкривається");
         owner_->depthMs_ = int(pa_bytes_to_usec(got->tlength, &kSpec) / 1000);
-        block_ = qint64(got->minreq) / kFrameBytes;
-        realign_ = msToSamples(kRealignMs);
-        quiet_ = msToSamples(kQuietMs);
-        span_ = msToSamples(kDriftSpanMs);
-        spanStart_ = -1;
-        shift_ = 0;
-        anchored_ = false;
+        started_ = false;
+        reading_ = false;
         lastFeed_ = {};
         return {};
     }
@@ -157,9 +150,8 @@ private:
         }
     }
 
-    // Tops the buffer up with the samples whose time has come. Samples
-    // whose place in the stream has passed are dropped: the server was
-    // held up or ran dry longer than the buffer's depth.
+    // Tops the buffer up with the samples whose time has come (StreamFeed
+    // decides which), and asks the server where its device plays.
     void feed() {
         const auto now = monotonicNow();
         if (lastFeed_.count() > 0) {
@@ -175,45 +167,25 @@ private:
         if (writable == size_t(-1))
             return;
         const qint64 room = qint64(writable) / kFrameBytes;
-        ToneGenerator &gen = *owner_->gen_;
-        if (!anchored_) {
+        if (!started_) {
             // The first room the server gives is the buffer's depth: the
             // clock is tied to the stream so that it fills the buffer, and
             // the stream starts with it full.
             if (room <= 0)
                 return;
-            gen.anchor(monotonicNow(), room);
-            anchored_ = true;
-            write(gen.due(monotonicNow()), room);
+            started_ = true;
+            write(feed_.start(monotonicNow(), room));
             if (pa_operation *o = pa_stream_cork(playback_, 0, nullptr, nullptr))
                 pa_operation_unref(o);
             pump();
             return;
         }
-        qint64 due = gen.due(monotonicNow());
-        driftCheck(gen, room - due);
-        if (shift_ != 0 && gen.realign(shift_, quiet_)) {
-            due += shift_;
-            shift_ = 0;
-            spanStart_ = -1;
-        }
-        // The server asks for what its sink took, in blocks: what it took
-        // but has not yet asked for is less than a block. More due than
-        // that beyond the room it gave: the sink stood still while the
-        // clock went on (a server held up, a device that ran dry), and what
-        // it gave no room for would play late by as much: it goes. (A sink
-        // that caught up asks for all it took; a read that overtook the
-        // stream gives room past the depth, and what lands behind the read
-        // the server drops itself.)
-        if (room > 0 && due - room > block_) {
-            drop(due - room);
-            due = room;
-        }
-        write(due, room);
+        write(feed_.topUp(monotonicNow(), room));
+        owner_->dropped_ = feed_.dropped(); // by this stream and those before
+        askWherePlaying();
     }
 
-    void write(qint64 due, qint64 room) {
-        const qint64 n = std::min(due, room);
+    void write(qint64 n) {
         if (n <= 0)
             return;
         samples_.resize(size_t(n));
@@ -223,41 +195,36 @@ private:
             pump(); // sent now, not at the next top-up
     }
 
-    // Renders `n` samples that are not played: the gate changes among them
-    // still take effect.
-    void drop(qint64 n) {
-        owner_->dropped_ += n;
-        constexpr qint64 kChunk = 4096;
-        while (n > 0) {
-            const qint64 k = std::min(n, kChunk);
-            samples_.resize(size_t(k));
-            stream_.render(samples_.data(), k);
-            n -= k;
-        }
+    // One question at a time; the answer comes in a later turn of the loop.
+    void askWherePlaying() {
+        const auto now = monotonicNow();
+        if (reading_ || !feed_.wantsReading(now, asked_))
+            return;
+        pa_operation *o = pa_stream_update_timing_info(
+            playback_,
+            [](pa_stream *s, int ok, void *self) { static_cast<Worker *>(self)->answered(s, ok); },
+            this);
+        if (!o)
+            return;
+        pa_operation_unref(o);
+        reading_ = true;
+        asked_ = now;
+        pump();
     }
 
-    // The room the server gives grows in its blocks, the samples due grow
-    // with the clock: from one top-up to the next their difference swings
-    // by a block, and a stall of the server or of this thread swings it
-    // further for a moment. Only when it stays off to one side for a whole
-    // span has the card's clock drifted from the monotonic clock: then the
-    // mapping is moved by what it stayed off (once the tone is quiet).
-    void driftCheck(ToneGenerator &gen, qint64 roomLessDue) {
-        const qint64 pos = gen.position();
-        if (spanStart_ < 0) {
-            spanStart_ = pos;
-            spanMin_ = spanMax_ = roomLessDue;
+    // The server's answer: the sample its device plays is its read index
+    // less what the sink took ahead. Not while the stream runs dry (the
+    // library then cuts the sink's share to what was played since), nor
+    // right after.
+    void answered(pa_stream *s, int ok) {
+        reading_ = false;
+        const auto now = monotonicNow();
+        const pa_timing_info *i = ok ? pa_stream_get_timing_info(s) : nullptr;
+        if (!i || !i->playing || i->read_index_corrupt || i->since_underrun < 0 ||
+            pa_bytes_to_usec(uint64_t(i->since_underrun), &kSpec) <= i->sink_usec)
             return;
-        }
-        spanMin_ = std::min(spanMin_, roomLessDue);
-        spanMax_ = std::max(spanMax_, roomLessDue);
-        if (pos - spanStart_ < span_)
-            return;
-        if (spanMin_ > realign_)
-            shift_ = spanMin_; // the card plays faster: the buffer drains
-        else if (spanMax_ < -realign_)
-            shift_ = spanMax_; // slower: samples wait for room
-        spanStart_ = -1;
+        const qint64 lead = qint64(i->sink_usec) * kRate / 1000000;
+        feed_.played(i->read_index / kFrameBytes - lead, lead, asked_, now);
     }
 
     // The stream, the connection and their loop. Nothing of them runs after
@@ -440,15 +407,10 @@ private:
     ToneStream stream_;
     std::vector<qint16> samples_;
     bool timedOut_ = false;
-    bool anchored_ = false;
-    qint64 block_ = 0; // the least the server asks for
-    qint64 realign_ = 0;
-    qint64 quiet_ = 0;
-    qint64 span_ = 0;
-    qint64 spanStart_ = -1;
-    qint64 spanMin_ = 0;
-    qint64 spanMax_ = 0;
-    qint64 shift_ = 0; // to move the mapping by once quiet
+    StreamFeed feed_;
+    bool started_ = false;
+    bool reading_ = false; // a question to the server is on its way
+    std::chrono::nanoseconds asked_{0};
     std::chrono::nanoseconds lastFeed_{0};
 };
 

@@ -13,10 +13,13 @@
 // comes from text, so the operator does not need the tone sooner than that.
 //
 // Every sample has its place on the stream's timeline, fixed when the
-// stream starts: a sample that missed its place (the server ran dry, or
-// the feeding thread or the server was held up longer than the depth) is
-// dropped, never played late, so the delay stays the depth whatever the
-// machine went through.
+// stream starts. The stream asks the server now and then which sample its
+// device plays, and keeps the delay at the depth (StreamFeed): a sample
+// whose place has passed because the device stood still (a suspended
+// sink, a server held up whose sink does not catch up) is dropped, never
+// played late; a server that runs dry or catches up keeps the timeline,
+// and throws away itself what lands behind its read; a device whose clock
+// runs fast or slow is followed in small steps while the tone is silent.
 //
 // The stream talks to the server through the server's own client library,
 // driven by the feeding thread alone: its connection, its stream and the
@@ -37,8 +40,8 @@
 // waits on nothing but the generator's short lock, never on the keyer, the
 // window or the server. toneOn/toneOff (any thread) only queue a gate
 // change in the generator and return at once. The destructor wakes the
-// thread wherever it waits and joins it: a server that does not answer
-// does not hold it up.
+// thread wherever it waits and joins it: a server that does not answer, or
+// a set-up function still waiting for its answer, does not hold it up.
 
 #include "platform/tone.h"
 #include "platform/tonegen.h"
@@ -81,20 +84,16 @@ public:
     static constexpr int kDepthMs = 80;
     static constexpr int kRate = 48000; // mono, 16-bit
     static constexpr int kFeedMs = 4;   // how often the buffer is topped up
-    // When the sound card's clock has drifted this far from the monotonic
-    // clock for a whole span, the delay is set back to the depth, once the
-    // tone has been silent for kQuietMs.
-    static constexpr int kRealignMs = 20;
-    static constexpr int kDriftSpanMs = 2000;
-    static constexpr int kQuietMs = 500;
     // A server that has not answered by then is given up until the next try.
     static constexpr int kOpenLimitMs = 5000;
     static constexpr int kRetryMs = 2000;
 
     // Runs first on the feeding thread, once (null: nothing); what it
     // returns is kept as setupReport(). It must not refer to anything that
-    // may go before the AudioTone.
-    using ThreadSetup = std::function<QString()>;
+    // may go before the AudioTone. It is given a test that says true once
+    // the AudioTone is being destroyed: whatever it waits for, it must give
+    // up then, since the destructor waits for it.
+    using ThreadSetup = std::function<QString(const std::function<bool()> &closing)>;
 
     // The sound server's default output, with the buffer asked of it.
     explicit AudioTone(ThreadSetup setup = {}, int depthMs = kDepthMs);

@@ -160,7 +160,8 @@ int MessageBoxes::question(QWidget *parent, const QString &caption, const QStrin
     return show(parent, Icon::Question, caption, text, buttons);
 }
 
-void MessageBoxes::notify(QWidget *parent, const QString &caption, const QString &text) {
+void MessageBoxes::notify(QWidget *parent, const QString &caption, const QString &text,
+                          const std::function<void(QWidget *box)> &place) {
     auto &st = state();
     if (st.on) {
         st.shown.append({Icon::Information, caption, text, Buttons::Ok, false});
@@ -171,6 +172,8 @@ void MessageBoxes::notify(QWidget *parent, const QString &caption, const QString
     box->setWindowModality(Qt::NonModal);
     // The operator goes on typing into the window that raised the notice.
     box->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (place)
+        place(box);
     box->show();
 }
 

@@ -43,8 +43,10 @@ public:
     static int question(QWidget *parent, const QString &caption, const QString &text,
                         Buttons buttons = Buttons::YesNo);
     // A report that must not block: a non-modal box that closes itself when
-    // the operator closes it.
-    static void notify(QWidget *parent, const QString &caption, const QString &text);
+    // the operator closes it. `place`, where given, moves the box (made, not
+    // yet shown) where it should open.
+    static void notify(QWidget *parent, const QString &caption, const QString &text,
+                       const std::function<void(QWidget *box)> &place = {});
 
     // Test mode: nothing is shown; every box is recorded and a modal one
     // returns the next queued answer, or its default button (what Enter

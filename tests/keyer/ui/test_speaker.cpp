@@ -8,12 +8,40 @@
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QtTest>
 
 #include <thread>
 
 using namespace keyer;
+
+namespace {
+
+// A keyer and its sidetone on a sound card without a sound server: the
+// client set-up points where none is, for the life of the object.
+struct SilentSoundCard {
+    QTemporaryDir nowhere;
+    const QByteArray had = qgetenv("PULSE_SERVER");
+    FakeClock clock;
+    RecordingLines lines{[this] { return clock.now(); }};
+    CwTiming timing;
+    ToneSidetone sidetone;
+    Keyer keyer{lines, timing, clock};
+
+    SilentSoundCard() {
+        qputenv("PULSE_SERVER", "unix:" + nowhere.filePath("native").toLocal8Bit());
+    }
+    ~SilentSoundCard() {
+        if (had.isEmpty())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", had);
+    }
+};
+
+} // namespace
 
 class TestSpeaker : public QObject {
     Q_OBJECT
@@ -81,20 +109,9 @@ private slots:
     void aSilentSoundCardIsToldOnce() {
         platform::MessageBoxes::setTestMode(true);
         const auto endTestMode = qScopeGuard([] { platform::MessageBoxes::setTestMode(false); });
-        QTemporaryDir nowhere;
-        const QByteArray had = qgetenv("PULSE_SERVER");
-        qputenv("PULSE_SERVER", "unix:" + nowhere.filePath("native").toLocal8Bit());
-        const auto restore = qScopeGuard([&] {
-            if (had.isEmpty())
-                qunsetenv("PULSE_SERVER");
-            else
-                qputenv("PULSE_SERVER", had);
-        });
-        FakeClock clock;
-        RecordingLines lines{[&] { return clock.now(); }};
-        CwTiming timing;
-        ToneSidetone sidetone;
-        Keyer keyer{lines, timing, clock};
+        SilentSoundCard rig;
+        ToneSidetone &sidetone = rig.sidetone;
+        Keyer &keyer = rig.keyer;
         keyer.setSidetone(&sidetone);
         QCheckBox box("Спікер");
         keyerui::wireSpeakerBox(&box, keyer, sidetone, nullptr);
@@ -114,6 +131,72 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(audio->health().attempts >= 2,
                                  platform::AudioTone::kRetryMs + 10000);
         QCOMPARE(notices().size(), 1);
+    }
+
+    void noticePosition_data() {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QList<QRect>>("controls");
+        QTest::addColumn<QPoint>("at");
+        const QSize notice(400, 150);
+        QTest::newRow("right of the window") << QRect(0, 0, 1920, 1080) << QRect(100, 100, 720, 620)
+                                             << QList<QRect>{} << QPoint(828, 100);
+        QTest::newRow("below, no room on the right")
+            << QRect(0, 0, 1100, 900) << QRect(300, 50, 720, 620) << QList<QRect>{}
+            << QPoint(300, 678);
+        QTest::newRow("left, no room right or below")
+            << QRect(0, 0, 1280, 700) << QRect(500, 0, 720, 620) << QList<QRect>{} << QPoint(92, 0);
+        QTest::newRow("above, no room elsewhere")
+            << QRect(0, 0, 1000, 1000) << QRect(200, 300, 720, 620) << QList<QRect>{}
+            << QPoint(200, 142);
+        // The window fills the screen.
+        QTest::newRow("over the window, on no control")
+            << QRect(0, 0, 800, 600) << QRect(0, 0, 800, 600)
+            << QList<QRect>{{0, 0, 400, 400}, {0, 400, 800, 50}} << QPoint(400, 0);
+        QTest::newRow("over the window, on the least of its controls")
+            << QRect(0, 0, 800, 400) << QRect(0, 0, 800, 400)
+            << QList<QRect>{{0, 0, 800, 310}, {0, 310, 220, 90}} << QPoint(220, 250);
+    }
+    // Where the notice opens: beside the main window where the screen has
+    // room, else over the fewest of its controls.
+    void noticePosition() {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, window);
+        QFETCH(QList<QRect>, controls);
+        QFETCH(QPoint, at);
+        QCOMPARE(keyerui::noticePosition(QSize(400, 150), window, controls, screen), at);
+    }
+
+    // The notice of a silent sound card opens beside the window, not over
+    // the box "Спікер", whose tooltip and menu tell more.
+    void theNoticeHidesNoControl() {
+        SilentSoundCard rig;
+        ToneSidetone &sidetone = rig.sidetone;
+        Keyer &keyer = rig.keyer;
+        QWidget window;
+        window.setGeometry(20, 20, 320, 200);
+        auto *box = new QCheckBox("Спікер", &window);
+        box->setGeometry(120, 90, 80, 22);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        keyerui::wireSpeakerBox(box, keyer, sidetone, nullptr);
+        box->setChecked(true);
+        QMessageBox *notice = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *m = qobject_cast<QMessageBox *>(w); m && m->isVisible())
+                        notice = m;
+                return notice != nullptr;
+            }(),
+            10000);
+        QVERIFY2(!notice->frameGeometry().intersects(window.frameGeometry()),
+                 qPrintable(QStringLiteral("notice at %1,%2 %3x%4")
+                                .arg(notice->x())
+                                .arg(notice->y())
+                                .arg(notice->width())
+                                .arg(notice->height())));
+        delete notice;
     }
 
     void theOutputChoiceIsKept() {

@@ -18,6 +18,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <pulse/context.h>
+#include <pulse/introspect.h>
+#include <pulse/mainloop.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -144,6 +148,60 @@ public:
         kill(pid, SIGSTOP);
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         kill(pid, SIGCONT);
+    }
+
+    // Suspends the sink for `ms`, then resumes it: its device stands still
+    // meanwhile and does not catch up afterwards, as a device the server
+    // let go of. Returns the least and the most time it stood still, in ms
+    // (the server's answer to each request widens it); negative when the
+    // server refused. Any thread.
+    std::pair<double, double> suspend(int ms) {
+        using Clock = std::chrono::steady_clock;
+        pa_mainloop *loop = pa_mainloop_new();
+        pa_context *c = pa_context_new(pa_mainloop_get_api(loop), "nullsink");
+        const auto cleanup = qScopeGuard([&] {
+            pa_context_disconnect(c);
+            pa_context_unref(c);
+            pa_mainloop_free(loop);
+        });
+        const auto until = [&](auto done) {
+            const auto limit = Clock::now() + std::chrono::seconds(10);
+            while (!done() && Clock::now() < limit)
+                if (pa_mainloop_iterate(loop, 1, nullptr) < 0)
+                    return false;
+            return done();
+        };
+        if (pa_context_connect(c, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 || !until([&] {
+                const auto st = pa_context_get_state(c);
+                return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
+            }) ||
+            pa_context_get_state(c) != PA_CONTEXT_READY)
+            return {-1, -1};
+        // 0 waiting, 1 done, -1 refused.
+        const auto set = [&](int on, Clock::time_point *before, Clock::time_point *after) {
+            int result = 0;
+            *before = Clock::now();
+            pa_operation *o = pa_context_suspend_sink_by_name(
+                c, "quilltest", on,
+                [](pa_context *, int ok, void *r) { *static_cast<int *>(r) = ok ? 1 : -1; },
+                &result);
+            if (!o)
+                return false;
+            const bool answered = until([&] { return result != 0; });
+            pa_operation_unref(o);
+            *after = Clock::now();
+            return answered && result == 1;
+        };
+        Clock::time_point a, b, d, e;
+        if (!set(1, &a, &b))
+            return {-1, -1};
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (!set(0, &d, &e))
+            return {-1, -1};
+        const auto msOf = [](Clock::duration x) {
+            return std::chrono::duration<double, std::milli>(x).count();
+        };
+        return {msOf(d - b), msOf(e - a)};
     }
 
     // The recorder first, then the server.

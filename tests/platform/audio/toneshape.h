@@ -25,11 +25,12 @@ struct Burst {
 // to zero: a silence is longer than this.
 constexpr qint64 kMinSilence = 24;
 
-inline std::vector<Burst> bursts(const std::vector<qint16> &s, qint64 from = 0) {
+template <typename Sample>
+std::vector<Burst> bursts(const std::vector<Sample> &s, qint64 from = 0) {
     std::vector<Burst> out;
     qint64 first = -1, last = -1;
     for (qint64 i = from; i < qint64(s.size()); ++i) {
-        if (s[size_t(i)] == 0) {
+        if (s[size_t(i)] == Sample(0)) {
             if (first >= 0 && i - last > kMinSilence) {
                 out.push_back({first, last});
                 first = -1;
