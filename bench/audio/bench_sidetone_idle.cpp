@@ -11,6 +11,7 @@
 
 #include "platform/audio/audiotone.h"
 #include "platform/audio/nullsink.h"
+#include "timing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,29 +69,47 @@ qint64 switches(qint64 pid, const QByteArray &name = {}) {
 }
 
 struct Stretch {
-    double program = 0; // % of one core
-    double server = 0;
+    // % of one core: the median second, and over the whole stretch.
+    double program = 0, programMean = 0;
+    double server = 0, serverMean = 0;
     double feederWakeups = -1; // per second
     double serverWakeups = 0;
 };
 
+// Samples the stretch second by second: on a virtual machine a second now
+// and then takes many times the processor time of the others, for the
+// same work, so the median second is the figure to compare.
 Stretch measure(qint64 serverPid, int seconds) {
     using Clock = std::chrono::steady_clock;
     const qint64 self = QCoreApplication::applicationPid();
-    const qint64 p0 = runNs(self), s0 = runNs(serverPid);
     const qint64 w0 = switches(self, "sidetone"), v0 = switches(serverPid);
+    const qint64 p0 = runNs(self), s0 = runNs(serverPid);
+    std::vector<double> program, server;
     const auto t0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double ns =
-        double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
+    auto t = t0;
+    qint64 p = p0, s = s0;
+    for (int i = 0; i < seconds; ++i) {
+        std::this_thread::sleep_until(t + std::chrono::seconds(1));
+        const auto now = Clock::now();
+        const double ns = double(std::chrono::nanoseconds(now - t).count());
+        const qint64 p1 = runNs(self), s1 = runNs(serverPid);
+        program.push_back(double(p1 - p) * 100 / ns);
+        server.push_back(double(s1 - s) * 100 / ns);
+        t = now;
+        p = p1;
+        s = s1;
+    }
+    const double ns = double(std::chrono::nanoseconds(t - t0).count());
     const qint64 w1 = switches(self, "sidetone"), v1 = switches(serverPid);
-    Stretch s;
-    s.program = double(runNs(self) - p0) * 100 / ns;
-    s.server = double(runNs(serverPid) - s0) * 100 / ns;
+    Stretch r;
+    r.program = bench::rankAt(program, 50);
+    r.server = bench::rankAt(server, 50);
+    r.programMean = double(p - p0) * 100 / ns;
+    r.serverMean = double(s - s0) * 100 / ns;
     if (w0 >= 0 && w1 >= 0)
-        s.feederWakeups = double(w1 - w0) * 1e9 / ns;
-    s.serverWakeups = double(v1 - v0) * 1e9 / ns;
-    return s;
+        r.feederWakeups = double(w1 - w0) * 1e9 / ns;
+    r.serverWakeups = double(v1 - v0) * 1e9 / ns;
+    return r;
 }
 
 } // namespace
@@ -130,13 +150,16 @@ int main(int argc, char **argv) {
     std::printf("bench_sidetone_idle: the sidetone's stream on a null sink, %d s each, buffer "
                 "%d ms asked\n",
                 seconds, platform::AudioTone::kDepthMs);
-    std::printf("  server alone: server %.2f %% of one core (%.0f wake-ups a second), this "
-                "program %.2f %%\n",
-                alone.server, alone.serverWakeups, alone.program);
+    std::printf("  processor time in %% of one core, the median second (the whole stretch)\n");
+    std::printf("  server alone: server %.2f %% (%.2f %%), %.0f wake-ups a second; this program "
+                "%.2f %% (%.2f %%)\n",
+                alone.server, alone.serverMean, alone.serverWakeups, alone.program,
+                alone.programMean);
     const auto print = [&](const char *what, const Stretch &s) {
-        std::printf("  %s: this program %.2f %% (feeding thread %.0f wake-ups a second), server "
-                    "%.2f %% (%.0f wake-ups a second)\n",
-                    what, s.program, s.feederWakeups, s.server, s.serverWakeups);
+        std::printf("  %s: this program %.2f %% (%.2f %%), feeding thread %.0f wake-ups a "
+                    "second; server %.2f %% (%.2f %%), %.0f wake-ups a second\n",
+                    what, s.program, s.programMean, s.feederWakeups, s.server, s.serverMean,
+                    s.serverWakeups);
     };
     print("silent", silent);
     print("sounding", sounding);
