@@ -5,8 +5,11 @@
 // held up whose sink then catches up (reading the stalled stretch at once,
 // past what was written), a feeding thread held up, a server late to ask
 // for samples (its read runs on past the write), a device clock 200 ppm off.
-// The real generator renders the tone; what the device plays is kept by
-// its time, so every element's delay and length is measured exactly.
+// The feeding thread keeps the real one's rhythm: a top-up every 4 ms, or,
+// while the tone is silent, rests that a key change or the server's request
+// for samples ends. The real generator renders the tone; what the device
+// plays is kept by its time, so every element's delay and length is
+// measured exactly.
 
 #include "platform/audio/streamfeed.h"
 
