@@ -158,6 +158,11 @@ void ToneGenerator::render(float *out, qint64 frames) {
     silent_ = !gate_ && level_ == 0;
 }
 
+bool ToneGenerator::quiet() const {
+    std::lock_guard lock(m_);
+    return silent_ && pending_.empty();
+}
+
 qint64 ToneGenerator::position() const {
     std::lock_guard lock(m_);
     return pos_;

@@ -22,8 +22,8 @@
 // anew.
 //
 // Threading contract: key()/keyAtSample() are called from keyer threads and
-// return at once; render(), anchor(), due(), shift() and realign() from the
-// one thread that feeds the stream. One internal lock guards the queue
+// return at once; render(), anchor(), due(), shift(), realign() and quiet()
+// from the one thread that feeds the stream. One internal lock guards the queue
 // of gate changes and the offset, held only for the bookkeeping of a call;
 // the samples are computed outside it.
 
@@ -82,6 +82,9 @@ public:
     // The next `frames` mono samples in -1..1.
     void render(float *out, qint64 frames);
     qint64 position() const; // samples rendered so far
+    // Silent at the render position with no gate change queued: what is
+    // rendered stays silence until the next key().
+    bool quiet() const;
 
 private:
     struct Change {

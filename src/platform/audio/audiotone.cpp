@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <pulse/context.h>
@@ -12,6 +13,9 @@
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,7 +55,14 @@ class AudioTone::Worker {
 public:
     Worker(AudioTone *owner, ThreadSetup setup, int depthMs, QByteArray client)
         : owner_(owner), setup_(std::move(setup)), wantedDepthMs_(depthMs),
-          client_(std::move(client)), stream_(owner->gen_), feed_(*owner->gen_) {}
+          client_(std::move(client)), stream_(owner->gen_), feed_(*owner->gen_),
+          wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~Worker() {
+        if (wake_ >= 0)
+            ::close(wake_);
+    }
+    Worker(const Worker &) = delete;
+    Worker &operator=(const Worker &) = delete;
 
     // The feeding thread's whole life: open, play until the stream ends,
     // tell, sleep, open again; until stop().
@@ -95,6 +106,13 @@ public:
         cv_.notify_all();
     }
 
+    // Any thread (the keyer's): a gate change was queued. Wakes the feeding
+    // thread if it rests, without a lock or a wait.
+    void keyed() {
+        if (resting_.exchange(false))
+            eventfd_write(wake_, 1);
+    }
+
 private:
     bool stopping() {
         std::lock_guard lock(m_);
@@ -123,15 +141,23 @@ private:
         owner_->depthMs_ = int(pa_bytes_to_usec(got->tlength, &kSpec) / 1000);
         started_ = false;
         reading_ = false;
-        lastFeed_ = {};
         return {};
     }
 
     // Tops the buffer up every kFeedMs until the stream or the connection
-    // ends (why) or stop() (empty).
+    // ends (why) or stop() (empty). While the tone is silent with nothing
+    // queued, and the feed needs no quick top-up, it rests between top-ups
+    // as long as the buffer allows (StreamFeed::restInterval), so that an
+    // idle sidetone costs next to nothing; a key change ends the rest at
+    // once, and the buffer is full again before the tone's first sample is
+    // due.
     QString play() {
         const auto every = std::chrono::milliseconds(kFeedMs);
         auto next = Clock::now();
+        bool resting = false;
+        Clock::time_point restFrom;
+        Clock::duration rest{};
+        const auto rouse = qScopeGuard([this] { resting_ = false; });
         for (;;) {
             if (stopping())
                 return {};
@@ -139,9 +165,40 @@ private:
                 !PA_STREAM_IS_GOOD(pa_stream_get_state(playback_)))
                 return QStringLiteral("звуковий потік обірвався");
             const auto now = Clock::now();
+            if (resting && (!resting_ || feed_.restInterval().count() == 0)) {
+                // Keyed, or the server's answer calls for quick top-ups.
+                resting = false;
+                next = now;
+            } else if (resting && requested_ && now - restFrom >= rest / 2) {
+                // The server asked for samples and woke the thread anyway:
+                // the top-up goes with it rather than waking it again.
+                next = now;
+            }
             if (now >= next) {
+                // How long the buffer went without a top-up, less the rest
+                // taken before (the time since the top-up was called for,
+                // and the usual interval).
+                const int gapMs = int((now - next + every) / std::chrono::milliseconds(1));
+                if (gapMs > owner_->longestGapMs_)
+                    owner_->longestGapMs_ = gapMs;
                 feed();
-                next = std::max(next + every, now);
+                requested_ = false;
+                rest = {};
+                if (wake_ >= 0 && feed_.restInterval() > every) {
+                    // Asked again once the flag is up: a key change made
+                    // before it is seen then, one made after it clears the
+                    // flag and wakes the loop.
+                    resting_ = true;
+                    rest = std::chrono::duration_cast<Clock::duration>(feed_.restInterval());
+                }
+                resting = rest > every;
+                if (resting) {
+                    restFrom = now;
+                    next = now + rest;
+                } else {
+                    resting_ = false;
+                    next = std::max(next + every, now);
+                }
                 continue; // what the top-up sent, the loop carries
             }
             const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(next - now);
@@ -153,13 +210,6 @@ private:
     // Tops the buffer up with the samples whose time has come (StreamFeed
     // decides which), and asks the server where its device plays.
     void feed() {
-        const auto now = monotonicNow();
-        if (lastFeed_.count() > 0) {
-            const int gap = int((now - lastFeed_).count() / 1000000);
-            if (gap > owner_->longestGapMs_)
-                owner_->longestGapMs_ = gap;
-        }
-        lastFeed_ = now;
         pump(); // the room the server gave since the last top-up
         if (pa_stream_get_state(playback_) != PA_STREAM_READY)
             return;
@@ -234,6 +284,7 @@ private:
         if (playback_) {
             pa_stream_set_state_callback(playback_, nullptr, nullptr);
             pa_stream_set_underflow_callback(playback_, nullptr, nullptr);
+            pa_stream_set_write_callback(playback_, nullptr, nullptr);
             pa_stream_disconnect(playback_);
             pa_stream_unref(playback_);
             playback_ = nullptr;
@@ -304,7 +355,19 @@ private:
             std::lock_guard lock(m_);
             loop_ = loop;
         }
-        context_ = pa_context_new(pa_mainloop_get_api(loop_), client_.constData());
+        pa_mainloop_api *api = pa_mainloop_get_api(loop_);
+        // The keyer's wake-up, heard by the loop like the server (without
+        // one, the thread never rests).
+        if (wake_ >= 0 &&
+            !api->io_new(
+                api, wake_, PA_IO_EVENT_INPUT,
+                [](pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *) {
+                    eventfd_t n;
+                    eventfd_read(fd, &n);
+                },
+                nullptr))
+            return false;
+        context_ = pa_context_new(api, client_.constData());
         const auto flags = mayAutospawn ? PA_CONTEXT_NOFLAGS : PA_CONTEXT_NOAUTOSPAWN;
         if (!context_ || pa_context_connect(context_, nullptr, flags, nullptr) < 0)
             return false;
@@ -369,6 +432,10 @@ private:
         playback_ = pa_stream_new(context_, "Самоконтроль", &kSpec, nullptr);
         if (!playback_)
             return false;
+        pa_stream_set_write_callback(
+            playback_,
+            [](pa_stream *, size_t, void *self) { static_cast<Worker *>(self)->requested_ = true; },
+            this);
         pa_stream_set_underflow_callback(
             playback_,
             [](pa_stream *, void *self) { ++static_cast<Worker *>(self)->owner_->underruns_; },
@@ -411,7 +478,12 @@ private:
     bool started_ = false;
     bool reading_ = false; // a question to the server is on its way
     std::chrono::nanoseconds asked_{0};
-    std::chrono::nanoseconds lastFeed_{0};
+
+    bool requested_ = false; // the server asked for samples since the last top-up
+    // The thread rests between top-ups: set by it, cleared by the keyer,
+    // which then wakes it through the eventfd.
+    std::atomic<bool> resting_{false};
+    const int wake_;
 };
 
 AudioTone::AudioTone(ThreadSetup setup, int depthMs)
@@ -446,10 +518,12 @@ void AudioTone::report(const QString &status, bool silencedNow, const QString &s
 
 void AudioTone::toneOn(int hz) {
     gen_->key(true, hz, monotonicNow());
+    worker_->keyed();
 }
 
 void AudioTone::toneOff() {
     gen_->key(false, 0, monotonicNow());
+    worker_->keyed();
 }
 
 } // namespace platform

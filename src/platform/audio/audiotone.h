@@ -11,6 +11,10 @@
 // out a stall of that thread or of the sound server shorter than its depth
 // without a gap, and every element sounds for its keyed length. The keying
 // comes from text, so the operator does not need the tone sooner than that.
+// While the tone is silent with nothing keyed, the thread rests between
+// top-ups as long as the buffer safely allows (an idle logger on a battery
+// costs next to nothing); a key change wakes it at once, so the first
+// element after a silence keeps the same delay and length.
 //
 // Every sample has its place on the stream's timeline, fixed when the
 // stream starts. The stream asks the server now and then which sample its
@@ -39,7 +43,8 @@
 // asks for real-time scheduling), and while the stream plays the thread
 // waits on nothing but the generator's short lock, never on the keyer, the
 // window or the server. toneOn/toneOff (any thread) only queue a gate
-// change in the generator and return at once. The destructor wakes the
+// change in the generator, wake the feeding thread if it rests (a write to
+// an eventfd, without a lock), and return at once. The destructor wakes the
 // thread wherever it waits and joins it: a server that does not answer, or
 // a set-up function still waiting for its answer, does not hold it up.
 
@@ -83,7 +88,7 @@ public:
     // the tone still had gaps now and then.
     static constexpr int kDepthMs = 80;
     static constexpr int kRate = 48000; // mono, 16-bit
-    static constexpr int kFeedMs = 4;   // how often the buffer is topped up
+    static constexpr int kFeedMs = 4;   // how often the buffer is topped up, unless resting
     // A server that has not answered by then is given up until the next try.
     static constexpr int kOpenLimitMs = 5000;
     static constexpr int kRetryMs = 2000;
@@ -113,8 +118,10 @@ public:
 
     // What the stream went through: the times the server ran out of
     // samples (as it reports them), the longest time between two top-ups
-    // of the feeding thread in ms, the samples dropped because their place
-    // had passed, and the times a stream was opened (tried).
+    // of the feeding thread in ms (less the rests it takes while the tone
+    // is silent: the time it was held up, and the usual interval), the
+    // samples dropped because their place had passed, and the times a
+    // stream was opened (tried).
     struct Health {
         int underruns = 0;
         int longestFeedGapMs = 0;

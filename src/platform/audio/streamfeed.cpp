@@ -138,6 +138,13 @@ qint64 StreamFeed::topUp(Nanos now, qint64 room) {
     return n;
 }
 
+StreamFeed::Nanos StreamFeed::restInterval() const {
+    if (!hasK_ || waiting_ || suspect_ || !gen_.quiet())
+        return Nanos(0);
+    const qint64 spare = target() - std::max(lead_, leadBefore_);
+    return Nanos(spare * 2000000000 / 3 / rate_);
+}
+
 bool StreamFeed::delay(Nanos now, qint64 *samples) const {
     if (!hasK_)
         return false;

@@ -94,6 +94,16 @@ public:
     // renders from the generator and writes.
     qint64 topUp(Nanos now, qint64 room);
 
+    // How long a top-up may wait while nothing sounds: two thirds of what
+    // the buffer holds beyond the sink's largest read, so that a top-up
+    // late by half as much again still comes before the sink reads past
+    // the write. (Half would fall about on the server's own requests for
+    // samples, and wake the thread twice for each.) 0 while every top-up
+    // counts: while the tone sounds or a gate change is queued, before the
+    // first reading, while samples wait for room, and while a reading is
+    // in doubt.
+    Nanos restInterval() const;
+
     qint64 depth() const { return depth_; }
     qint64 dropped() const { return dropped_; } // by every stream fed so far
     // The delay of a sample written now, less the generator's guard, by

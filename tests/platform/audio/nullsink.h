@@ -46,8 +46,9 @@ public:
     ~NullSink() { stop(); }
 
     // Empty when the server runs and records; else why not. `skip` is set
-    // when the machine has no PulseAudio at all.
-    QString start(bool *skip = nullptr) {
+    // when the machine has no PulseAudio at all. Without `record`, nothing
+    // reads the sink's monitor (the server's own work is then the stream's).
+    QString start(bool *skip = nullptr, bool record = true) {
         const QString server = QStandardPaths::findExecutable("pulseaudio");
         const QString recorder = QStandardPaths::findExecutable("parecord");
         if (skip)
@@ -110,6 +111,8 @@ public:
         for (const char *name :
              {"PULSE_SERVER", "PULSE_CLIENTCONFIG", "PULSE_RUNTIME_PATH", "PULSE_COOKIE"})
             qputenv(name, env.value(QString::fromLatin1(name)).toLocal8Bit());
+        if (!record)
+            return {};
 
         rec_.setProcessEnvironment(env);
         rec_.start(recorder, {"--raw", "--device=quilltest.monitor", "--rate=48000", "--channels=1",
@@ -138,6 +141,9 @@ public:
         raw_.remove(0, whole);
         return s_;
     }
+
+    // The server's process (0 when it is not running).
+    qint64 serverPid() const { return serverPid_; }
 
     // Holds the server up for `ms` (it stops, as a server starved of the
     // processor does), then lets it go on. Any thread.

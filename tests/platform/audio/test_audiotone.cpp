@@ -99,15 +99,17 @@ class TestAudioTone : public QObject {
                            [](qint16 v) { return v != 0; });
     }
 
-    // How the sound server is disturbed amid a take.
-    enum class Stall { None, ServerHeld, SinkSuspended };
+    // How the sound server is disturbed amid a take (Silence: not at all,
+    // only the keying pauses).
+    enum class Stall { None, ServerHeld, SinkSuspended, Silence };
 
     // One take: keys the pattern, waits for its recording and compares it
     // with the generated tone. Empty when it matches; else the fault. With
     // a stall of `stallMs`, the sound server is held up, or its sink
     // suspended, that long in a long gap amid the pattern, after the
-    // elements before it have been played; `stood` gets the least and the
-    // most time a suspended sink stood still.
+    // elements before it have been played (or nothing happens but the
+    // gap); `stood` gets the least and the most time a suspended sink
+    // stood still.
     QString keyAndCompare(AudioTone &tone, Stall stall = Stall::None, int stallMs = 0,
                           std::pair<double, double> *stood = nullptr) {
         const size_t from = sink_.samples().size();
@@ -132,7 +134,7 @@ class TestAudioTone : public QObject {
             };
             for (auto [gap, length] : pattern) {
                 Keyed k;
-                if (stall != Stall::None && keyed.size() == kHeld) {
+                if (stall != Stall::None && stall != Stall::Silence && keyed.size() == kHeld) {
                     std::this_thread::sleep_until(t + std::chrono::milliseconds(100));
                     if (stall == Stall::ServerHeld)
                         sink_.hold(stallMs);
@@ -252,6 +254,10 @@ private slots:
     // delay. (The recording stands still with the sink, so it cannot show
     // the delay against the time before; the simulated server's tests do.)
     //
+    // Silence: the keying pauses for two seconds, which the stream spends
+    // playing silence with few top-ups; the element keyed next wakes it
+    // and, like those after it, keeps the delay of those before.
+    //
     // On a heavily loaded machine the sound server itself is now and then
     // held up past the stream's buffer: it runs dry, plays a block of
     // silence, and its recovery may repeat a block in the recording. A take
@@ -265,6 +271,7 @@ private slots:
         QTest::newRow("steady") << int(Stall::None) << 0;
         QTest::newRow("server held 100 ms") << int(Stall::ServerHeld) << 100;
         QTest::newRow("sink suspended 300 ms") << int(Stall::SinkSuspended) << 300;
+        QTest::newRow("silence 2 s") << int(Stall::Silence) << 2000;
     }
     void nullSinkCapture() {
         QFETCH(int, stall);

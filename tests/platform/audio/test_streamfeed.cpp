@@ -5,8 +5,11 @@
 // held up whose sink then catches up (reading the stalled stretch at once,
 // past what was written), a feeding thread held up, a server late to ask
 // for samples (its read runs on past the write), a device clock 200 ppm off.
-// The real generator renders the tone; what the device plays is kept by
-// its time, so every element's delay and length is measured exactly.
+// The feeding thread keeps the real one's rhythm: a top-up every 4 ms, or,
+// while the tone is silent, rests that a key change or the server's request
+// for samples ends. The real generator renders the tone; what the device
+// plays is kept by its time, so every element's delay and length is
+// measured exactly.
 
 #include "platform/audio/streamfeed.h"
 
@@ -79,10 +82,24 @@ public:
             }
             device(now);
             server(now);
-            if (now >= nextFeed) {
-                if (!(t_.feederHeld && t_.feederHeld->contains(now)))
-                    topUp(now);
+            const bool held = t_.feederHeld && t_.feederHeld->contains(now);
+            // As the feeding thread: a rest ends when a key change (or a
+            // reading) calls for quick top-ups, or at the server's request
+            // once half of it has passed.
+            if (resting_ && !held &&
+                (feed_.restInterval().count() == 0 ||
+                 (requested_ && now - restFrom_ >= restMs_ / 2)))
+                nextFeed = now;
+            if (now >= nextFeed && held) {
                 nextFeed += kFeedMs;
+            } else if (now >= nextFeed) {
+                topUp(now);
+                requested_ = false;
+                restMs_ = std::chrono::duration<double, std::milli>(feed_.restInterval()).count();
+                resting_ = restMs_ > kFeedMs;
+                restFrom_ = now;
+                nextFeed = resting_ ? now + restMs_ : std::max(nextFeed + kFeedMs, now);
+                restedMs_ += resting_ ? restMs_ : 0;
             }
         }
     }
@@ -114,6 +131,7 @@ public:
     }
     const StreamFeed &feed() const { return feed_; }
     int underruns() const { return underruns_; }
+    double restedMs() const { return restedMs_; }
     int rampSamples() const { return gen_.rampSamples(); }
 
 private:
@@ -172,6 +190,7 @@ private:
         while (!asks_.empty() && asks_.front().first <= now) {
             room_ += asks_.front().second;
             asks_.pop_front();
+            requested_ = true;
         }
         if (asked_ && !standing(now)) {
             // Right after a stall the server answers before its sink has
@@ -226,6 +245,10 @@ private:
     bool asked_ = false;
     double askedAt_ = -1000;
     int underruns_ = 0;
+    bool requested_ = false; // room came since the last top-up
+    bool resting_ = false;
+    double restFrom_ = 0, restMs_ = 0;
+    double restedMs_ = 0; // the rests begun, in all
 };
 
 // Keying at 150 characters per minute, "PARIS " over and over from
@@ -353,6 +376,55 @@ private slots:
             QVERIFY2(std::abs(droppedMs - stallMs) < 5, qPrintable(QString::number(droppedMs)));
         else
             QCOMPARE(droppedMs, 0.0);
+    }
+
+    // Keying after ten seconds of silence, which the feeding thread spends
+    // resting between top-ups: the buffer never runs dry meanwhile, and
+    // the elements keyed after it sound whole at the depth's delay, also
+    // when the device stood still amid the silence (what it made late is
+    // dropped), when the server was held and its sink caught up (the only
+    // underruns), and when the device's clock ran off all along.
+    void afterLongSilence_data() {
+        QTest::addColumn<bool>("standStill");
+        QTest::addColumn<bool>("serverHeld");
+        QTest::addColumn<double>("ppm");
+        QTest::addColumn<double>("tolMs");
+        QTest::newRow("silence") << false << false << 0.0 << 0.1;
+        QTest::newRow("device stands still 3 s amid it") << true << false << 0.0 << 2.0;
+        QTest::newRow("server held 3 s amid it") << false << true << 0.0 << 2.0;
+        QTest::newRow("device clock 200 ppm fast") << false << false << 200.0 << 3.0;
+        QTest::newRow("device clock 200 ppm slow") << false << false << -200.0 << 3.0;
+    }
+    void afterLongSilence() {
+        QFETCH(bool, standStill);
+        QFETCH(bool, serverHeld);
+        QFETCH(double, ppm);
+        QFETCH(double, tolMs);
+        const Span silence{2000, 12000};
+        const Span stall{4000, 7000};
+        Trouble t;
+        if (standStill)
+            t.standStill = stall;
+        if (serverHeld)
+            t.serverHeld = stall;
+        t.ppm = ppm;
+        auto elements = paris(300, silence.from);
+        const auto after = paris(silence.to, silence.to + 3000);
+        elements.insert(elements.end(), after.begin(), after.end());
+        Simulation sim(t);
+        sim.run(elements, silence.to + 3500);
+
+        QVERIFY2(sim.restedMs() > 5000, qPrintable(QString::number(sim.restedMs())));
+        const QString fault = checkElements(
+            sim, elements, [&](const Element &e) { return e.on >= silence.to; }, tolMs);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY2(sim.furthestOff(stall.to) < tolMs,
+                 qPrintable(QString::number(sim.furthestOff(stall.to))));
+        if (!serverHeld)
+            QCOMPARE(sim.underruns(), 0);
+        const double droppedMs = sim.feed().dropped() * 1000.0 / kRate;
+        QVERIFY2(std::abs(droppedMs - (standStill ? stall.to - stall.from : 0)) < 5,
+                 qPrintable(QString::number(droppedMs)));
     }
 
     // A device whose clock runs 200 ppm off, keyed without a pause for two
