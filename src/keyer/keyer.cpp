@@ -248,12 +248,7 @@ private:
         const bool ok = lines_.releaseKept(error);
         const bool anyBefore = owed();
         const bool wasOwed = std::exchange(keptOwed_, !ok);
-        if (keptOwed_ && !wasOwed) {
-            startRetrier();
-            retryCv_.notify_all();
-        }
-        if (anyBefore && !owed() && !holdTell_)
-            tell_(true, QString());
+        owedChanged(anyBefore, keptOwed_ && !wasOwed);
         return ok;
     }
 
@@ -265,13 +260,20 @@ private:
         const bool wasOwed = std::exchange(lineOwed, releaseOwedAfter(lineOwed, on, ok));
         // The retrier looks again when a release is newly owed, and when PTT
         // went off (a transmission ended) while one is owed.
-        if ((lineOwed && !wasOwed) || (line == Line::Ptt && !on && owed())) {
+        owedChanged(anyBefore, (lineOwed && !wasOwed) || (line == Line::Ptt && !on && owed()));
+        return ok;
+    }
+
+    // Under m_, once what is owed may have changed: the retrier woken (and
+    // started) when `wakeRetrier`, and the end of a failure told once
+    // nothing that was owed before is owed any more.
+    void owedChanged(bool owedBefore, bool wakeRetrier) {
+        if (wakeRetrier) {
             startRetrier();
             retryCv_.notify_all();
         }
-        if (anyBefore && !owed() && !holdTell_)
+        if (owedBefore && !owed() && !holdTell_)
             tell_(true, QString());
-        return ok;
     }
 
     bool retryDue() const { return !pttOn_ && owed(); }

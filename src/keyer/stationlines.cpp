@@ -77,7 +77,12 @@ bool StationLines::releaseAll(QString *error) {
 
 bool StationLines::keptPorts() const {
     std::lock_guard lock(m_);
-    return !keptLpt_.empty() || (!settings_.lpt && (lptOwed_[LptPtt] || lptOwed_[LptCw]));
+    return !keptLpt_.empty() || switchedOffOwes();
+}
+
+bool StationLines::switchedOffOwes() const {
+    // The chosen port with "LPT" off still owes what failed on it.
+    return !settings_.lpt && (lptOwed_[LptPtt] || lptOwed_[LptCw]);
 }
 
 bool StationLines::releaseKept(QString *error) {
@@ -86,8 +91,7 @@ bool StationLines::releaseKept(QString *error) {
     {
         std::lock_guard lock(m_);
         kept = keptLpt_;
-        // The chosen port with "LPT" off still owes what failed on it.
-        if (!settings_.lpt && (lptOwed_[LptPtt] || lptOwed_[LptCw]))
+        if (switchedOffOwes())
             switchedOff = lpt_;
     }
     bool ok = true;

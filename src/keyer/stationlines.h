@@ -94,6 +94,9 @@ private:
     };
     enum LptLine { LptPtt, LptCw };
     LptInUse lptInUse() const;
+    // Under m_: "LPT" is off while a release failed on the chosen port and
+    // has not held since (the port is kept for it).
+    bool switchedOffOwes() const;
     // Records how a change of the line on `port` went: a failed release is
     // owed until a release or a key-down on the same port holds.
     void settleLpt(LptLine line, const platform::TLptPortConnection &port, bool on, bool ok);

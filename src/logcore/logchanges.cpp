@@ -88,7 +88,7 @@ bool reloadSnapshot(platform::Database &db, const QString &path, bool ediOutput,
 namespace {
 
 QString restoreCopyPath(const QString &dbPath) {
-    return setup::temporaryPath(dbPath, QStringLiteral("restore"));
+    return platform::temporaryPath(dbPath, QStringLiteral("restore"));
 }
 
 } // namespace

@@ -7,8 +7,6 @@
 // Use: add() every file (any failure: stop, the destructor or abort() removes
 // the temporaries), then commit(). Main thread only; not copyable.
 
-#include "platform/textfile.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -16,11 +14,6 @@
 #include <vector>
 
 namespace setup {
-
-// The prepared files are named as every rewrite names its temporary file
-// (platform::temporaryPath), so that start-up knows whatever a kill left of
-// either for the program's own (platform::isOwnTemporary).
-using platform::temporaryPath;
 
 class PreparedFiles {
 public:

@@ -206,7 +206,7 @@ private slots:
             write(lost, {});
         for (const QString &side : platform::sideFiles(lost))
             write(side, "of the lost database");
-        const QString temp = setup::temporaryPath(lost, QStringLiteral("restore"));
+        const QString temp = platform::temporaryPath(lost, QStringLiteral("restore"));
         write(temp, "half built");
         write(temp + QStringLiteral("-wal"), "half built");
 

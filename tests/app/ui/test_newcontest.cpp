@@ -152,15 +152,15 @@ private slots:
 
         QString error;
         const QString sum = setup::sumLogPath(f.dir());
-        const QString prepared = setup::temporaryPath(setup::sumLogPath(f.dir()), "Ab12Cd");
+        const QString prepared = platform::temporaryPath(setup::sumLogPath(f.dir()), "Ab12Cd");
         QVERIFY(platform::writeLines(prepared, {"", " the new contest's sum.log"}, &error));
         const QString square = logging::squareListPath(f.dir(), 1);
         QVERIFY(platform::writeLines(square, {" KO50  1"}, &error));
         const QString stray = setup::bandPaths(f.dir(), 1, callName).edi;
-        const QString strayTemp = setup::temporaryPath(stray, "Xy12Z9");
+        const QString strayTemp = platform::temporaryPath(stray, "Xy12Z9");
         QVERIFY(platform::writeLines(strayTemp, {"half written"}, &error));
         // A rewrite's temporary in the contest folder itself (the data link).
-        const QString linkTemp = setup::temporaryPath(f.dir() + "/contest.udl", "Qw34Er");
+        const QString linkTemp = platform::temporaryPath(f.dir() + "/contest.udl", "Qw34Er");
         QVERIFY(platform::writeLines(linkTemp, {"[oledb]"}, &error));
         // The operator's own hidden files, whatever their names, are none of
         // the program's temporaries.

@@ -697,7 +697,7 @@ private slots:
         platform::MessageBoxes::clearShown();
         if (answer)
             platform::MessageBoxes::queueAnswer(answer);
-        const QString copy = setup::temporaryPath(db, QStringLiteral("restore"));
+        const QString copy = platform::temporaryPath(db, QStringLiteral("restore"));
         const QStringList copyFiles{copy, copy + QStringLiteral("-journal")};
         if (killedRestore)
             for (const QString &file : copyFiles) {
