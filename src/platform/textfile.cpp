@@ -4,15 +4,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -55,6 +59,80 @@ QString writeFailure(const QFileDevice &f, int err) {
     if (full)
         return QStringLiteral("Недостатньо місця на диску (%1).").arg(system);
     return system.isEmpty() ? QStringLiteral("Запис не вдався.") : system;
+}
+
+// The permission bits a new file gets from open(..., 0666): those of the
+// process's umask taken away. The kernel tells the umask in /proc without
+// changing it; umask() can only be read by setting it, and a file another
+// thread makes in between would get the wrong bits, so that is the fallback
+// for a system without /proc, under a lock for this program's own rewrites.
+mode_t newFileMode() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QByteArray text = status.readAll();
+        for (const QByteArray &line : text.split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return 0666 & ~mode_t(mask);
+        }
+    }
+    static QMutex lock;
+    const QMutexLocker locked(&lock);
+    const mode_t mask = ::umask(0077);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The first half of a rewrite of `target` (a file or none, never a link):
+// see writeTemporary.
+bool writeBeside(const QString &target, const QByteArray &bytes, QString *temp, QString *why) {
+    // The file keeps what it was: its own permissions, or a new file's.
+    struct stat old;
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    const mode_t mode = exists ? (old.st_mode & 07777) : newFileMode();
+    // The temporary file carries the program's mark from its creation to its
+    // rename, so whatever a kill leaves of it is known for the program's own.
+    // It is made private to its owner, and gets its file's permissions
+    // before any of the text is in it.
+    QTemporaryFile f(temporaryPath(target, QStringLiteral("XXXXXX")));
+    f.setAutoRemove(false);
+    if (!f.open()) {
+        if (why)
+            *why = f.errorString();
+        return false;
+    }
+    const QString name = f.fileName();
+    int err = 0;
+    bool written = ::fchmod(f.handle(), mode) == 0;
+    if (!written)
+        err = errno;
+    // A short write sets no error of the file's own; errno says why.
+    errno = 0;
+    if (written && f.write(bytes) != bytes.size()) {
+        err = errno;
+        written = false;
+    }
+    if (written && !f.flush()) {
+        err = errno;
+        written = false;
+    }
+    if (written && ::fsync(f.handle()) != 0) {
+        err = errno;
+        written = false;
+    }
+    if (!written && why)
+        *why = writeFailure(f, err);
+    f.close();
+    if (!written) {
+        QFile::remove(name);
+        return false;
+    }
+    if (temp)
+        *temp = name;
+    return true;
 }
 
 } // namespace
@@ -178,9 +256,11 @@ QString temporaryPath(const QString &path, const QString &suffix) {
 }
 
 bool isOwnTemporary(const QString &fileName) {
-    static const QRegularExpression own(
-        QStringLiteral("^\\..+\\.%1\\.[A-Za-z0-9]{6}(\\.old)?$")
-            .arg(QRegularExpression::escape(QLatin1String(kTemporaryMark))));
+    // Anchored at both ends of the whole name: "$" alone would also take a
+    // name that goes on with a line feed.
+    static const QRegularExpression own(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\..+\\.%1\\.[A-Za-z0-9]{6}(\\.old)?")
+            .arg(QRegularExpression::escape(QLatin1String(kTemporaryMark)))));
     return own.match(fileName).hasMatch();
 }
 
@@ -188,45 +268,49 @@ void setWriteStepHook(std::function<void(const char *)> hook) {
     writeStepHook() = std::move(hook);
 }
 
-bool writeTemporary(const QString &path, const QByteArray &bytes, QString *temp, QString *why) {
-    const QFileInfo target(path);
-    // The temporary file carries the program's mark from its creation to its
-    // rename, so whatever a kill leaves of it is known for the program's own.
-    QTemporaryFile f(temporaryPath(path, QStringLiteral("XXXXXX")));
-    f.setAutoRemove(false);
-    if (!f.open()) {
+bool rewriteTarget(const QString &path, QString *target, QString *why) {
+    const auto fail = [why](int err) {
         if (why)
-            *why = f.errorString();
+            *why = QString::fromLocal8Bit(std::strerror(err));
         return false;
+    };
+    // The links are followed one by one, so that one naming a file not made
+    // yet still gives its name. A relative link is read from its own folder;
+    // the names are joined, not tidied, since ".." after a linked folder is
+    // the kernel's to resolve.
+    QByteArray p = QFile::encodeName(path);
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (::lstat(p.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        // The kernel's own limit on the links of one lookup.
+        if (hops == 40)
+            return fail(ELOOP);
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(p.constData(), link, sizeof link);
+        if (n < 0)
+            return fail(errno);
+        if (n == ssize_t(sizeof link))
+            return fail(ENAMETOOLONG);
+        const QByteArray to(link, n);
+        p = to.startsWith('/') ? to : p.left(p.lastIndexOf('/') + 1) + to;
     }
-    const QString name = f.fileName();
-    // A temporary file is private to its owner; the file it becomes keeps the
-    // old file's permissions, or those of a file made the ordinary way.
-    f.setPermissions(target.exists() ? target.permissions()
-                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    // A short write sets no error of the file's own; errno says why.
-    errno = 0;
-    bool written = f.write(bytes) == bytes.size();
-    int err = written ? 0 : errno;
-    if (written && !f.flush()) {
-        err = errno;
-        written = false;
-    }
-    if (written && ::fsync(f.handle()) != 0) {
-        err = errno;
-        written = false;
-    }
-    if (!written && why)
-        *why = writeFailure(f, err);
-    f.close();
-    if (!written) {
-        QFile::remove(name);
-        return false;
-    }
-    if (temp)
-        *temp = name;
+    const qsizetype slash = p.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? "/" : p.left(slash);
+    char real[PATH_MAX];
+    if (!::realpath(folder.constData(), real))
+        return fail(errno);
+    QByteArray resolved(real);
+    if (!resolved.endsWith('/'))
+        resolved += '/';
+    if (target)
+        *target = QFile::decodeName(resolved + p.mid(slash + 1));
     return true;
+}
+
+bool writeTemporary(const QString &path, const QByteArray &bytes, QString *temp, QString *why) {
+    QString target;
+    return rewriteTarget(path, &target, why) && writeBeside(target, bytes, temp, why);
 }
 
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
@@ -235,15 +319,16 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
             *error = createError(path, QStringLiteral("На цьому місці стоїть тека."));
         return false;
     }
-    QString temp, why;
-    if (!writeTemporary(path, bytes, &temp, &why)) {
+    QString target, temp, why;
+    if (!rewriteTarget(path, &target, &why) || !writeBeside(target, bytes, &temp, &why)) {
         if (error)
             *error = createError(path, why);
         return false;
     }
     if (writeStepHook())
         writeStepHook()("written");
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    // Renamed over the link's target, never over the link: the link stays.
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         const int err = errno;
         QFile::remove(temp);
         if (error)
@@ -251,7 +336,7 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
         return false;
     }
     // The rename itself is durable: the folder entry is on disk too.
-    syncFolder(QFileInfo(path).absolutePath());
+    syncFolder(QFileInfo(target).absolutePath());
     return true;
 }
 

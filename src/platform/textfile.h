@@ -37,18 +37,29 @@ QString temporaryPath(const QString &path, const QString &suffix);
 // while a set of files is put in place.
 bool isOwnTemporary(const QString &fileName);
 
-// Safe rewrite: a temporary file in the same folder (temporaryPath), flushed,
-// synced to disk and renamed over the old file. A failure (folder missing, a
-// folder standing at the path, disk full) leaves the old file whole, removes
-// the temporary file and returns false with a message naming the file.
+// The file a rewrite of `path` replaces, in `target`: `path` itself, or,
+// when it is a symbolic link (a log kept in a synced folder), the file the
+// link names at the end of its chain, whether or not that file exists yet.
+// The link stays a link; the file it names gets the new text. The target's
+// folder is named without links, so that a temporary file made there is
+// renamed within one folder. False with the reason when the target's folder
+// is missing or the links go round.
+bool rewriteTarget(const QString &path, QString *target, QString *why);
+
+// Safe rewrite: a temporary file beside the rewrite's target (rewriteTarget,
+// temporaryPath), flushed, synced to disk and renamed over the target. A
+// failure (folder missing, a folder standing at the path, disk full) leaves
+// the old file whole, removes the temporary file and returns false with a
+// message naming the file.
 bool writeLines(const QString &path, const QStringList &lines, QString *error);
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error);
 // The first half of a safe rewrite: `bytes` written to a new temporary file
-// beside `path` (temporaryPath with a random suffix), with the permissions
-// of the file at `path` or those of a file made the ordinary way, flushed
-// and synced to disk; its name in `temp`. False with the reason (a full
-// disk said so first) when it cannot be written; no temporary file is left
-// then.
+// beside the rewrite's target of `path` (temporaryPath with a random
+// suffix), flushed and synced to disk; its name in `temp`. It has the
+// permissions of the file it replaces, or, for a new file, those of a file
+// made the ordinary way (0666 less the process's umask). False with the
+// reason (a full disk said so first) when it cannot be written; no
+// temporary file is left then.
 bool writeTemporary(const QString &path, const QByteArray &bytes, QString *temp, QString *why);
 // Tests: called from the writing thread ("written") once a rewrite's
 // temporary file is on disk, before it is renamed over the file, so that a

@@ -1,5 +1,6 @@
 #include "setup/filesteps.h"
 
+#include "common/bands.h"
 #include "platform/database.h"
 #include "platform/textfile.h"
 #include "setup/logfileset.h"
@@ -12,6 +13,10 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace setup {
@@ -143,26 +148,65 @@ bool completeFileSteps(platform::Database &db, const QString &startDir, QStringL
 }
 
 QStringList removeStaleTemporaries(const QString &startDir, const QStringList &keep) {
-    // Only the program's own names: the operator's hidden files, however
-    // they are named, stay.
-    QStringList folders{startDir, logFolderPath(startDir), dataFolderPath(startDir)};
-    const auto bands =
-        QDir(logFolderPath(startDir)).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo &b : bands)
-        folders << b.absoluteFilePath();
-    const QSet<QString> kept(keep.begin(), keep.end());
+    const QString root = QDir(startDir).absolutePath();
+    QSet<QString> kept;
+    for (const QString &k : keep)
+        kept.insert(QFileInfo(k).absoluteFilePath());
+    // The folders the program writes in, each as its names below the contest
+    // folder. A folder under Log/ that is no band's is the operator's.
+    const QString log = QFileInfo(logFolderPath(root)).fileName();
+    QList<QStringList> folders{{}, {log}, {QFileInfo(dataFolderPath(root)).fileName()}};
+    for (int i = 0; i < int(quill::kBands.size()); ++i)
+        folders.append({log, QFileInfo(bandPaths(root, i, QString()).folder).fileName()});
+
     QStringList removed;
-    for (const QString &folder : folders) {
-        const QDir dir(folder);
-        const auto files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-        for (const QFileInfo &fi : files) {
-            const QString name = fi.fileName();
-            if (!platform::isOwnTemporary(name) || kept.contains(fi.absoluteFilePath()))
-                continue;
-            if (QFile::remove(fi.absoluteFilePath()))
-                removed << fi.absoluteFilePath();
+    const int top = ::open(native(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0)
+        return removed;
+    for (const QStringList &names : folders) {
+        // Each folder is opened by name from the one above it, refusing a
+        // symbolic link: a link under Log/ (a mirror, a synced folder) leads
+        // out of the contest folder, and nothing there is the program's to
+        // remove.
+        int fd = ::dup(top);
+        QString path = root;
+        for (const QString &name : names) {
+            const int below = fd < 0 ? -1
+                                     : ::openat(fd, native(name).constData(),
+                                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            fd = below;
+            path += QLatin1Char('/') + name;
         }
+        if (fd < 0)
+            continue;
+        DIR *dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            continue;
+        }
+        // Only the program's own names, and only regular files: the
+        // operator's hidden files, however they are named, and a link named
+        // like a temporary file stay.
+        QList<QByteArray> own;
+        while (const dirent *e = ::readdir(dir)) {
+            if (platform::isOwnTemporary(QFile::decodeName(e->d_name)))
+                own.append(QByteArray(e->d_name));
+        }
+        for (const QByteArray &name : own) {
+            const QString file = path + QLatin1Char('/') + QFile::decodeName(name);
+            struct stat st;
+            if (kept.contains(file) ||
+                ::fstatat(::dirfd(dir), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(st.st_mode))
+                continue;
+            if (::unlinkat(::dirfd(dir), name.constData(), 0) == 0)
+                removed << file;
+        }
+        ::closedir(dir);
     }
+    ::close(top);
     return removed;
 }
 

@@ -47,10 +47,12 @@ bool completeFileSteps(platform::Database &db, const QString &startDir,
 
 // Removes the temporary files of this program's own naming (a rewrite's or
 // a prepared set's, platform::isOwnTemporary) that a kill left in the
-// contest folder, "Log/", its band folders and "Data/"; every other file
-// stays. Files a step still owes are kept. Start-up runs it while no file is
-// being written: the folder is locked against a second copy (folderlock.h).
-// Returns the names removed.
+// contest folder, "Log/", the band folders and "Data/" themselves: regular
+// files only, never through a symbolic link (a folder of these that is a
+// link is not looked into), nothing outside the contest folder. Every other
+// file stays, and so do the files a step still owes (`keep`). Start-up runs
+// it while no file is being written: the folder is locked against a second
+// copy (folderlock.h). Returns the paths removed.
 QStringList removeStaleTemporaries(const QString &startDir, const QStringList &keep = {});
 
 } // namespace setup

@@ -68,13 +68,16 @@ bool PreparedFiles::add(const QString &path, const QStringList &lines, QString *
             *error = failure(path, QStringLiteral("теки %1 немає").arg(shown(folder)));
         return false;
     }
-    QString temp, why;
-    if (!platform::writeTemporary(path, platform::encodeLines(lines), &temp, &why)) {
+    // A file that is a symbolic link is replaced at the file it names, so
+    // the link stays a link (and its temporary file lies beside that file).
+    QString resolved, temp, why;
+    if (!platform::rewriteTarget(path, &resolved, &why) ||
+        !platform::writeTemporary(resolved, platform::encodeLines(lines), &temp, &why)) {
         if (error)
             *error = failure(path, why.isEmpty() ? QStringLiteral("запис не вдався") : why);
         return false;
     }
-    entries_.push_back({target.absoluteFilePath(), temp, QString()});
+    entries_.push_back({resolved, temp, QString()});
     stepDone("prepared");
     return true;
 }

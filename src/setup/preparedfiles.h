@@ -23,8 +23,10 @@ public:
     PreparedFiles &operator=(const PreparedFiles &) = delete;
 
     // Writes `lines` (Windows-1251, CR LF) to a temporary file in the folder
-    // of `path`. False, with a message naming `path`, when the folder is
-    // missing, a folder stands at `path` or the write fails.
+    // of `path`, or, when `path` is a symbolic link, in that of the file it
+    // names, which is the one put in place (platform::rewriteTarget). False,
+    // with a message naming `path`, when the folder is missing, a folder
+    // stands at `path` or the write fails.
     bool add(const QString &path, const QStringList &lines, QString *error);
 
     // Puts every prepared file in place. Each old file is first kept under a
@@ -36,7 +38,7 @@ public:
     // Removes the temporary files; no file in place changes.
     void abort();
 
-    // The prepared files, each with its target, in the order added.
+    // The prepared files, each with the file it replaces, in the order added.
     struct Staged {
         QString temp, path;
     };
@@ -45,7 +47,7 @@ public:
     // recorded them to be put in place (see filesteps.h) moves them itself.
     void release() { entries_.clear(); }
 
-    QStringList paths() const; // the targets, in the order added
+    QStringList paths() const; // the files replaced, in the order added
 
     // Tests: called as each file is prepared ("prepared") and each put in
     // place ("placed"), so a test can kill the process at every step.
