@@ -95,6 +95,19 @@ const QStringList &serialLockDirs() {
 }
 
 namespace {
+// The device a port name stands for, every link followed: the name as Qt
+// SerialPort takes it ("ttyUSB0" is /dev/ttyUSB0), resolved, so that a
+// stable alias (/dev/serial/by-id/..., which USB adapters get) locks the
+// same file as the device's own name, as other serial programs lock it.
+// The name as given where it names nothing: the open then says so.
+QString serialDevice(const QString &name) {
+    const bool path = name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1String("./")) ||
+                      name.startsWith(QLatin1String("../"));
+    const QString real =
+        QFileInfo(path ? name : QStringLiteral("/dev/") + name).canonicalFilePath();
+    return real.isEmpty() ? name : real;
+}
+
 QString lockFileName(const QString &portName) {
     QString name = portName;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
@@ -200,11 +213,14 @@ bool SerialLine::open(QString *error) {
     if (isOpen())
         return true;
     closeReleased();
+    // The port is opened, and locked, as the device the chosen name leads
+    // to; the name stays the operator's, in the set-up and in messages.
+    const QString device = serialDevice(setup_.portName);
     QSerialPort *keptPort = nullptr;
     {
         std::lock_guard lock(m_);
         const auto it = std::find_if(kept_.begin(), kept_.end(),
-                                     [&](const Kept &k) { return k.name == setup_.portName; });
+                                     [&](const Kept &k) { return k.device == device; });
         if (it != kept_.end()) {
             keptPort = it->port.get();
             // Its error signal takes the lock (keptError): cut while the
@@ -215,17 +231,25 @@ bool SerialLine::open(QString *error) {
     if (keptPort)
         return takeBack(keptPort, error);
     auto port = std::make_unique<QSerialPort>();
-    port->setPortName(setup_.portName);
+    port->setPortName(device);
     applySetup(*port, nullptr); // stored until the port opens, which applies it
     // Qt SerialPort's stale-lock rule takes some live locks of other
     // programs for stale (one that names no program, as most serial
     // programs write them): a lock whose process lives is refused here, so
-    // that two programs never drive the same lines.
-    QString lockProblem;
-    if (!clearStaleSerialLock(serialLockPath(port->portName()), &lockProblem)) {
-        if (error)
-            *error = setup_.portName + QStringLiteral(": ") + lockProblem;
-        return false;
+    // that two programs never drive the same lines. Another program given
+    // the same alias may have locked it under the alias's name.
+    QStringList lockNames{port->portName()};
+    QSerialPort alias;
+    alias.setPortName(setup_.portName);
+    if (alias.portName() != port->portName())
+        lockNames << alias.portName();
+    for (const QString &name : lockNames) {
+        QString lockProblem;
+        if (!clearStaleSerialLock(serialLockPath(name), &lockProblem)) {
+            if (error)
+                *error = setup_.portName + QStringLiteral(": ") + lockProblem;
+            return false;
+        }
     }
     if (!port->open(QIODevice::ReadWrite)) {
         if (error)
@@ -262,6 +286,7 @@ bool SerialLine::open(QString *error) {
     port_ = std::move(port);
     fd_ = fd;
     openName_ = setup_.portName;
+    openDevice_ = device;
     releaseId_ = releaseId;
     return true;
 }
@@ -279,8 +304,8 @@ bool SerialLine::takeBack(QSerialPort *port, QString *error) {
     if (!ok) {
         connectKept(port);
         if (error)
-            *error = it->name + QStringLiteral(": пристрій не прийняв налаштувань порту (") + why +
-                     QLatin1Char(')');
+            *error = setup_.portName + QStringLiteral(": пристрій не прийняв налаштувань порту (") +
+                     why + QLatin1Char(')');
         return false;
     }
     Kept k = std::move(*it);
@@ -288,7 +313,8 @@ bool SerialLine::takeBack(QSerialPort *port, QString *error) {
     connectPort(port);
     port_ = std::move(k.port);
     fd_ = k.fd;
-    openName_ = k.name;
+    openName_ = setup_.portName; // the name it is taken back by
+    openDevice_ = k.device;
     releaseId_ = k.releaseId;
     lastOn_ = std::move(k.lastOn);
     return true;
@@ -347,7 +373,7 @@ void SerialLine::close() {
             // device goes away.
             QObject::disconnect(port.get(), &QSerialPort::errorOccurred, context_.get(), nullptr);
             connectKept(port.get());
-            kept_.push_back({std::move(port), fd, releaseId, openName_, lastOn_});
+            kept_.push_back({std::move(port), fd, releaseId, openName_, openDevice_, lastOn_});
             lastOn_ = std::make_shared<std::atomic<int>>(0);
             return;
         }

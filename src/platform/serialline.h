@@ -20,18 +20,23 @@
 // A port closed while its lines cannot be brought off (the device is still
 // there, its writes fail) is kept open, held, though no longer in use:
 // releaseKept() tries it again and lets it go once both lines are off.
-// Opening the same device again takes it back, once the device takes the
-// port's set-up; where it does not, the open fails and the port stays kept.
+// Opening the same device again (by any name) takes it back, once the
+// device takes the port's set-up; where it does not, the open fails and the
+// port stays kept.
 //
-// A port that another live process has locked (a lock file in the plain
-// form "<pid>\n" most serial programs write, or Qt's "<pid>\n<program>\n
-// <host>\n") is refused, naming that program where the file says it; a
+// A port is opened and locked as the device its name leads to, links
+// followed: an alias such as /dev/serial/by-id/... locks "LCK..ttyUSB0", as
+// the device's own name does. A port that another live process has locked
+// (a lock file in the plain form "<pid>\n" most serial programs write, or
+// Qt's "<pid>\n<program>\n<host>\n"), under the device's name or under the
+// alias chosen, is refused, naming that program where the file says it; a
 // lock whose process is gone is taken over.
 //
 // For the last resort (linerelease.h) each open or kept port registers the
 // release of its lines and the removal of Qt SerialPort's lock file for it
-// ("LCK..<name>" in the system's lock folder), so that a process ended that
-// way leaves no lock behind that would keep another user off the device.
+// ("LCK..<device>" in the system's lock folder), so that a process ended
+// that way leaves no lock behind that would keep another user off the
+// device.
 
 #include <QSerialPort>
 #include <QString>
@@ -138,6 +143,7 @@ private:
         int fd = -1;
         quint64 releaseId = 0;
         QString name;
+        QString device; // the device the name led to at the open
         std::shared_ptr<std::atomic<int>> lastOn;
         bool released = false; // its lines are off: it is closed on the main thread
     };
@@ -167,6 +173,7 @@ private:
     mutable std::mutex m_;
     int fd_ = -1;
     QString openName_;       // the open port's name, for messages (under m_)
+    QString openDevice_;     // the device that name led to (under m_)
     quint64 releaseId_ = 0;  // the last-resort release (linerelease.h)
     std::vector<Kept> kept_; // under m_
     // The line switched on last. PTT goes on before the key and stays on

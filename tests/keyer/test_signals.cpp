@@ -14,9 +14,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -28,8 +30,16 @@ int g_log = -1;
 // The last resort finds every line failing (a port that stopped taking
 // writes): the lines stay as they were, and the warning is written.
 bool g_failAtTheEnd = false;
-// Or only the key-up fails at the end (PTT's writes work).
-bool g_keyUpFailsAtTheEnd = false;
+// Or only the key-up fails at the end (PTT's writes work), on the serial
+// port, the parallel one or both: from the signal on, whether the main
+// thread answers it or the last resort acts.
+bool g_comKeyUpFails = false;
+bool g_lptKeyUpFails = false;
+std::atomic<bool> g_signalled{false};
+
+bool keyUpFails(bool port) {
+    return port && (g_signalled || platform::linerelease::frozen());
+}
 
 void logLine(const QByteArray &line) {
     const QByteArray l = line + '\n';
@@ -44,8 +54,7 @@ public:
             return false;
         // A write that lifts a keyed CW pin (2 to 5, 1 or 17).
         const quint8 cwBits = reg == 0 ? 0x0F : quint8(platform::STROBE | platform::SELECTIN);
-        if (g_keyUpFailsAtTheEnd && platform::linerelease::frozen() &&
-            ((v ^ regs[reg]) & cwBits) != 0)
+        if (keyUpFails(g_lptKeyUpFails) && ((v ^ regs[reg]) & cwBits) != 0)
             return false;
         regs[reg] = v;
         logLine("L " + QByteArray::number(reg) + ' ' + QByteArray::number(v));
@@ -61,16 +70,17 @@ int runChild(int argc, char **argv) {
     g_log = ::open(argv[2], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const QByteArray mode = argv[3];
     g_failAtTheEnd = argc > 4 && std::strcmp(argv[4], "fail") == 0;
-    g_keyUpFailsAtTheEnd = argc > 4 && std::strcmp(argv[4], "keyup") == 0;
+    const QByteArray writes = argc > 4 ? argv[4] : "";
+    g_comKeyUpFails = writes == "keyup" || writes == "keyup-com";
+    g_lptKeyUpFails = writes == "keyup" || writes == "keyup-lpt";
     Pty pty;
     platform::SerialLine serial([](int, unsigned long request, int *bits) {
         const char *name = request == TIOCMBIS   ? "BIS"
                            : request == TIOCMBIC ? "BIC"
                            : request == TIOCMSET ? "SET"
                                                  : "GET";
-        if ((g_failAtTheEnd ||
-             (g_keyUpFailsAtTheEnd && request == TIOCMBIC && (*bits & TIOCM_RTS))) &&
-            platform::linerelease::frozen()) {
+        if ((g_failAtTheEnd && platform::linerelease::frozen()) ||
+            (keyUpFails(g_comKeyUpFails) && request == TIOCMBIC && (*bits & TIOCM_RTS))) {
             errno = EIO;
             return -1;
         }
@@ -99,13 +109,15 @@ int runChild(int argc, char **argv) {
     PreciseClock clock;
     CwTiming timing;
     timing.recomputeFromSpeedText(QStringLiteral("400"));
-    Keyer keyer(lines, timing, clock);
+    auto owned = std::make_unique<Keyer>(lines, timing, clock);
+    Keyer &keyer = *owned;
     keyer.setPttLeadMs(20);
     int rc = 0;
     {
         const platform::SignalWatch watch(
             &app,
             [&keyer](int signal) {
+                g_signalled = true;
                 keyer.releaseLines();
                 QCoreApplication::exit(128 + signal);
             },
@@ -113,7 +125,7 @@ int runChild(int argc, char **argv) {
         // Where only the key-up fails, dashes of 1.7 s (the slowest speed a
         // speed mark gives): the last resort, a grace time after the signal
         // that found the key down, finds it down still.
-        keyer.sendMacro(g_keyUpFailsAtTheEnd
+        keyer.sendMacro(g_comKeyUpFails || g_lptKeyUpFails
                             ? QString(20, QLatin1Char('<')) + QString("0").repeated(20)
                             : QString("PARIS ").repeated(200));
         if (mode == "hang")
@@ -123,6 +135,12 @@ int runChild(int argc, char **argv) {
             });
         rc = app.exec();
     }
+    // The end of an answered signal, as the station ends: the keyer's
+    // threads joined, the lines released once more, and a release that did
+    // not hold told on the standard error stream.
+    owned.reset();
+    if (!lines.releaseAll(&error))
+        printReleaseWarning(error);
     logLine("END");
     return rc;
 }
@@ -188,7 +206,8 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::addColumn<QString>("mode");
         // The last resort's writes: "keep" (they work), "fail" (all fail) or
-        // "keyup" (only those lifting the key fail).
+        // "keyup" (only those lifting the key fail; "keyup-com" or
+        // "keyup-lpt": on that port only).
         QTest::addColumn<QString>("writes");
         const std::pair<const char *, int> signals_[] = {
             {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
@@ -199,6 +218,14 @@ private slots:
                                                        << "fail";
         QTest::newRow("SIGTERM, hang, the key-up fails") << SIGTERM << "hang"
                                                          << "keyup";
+        // Answered: the release on the main thread, and the station's last
+        // one, find the key-up failing.
+        QTest::newRow("SIGTERM, answer, the key-up fails") << SIGTERM << "answer"
+                                                           << "keyup";
+        QTest::newRow("SIGTERM, answer, the serial key-up fails") << SIGTERM << "answer"
+                                                                  << "keyup-com";
+        QTest::newRow("SIGTERM, answer, the parallel key-up fails") << SIGTERM << "answer"
+                                                                    << "keyup-lpt";
     }
     void everySignalReleasesTheLines() {
         QFETCH(int, signal);
@@ -218,7 +245,7 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
         QTRY_VERIFY_WITH_TIMEOUT(Replay(log()).keyDown, 10000);
-        if (writes == "keyup")
+        if (writes.startsWith("keyup"))
             QTRY_VERIFY_WITH_TIMEOUT(Replay(log()).keyedNow(), 10000);
         // Qt SerialPort's lock file for the child's port: there while it
         // runs, gone however it ends.

@@ -394,6 +394,58 @@ private slots:
         }
     }
 
+    void aliasLocksTheDevice_data() {
+        QTest::addColumn<bool>("underAlias"); // the other program locked the alias's name
+        QTest::newRow("locked as the device") << false;
+        QTest::newRow("locked as the alias") << true;
+    }
+    void aliasLocksTheDevice() {
+        // A port chosen by a stable alias (a link, as /dev/serial/by-id/
+        // gives USB adapters) is the device the link leads to: another
+        // program's live lock refuses it, under the device's name or the
+        // alias's; the lock this program takes is the device's own, so that
+        // a program opening the device by its own name sees it. The set-up
+        // keeps the alias.
+        QFETCH(bool, underAlias);
+        Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
+        QTemporaryDir byId;
+        const QString alias = byId.filePath(QStringLiteral("usb-FTDI_FT232R_USB_UART_A1B2C3-if00"));
+        QVERIFY(QFile::link(pty.slave, alias));
+        const QString device = serialLockPath(qtPortName(pty.slave));
+        const QString aliasLock = serialLockPath(qtPortName(alias));
+        QVERIFY(!device.isEmpty() && !aliasLock.isEmpty() && device != aliasLock);
+        SerialLine line([](int, unsigned long request, int *bits) {
+            if (request == TIOCMGET)
+                *bits = 0;
+            return 0;
+        });
+        useDevice(line, alias);
+        QString error;
+        {
+            const QString path = underAlias ? aliasLock : device;
+            const LockFile foreign(path, plainLock(::getppid()));
+            QVERIFY(!line.open(&error));
+            QVERIFY(!line.isOpen());
+            QVERIFY2(error.startsWith(alias) && error.contains(path), qPrintable(error));
+            QCOMPARE(foreign.content(), plainLock(::getppid()));
+        }
+        QVERIFY2(line.open(&error), qPrintable(error));
+        QCOMPARE(line.setup().portName, alias);
+        QCOMPARE(serialLockFile(qtPortName(pty.slave), ::getpid()), device);
+        QVERIFY(!QFile::exists(aliasLock));
+        // A port given the device's own name finds that lock.
+        SerialLine other([](int, unsigned long, int *bits) {
+            *bits = 0;
+            return 0;
+        });
+        useDevice(other, pty.slave);
+        QVERIFY(!other.open(&error));
+        QVERIFY(!other.isOpen());
+        line.close();
+        QVERIFY(!QFile::exists(device));
+    }
+
     void portNames() {
         QTemporaryDir dev;
         for (const char *n :

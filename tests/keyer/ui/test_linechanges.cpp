@@ -798,6 +798,90 @@ private slots:
         QCOMPARE(failed.count(), int(change.split(' ').size())); // one for each change
     }
 
+    void keyUpFailsAcrossAChange_data() {
+        QTest::addColumn<bool>("lpt"); // the port whose key-up fails; else the serial one
+        QTest::addColumn<QString>("change");
+        QTest::newRow("LPT, another address") << true << "address";
+        QTest::newRow("LPT switched off") << true << "lpt";
+        QTest::newRow("LPT, COM switched on beside it") << true << "com";
+        QTest::newRow("COM switched off") << false << "com";
+        QTest::newRow("COM switched off and on again") << false << "com com";
+        QTest::newRow("COM, LPT switched on beside it") << false << "lpt";
+        QTest::newRow("COM, another device") << false << "device";
+    }
+    void keyUpFailsAcrossAChange() {
+        // Only the key-up fails (PTT's writes work) mid-macro, and the
+        // operator changes the ports while it still fails: PTT stays on
+        // wherever the key is still down, through the change and after it,
+        // and goes down only once the key-up has held.
+        QFETCH(bool, lpt);
+        QFETCH(QString, change);
+        Pty pty, other;
+        QVERIFY(!pty.slave.isEmpty() && !other.slave.isEmpty());
+        LoggedModem modem;
+        // The first device's lines are watched; another device opened
+        // later works and is not watched.
+        std::atomic<int> modemFd{-1};
+        platform::SerialLine serial([&](int fd, unsigned long request, int *bits) {
+            int none = -1;
+            if (modemFd.compare_exchange_strong(none, fd) || fd == modemFd)
+                return modem.call(request, bits);
+            if (request == TIOCMGET)
+                *bits = 0;
+            return 0;
+        });
+        platform::SerialSetup setup;
+        setup.portName = pty.slave;
+        serial.setSetup(setup);
+        Bench st(&serial);
+        modem.log = &st.log;
+        modem.lines = &st.lines;
+        // RTS keys CW; pins 1 to 5 and 17 key CW on the parallel port.
+        modem.failBits = lpt ? 0 : TIOCM_RTS;
+        modem.triggerBits = TIOCM_RTS;
+        LoggedPort &port = st.lpt0;
+        port.failMask[LPT_DATA_REG] = lpt ? 0x0F : 0;
+        port.failMask[LPT_CONTROL_REG] = lpt ? quint8(STROBE | SELECTIN) : 0;
+        port.trigger = std::array<quint8, 3>{0x0F, 0, 0};
+        st.store(!lpt, lpt);
+        TFPorts d(st.env());
+        Failure &failure = lpt ? port.failure : modem.failure;
+        const QString name = lpt ? port.path : QStringLiteral("COM");
+        QSignalSpy errors(&st.keyer, &Keyer::keyerError);
+        QVERIFY(st.failMidMacro(failure, errors));
+        QVERIFY(st.log.keyDowns(name) > 0);
+        QVERIFY(!st.log.atRest(name));
+        const int ended = st.log.size();
+
+        if (change == "address") {
+            d.ComboBox1->setCurrentIndex(1);
+            QCOMPARE(st.lines.lptPort()->devicePath(), st.lpt1.path);
+        } else if (change == "device") {
+            platform::SerialSetup next = setup;
+            next.portName = other.slave;
+            serial.setSetup(next);
+            st.keyer.changeLines([&] { serial.close(); });
+            d.CheckBox1Click(); // the other device opens, as after the serial set-up
+            QVERIFY(serial.isOpen());
+        } else {
+            for (const QString &step : change.split(' '))
+                (step == "com" ? d.CheckBox1 : d.CheckBox2)->click();
+        }
+        // Tried again while it fails: the key stays down, and PTT with it.
+        const int refused = failure.refused;
+        QTRY_VERIFY(failure.refused >= refused + 3);
+        QVERIFY(!st.log.atRest(name));
+        QString fault = st.log.firstFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+        failure.lift();
+        QTRY_VERIFY(st.log.atRest(name));
+        QVERIFY(!st.log.switchedOnFrom(name, ended));
+        fault = st.log.firstFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(errors.count(), 1);
+    }
+
     void keptPortNeverStopsTheWorkingPort_data() {
         QTest::addColumn<QString>("change");
         QTest::newRow("LPT to another address") << "address";

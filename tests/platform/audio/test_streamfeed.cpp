@@ -451,10 +451,24 @@ private slots:
 
     // A sink that holds more ahead of its device than the buffer's depth
     // allows for: the delay grows to what it holds, and its reads always
-    // find samples, so the tone is whole and keeps one delay.
+    // find samples, so the tone is whole and keeps one delay. Also after a
+    // device that stood still for less than that delay: the lateness it
+    // left is more than the samples due by then, so the mapping is moved
+    // earlier by the rest, and the elements keyed after it sound at the
+    // delay they had before, whole.
+    void sinkHoldsMoreThanTheDepth_data() {
+        QTest::addColumn<double>("stillMs"); // the device stands still at 6 s
+        QTest::newRow("steady") << 0.0;
+        QTest::newRow("device stands still 25 ms") << 25.0;
+        QTest::newRow("device stands still 30 ms") << 30.0;
+    }
     void sinkHoldsMoreThanTheDepth() {
+        QFETCH(double, stillMs);
         Trouble t;
         t.holdsMs = 45;
+        const Span still{6000, 6000 + stillMs};
+        if (stillMs > 0)
+            t.standStill = still;
         const auto elements = paris(300, 12000);
         Simulation sim(t);
         sim.run(elements, 12500);
@@ -472,9 +486,16 @@ private slots:
         QVERIFY2(delayMs >= least && delayMs <= least + kBlock * 1000.0 / kRate + 1,
                  qPrintable(QString::number(delayMs)));
         const QString fault = checkElements(
-            sim, elements, [](const Element &e) { return e.on > 4000; }, 1, delayMs);
+            sim, elements,
+            [&](const Element &e) { return e.on > 4000 && (stillMs == 0 || e.off < still.from); },
+            1, delayMs);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY2(sim.underruns() <= 2, qPrintable(QString::number(sim.underruns())));
+        if (stillMs > 0) {
+            const QString later = checkElements(
+                sim, elements, [&](const Element &e) { return e.on > still.to + 200; }, 5, delayMs);
+            QVERIFY2(later.isEmpty(), qPrintable(later));
+        }
     }
 
     // A server that now and then asks for nothing for longer than the
