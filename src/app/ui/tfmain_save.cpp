@@ -332,10 +332,10 @@ void TFMain::payOwedAtClose() {
         return;
     const setup::OwnStation own{station_->ownCall(), station_->callName(), station_->ownLocator()};
     QStringList failures;
-    makeMissingFiles(own, &failures);
+    const QList<int> logged = makeMissingFiles(own, &failures);
     QStringList notices; // the window is closing: only failures are told
     failures << payOwedOutputs(&notices);
-    completeEdiFiles(own, &failures);
+    completeEdiFiles(own, logged, &failures);
     if (failures.isEmpty())
         return;
     failures.removeDuplicates();
