@@ -78,8 +78,14 @@ public:
     QLabel *panelLabel(int i) const;
     static constexpr int kPanels = 7;
 
+signals:
+    // The notice line has a new size (the window laid out or shown): the
+    // form of its notice that fits is picked again.
+    void noticeResized();
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     std::array<QLabel *, kPanels> panels_{};
@@ -417,6 +423,8 @@ private:
     enum class Notice { Standing, Passing };
     void showStatusLine(Notice kind, const QStringList &forms, const QString &tip = QString());
     void showStatusLine(const QString &passing) { showStatusLine(Notice::Passing, {passing}); }
+    // The notices' longest form that fits the line as it stands now.
+    void fitStatusLine();
     struct StatusNotice {
         QStringList forms; // each after the contest time it was told at
         QString tip;

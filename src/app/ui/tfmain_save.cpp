@@ -277,7 +277,10 @@ void TFMain::showStatusLine(Notice kind, const QStringList &forms, const QString
     } else {
         return; // nothing told, nothing withdrawn: every save comes here
     }
+    fitStatusLine();
+}
 
+void TFMain::fitStatusLine() {
     // What the line can show, from the most to the least it tells.
     QStringList shown;
     const QString passing = passingNotice_.forms.value(0);
