@@ -186,6 +186,53 @@ class TestOwnStation : public QObject {
         return problems.join(QLatin1Char('\n'));
     }
 
+    // Empty when every text log and the 144 MHz files of `call` hold the
+    // log: sum.log a line per QSO, the 144 MHz log a line per 144 MHz QSO
+    // and its summary line, the EDI file (unless `ediOff`) its header
+    // figures as the log has them (CToSc the band's points), and
+    // bandFilesDiffer. Else what differs.
+    QString filesDifferFromTheLog(const QString &call, bool ediOff) {
+        QStringList problems;
+        QStringList all, on144;
+        int points = 0;
+        platform::Statement st(*f.w->database(),
+                               "SELECT CALL, BAND, PTS FROM CONTEST ORDER BY rowid");
+        while (st.step()) {
+            all << st.text(0);
+            if (st.text(1) == QLatin1String("144")) {
+                on144 << st.text(0);
+                points += st.text(2).toInt();
+            }
+        }
+        const auto lacking = [](const QString &path, const QStringList &calls) {
+            QStringList lines;
+            platform::readLines(path, &lines, nullptr);
+            QStringList out;
+            for (const QString &c : calls)
+                if (lines.filter(QStringLiteral("  %1 ").arg(c)).size() != calls.count(c))
+                    out << c;
+            return out.isEmpty() ? QString() : path + QStringLiteral(" lacks ") + out.join(' ');
+        };
+        const QString bandLog = setup::bandPaths(f.dir(), 1, call).bandLog;
+        for (const QString &p : {lacking(setup::sumLogPath(f.dir()), all), lacking(bandLog, on144)})
+            if (!p.isEmpty())
+                problems << p;
+        QStringList lines;
+        platform::readLines(bandLog, &lines, nullptr);
+        // One of the band's QSOs is a dupe.
+        if (lines.filter(QStringLiteral("Valid QSOs - %1 ").arg(on144.size() - 1)).size() != 1)
+            problems << QStringLiteral("band log summary: ") + lines.join('|');
+        if (!ediOff) {
+            const QString got = edi(setup::bandPaths(f.dir(), 1, call).edi).header.value("CToSc");
+            if (got != QString::number(points))
+                problems << QStringLiteral("CToSc=%1, the log's %2").arg(got).arg(points);
+        }
+        const QString band = bandFilesDiffer(ediOff, call);
+        if (!band.isEmpty())
+            problems << band;
+        return problems.join(QLatin1Char('\n'));
+    }
+
 private slots:
     void init() { f.init(); }
     void cleanup() {
@@ -601,52 +648,6 @@ private slots:
             QVERIFY(f.w->MEdi->isChecked());
             QVERIFY2(bandFilesDiffer(false).isEmpty(), qPrintable(bandFilesDiffer(false)));
         }
-    }
-
-    // Empty when every text log and the 144 MHz files of `call` hold the
-    // log: sum.log a line per QSO, the 144 MHz log a line per 144 MHz QSO
-    // and its summary line, the EDI file (unless `ediOff`) its header
-    // figures as the log has them (CToSc the band's points), and
-    // bandFilesDiffer. Else what differs.
-    QString filesDifferFromTheLog(const QString &call, bool ediOff) {
-        QStringList problems;
-        QStringList all, on144;
-        int points = 0;
-        platform::Statement st(*f.w->database(),
-                               "SELECT CALL, BAND, PTS FROM CONTEST ORDER BY rowid");
-        while (st.step()) {
-            all << st.text(0);
-            if (st.text(1) == QLatin1String("144")) {
-                on144 << st.text(0);
-                points += st.text(2).toInt();
-            }
-        }
-        const auto lacking = [](const QString &path, const QStringList &calls) {
-            QStringList lines;
-            platform::readLines(path, &lines, nullptr);
-            QStringList out;
-            for (const QString &c : calls)
-                if (lines.filter(QStringLiteral("  %1 ").arg(c)).size() != calls.count(c))
-                    out << c;
-            return out.isEmpty() ? QString() : path + QStringLiteral(" lacks ") + out.join(' ');
-        };
-        const QString bandLog = setup::bandPaths(f.dir(), 1, call).bandLog;
-        for (const QString &p : {lacking(setup::sumLogPath(f.dir()), all), lacking(bandLog, on144)})
-            if (!p.isEmpty())
-                problems << p;
-        QStringList lines;
-        platform::readLines(bandLog, &lines, nullptr);
-        if (lines.filter(QStringLiteral("Valid QSOs - %1 ").arg(on144.size() - 1)).size() != 1)
-            problems << QStringLiteral("band log summary: ") + lines.join('|');
-        if (!ediOff) {
-            const QString got = edi(setup::bandPaths(f.dir(), 1, call).edi).header.value("CToSc");
-            if (got != QString::number(points))
-                problems << QStringLiteral("CToSc=%1, the log's %2").arg(got).arg(points);
-        }
-        const QString band = bandFilesDiffer(ediOff, call);
-        if (!band.isEmpty())
-            problems << band;
-        return problems.join(QLatin1Char('\n'));
     }
 
     // The own station committed again (Alt+H, the call, the own locator,
