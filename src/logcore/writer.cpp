@@ -911,8 +911,9 @@ void QsoWriter::oweEdiFiles() {
     });
 }
 
-void QsoWriter::oweOwnStation() {
+void QsoWriter::oweOwnStation(const QString &callName) {
     db_.transaction([&] { oweBands(db_, allBands(), ediOutput_, false); });
+    newCall_ = callName;
 }
 
 void QsoWriter::oweMissingFiles(const OutputSettings &o, const setup::OwnStation &own) {
@@ -922,42 +923,56 @@ void QsoWriter::oweMissingFiles(const OutputSettings &o, const setup::OwnStation
     // files, which a band's first QSO makes: they are rewritten without a
     // word, and only for a band with a QSO whose locator names a square
     // (without one they are not written, and so never owed).
+    // A new call's own files (its summaries and EDI files) are not
+    // missing either: they are made for the first time.
+    enum class Told { Yes, DataFile, NewCallFile };
     struct Absent {
         MissingFile file;
-        bool dataFile = false;
+        Told told = Told::Yes;
     };
     QList<Absent> absent;
-    const auto check = [&absent](const QString &path, Output kind, int band, bool dataFile) {
+    const auto check = [&absent](const QString &path, Output kind, int band, Told told) {
         if (!QFileInfo::exists(path))
-            absent.append({{path, kind, band}, dataFile});
+            absent.append({{path, kind, band}, told});
     };
-    check(setup::sumLogPath(o.startDir), Output::SumLog, -1, false);
+    check(setup::sumLogPath(o.startDir), Output::SumLog, -1, Told::Yes);
     const bool named = setup::isValidCallName(own.callName);
+    const Told callFile = own.callName == newCall_ ? Told::NewCallFile : Told::Yes;
     for (const int b : allBands()) {
         const setup::BandPaths paths = setup::bandPaths(o.startDir, b, own.callName);
-        check(paths.bandLog, Output::BandLog, b, false);
+        check(paths.bandLog, Output::BandLog, b, Told::Yes);
         if (named) {
-            check(paths.summary, Output::Squares, b, false);
+            check(paths.summary, Output::Squares, b, callFile);
             if (o.ediOutput) // off, an owed EDI file is left as it is
-                check(paths.edi, Output::Edi, b, false);
+                check(paths.edi, Output::Edi, b, callFile);
         }
-        check(logging::squareHistoryPath(o.startDir, b), Output::Squares, b, true);
-        check(logging::squareListPath(o.startDir, b), Output::Squares, b, true);
+        check(logging::squareHistoryPath(o.startDir, b), Output::Squares, b, Told::DataFile);
+        check(logging::squareListPath(o.startDir, b), Output::Squares, b, Told::DataFile);
     }
+    // A file of no QSO is the file set's template: the file set makes it.
+    const QList<int> logged = absent.isEmpty() ? QList<int>() : loggedBands(db_);
+    const QList<int> withSquares = absent.isEmpty() ? QList<int>() : loggedBands(db_, true);
+    const auto owed = [&](const Absent &a) {
+        const int b = a.file.band;
+        return b < 0 ? !logged.isEmpty()
+                     : (a.told == Told::DataFile ? withSquares : logged).contains(b);
+    };
+    // Once the new call has every file the log owes it, a file of its that
+    // goes missing is told as any other.
+    if (callFile == Told::NewCallFile &&
+        std::none_of(absent.begin(), absent.end(),
+                     [&](const Absent &a) { return a.told == Told::NewCallFile && owed(a); }))
+        newCall_.clear();
     if (absent.isEmpty())
         return;
-    // A file of no QSO is the file set's template: the file set makes it.
-    const QList<int> logged = loggedBands(db_);
-    const QList<int> withSquares = loggedBands(db_, true);
     QList<MissingFile> told;
     db_.transaction([&] {
         for (const Absent &a : absent) {
-            const int b = a.file.band;
-            if (b < 0 ? logged.isEmpty() : !(a.dataFile ? withSquares : logged).contains(b))
+            if (!owed(a))
                 continue;
-            owe(db_, a.file.kind, b);
+            owe(db_, a.file.kind, a.file.band);
             QDir().mkpath(QFileInfo(a.file.path).absolutePath());
-            if (!a.dataFile)
+            if (a.told == Told::Yes)
                 told.append(a.file);
         }
     });

@@ -198,12 +198,15 @@ public:
     // kill before that leaves it to the next start. EDI output is on from
     // here (setEdiOutput).
     void oweEdiFiles();
-    // A new own call was committed: every file that shows it or is named by
-    // it is owed (sum.log and each band's text log for their own-station
-    // line, each band's worked-square summary and, with EDI output on, EDI
-    // file), to be written at the next payment, once the file set of the new
-    // call stands (the own-locator commit makes it).
-    void oweOwnStation();
+    // A new own call (file-name form `callName`) was committed: every file
+    // that shows it or is named by it is owed (sum.log and each band's text
+    // log for their own-station line, each band's worked-square summary
+    // and, with EDI output on, EDI file), to be written at the next payment,
+    // once the file set of the new call stands (the own-locator commit
+    // makes it, but for the bands with QSOs: their files are written whole
+    // from the log). The summaries and EDI files the new call does not have
+    // yet are not told as missing when they are written.
+    void oweOwnStation(const QString &callName);
     // The files derived from the log that are missing are owed, to be
     // written whole from the log, where the log holds QSOs for them: the
     // text logs ("Log/sum.log", a band's log), a band's EDI file (with EDI
@@ -293,6 +296,9 @@ private:
         bool written = false;
     };
     QList<MissingFile> missing_;
+    // The call whose summaries and EDI files are new (oweOwnStation): not
+    // missing until they have all been made once.
+    QString newCall_;
     QMutex filesLock_; // files_ and missing_ are written by the writing threads
     // The notices of the missing files written since they were owed, each
     // once; a file whose output is owed no more (a new contest dropped it)

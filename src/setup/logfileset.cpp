@@ -508,17 +508,17 @@ bool replacePlaceholder(const QString &startDir, const OwnStation &station, QStr
 }
 
 bool commitStationFiles(const QString &startDir, const OwnStation &station,
-                        const QStringList &bandPoints, QDate localToday, QStringList *notices,
-                        QString *error) {
+                        const QStringList &bandPoints, QDate localToday, const QList<int> &logged,
+                        QStringList *notices, QString *error) {
     if (refuseCallName(station, error))
         return false;
-    if (!makeSumLog(startDir, station, FileSetMode::CreateIfMissing, error))
+    if (!makeSumLog(startDir, station, FileSetMode::CreateIfMissing, error, logged))
         return false;
     makeFolders(startDir);
     // Each band log first, so the patch below finds every one of them.
     for (int i = 0; i < int(kBands.size()); ++i) {
         const BandPaths own = bandPaths(startDir, i, station.callName);
-        if (!QFileInfo::exists(own.bandLog) &&
+        if (!logged.contains(i) && !QFileInfo::exists(own.bandLog) &&
             !writeFile(own.bandLog, bandLogTemplate(i, station), error))
             return false;
     }
@@ -529,9 +529,9 @@ bool commitStationFiles(const QString &startDir, const OwnStation &station,
     if (station.callName != QLatin1String(kPlaceholderCall) &&
         !settleAllPlaceholders(startDir, station, true, notices, error))
         return false;
-    return makeBandFiles(startDir, station, FileSetMode::CreateIfMissing, error) &&
+    return makeBandFiles(startDir, station, FileSetMode::CreateIfMissing, error, logged) &&
            makeEdiFiles(startDir, station, bandPoints, localToday, FileSetMode::CreateIfMissing,
-                        error);
+                        error, logged);
 }
 
 bool prepareFileSetAnew(const QString &startDir, const OwnStation &station,

@@ -79,22 +79,23 @@ QString sumLogPath(const QString &startDir);     // StartDir/Log/sum.log
 // uses prepareFileSetAnew below, which does the same for the whole set.
 // makeBandFiles and makeEdiFiles refuse a station whose callName is not valid
 // before they write anything: an empty or odd own call never names a file.
-// `logged` names the bands that hold QSOs: CreateIfMissing makes no file of
-// theirs (nor sum.log, when there is any), since a template would hold none
-// of their QSOs while the log has them; such a file is written whole from
-// the log (logcore::QsoWriter::oweMissingFiles).
+// `logged` names the bands that hold QSOs (logcore::loggedBands): no pass
+// that makes missing files makes one of theirs (nor sum.log, when there is
+// any), since a template would hold none of their QSOs while the log has
+// them; such a file is written whole from the log
+// (logcore::QsoWriter::oweMissingFiles). Every caller says which bands
+// those are; WriteAnew (a new contest, its log empty) ignores it.
 
 // "Log/sum.log"; "Data" and "Log" are created when missing.
 bool makeSumLog(const QString &startDir, const OwnStation &station, FileSetMode mode,
-                QString *error, const QList<int> &logged = {});
+                QString *error, const QList<int> &logged);
 // Band folders when missing, band logs and summaries, band by band.
 bool makeBandFiles(const QString &startDir, const OwnStation &station, FileSetMode mode,
-                   QString *error, const QList<int> &logged = {});
+                   QString *error, const QList<int> &logged);
 // The seven EDI files. `bandPoints[i]` is band i's own points for "CToSc=";
 // a missing or empty entry writes "0".
 bool makeEdiFiles(const QString &startDir, const OwnStation &station, const QStringList &bandPoints,
-                  QDate localToday, FileSetMode mode, QString *error,
-                  const QList<int> &logged = {});
+                  QDate localToday, FileSetMode mode, QString *error, const QList<int> &logged);
 
 // The first-run placeholder call that the own-locator commit patches out.
 inline constexpr char kPlaceholderCall[] = "URCALL";
@@ -127,11 +128,13 @@ bool isSkeletonSummary(const QStringList &lines);
 // is renamed to the station's name when that name is free (the EDI file with
 // its "PCall=" and "PWWLo=" set to the station, the summary with the call in
 // line 2), and otherwise kept and named in `notices`. So no band's QSOs are
-// ever left in no EDI file. False with a message naming the file at the first
-// failure; the steps before it stay done.
+// ever left in no EDI file. The bands in `logged` get no file made, as in
+// the passes above: a missing one is the log's to write whole. False with a
+// message naming the file at the first failure; the steps before it stay
+// done.
 bool commitStationFiles(const QString &startDir, const OwnStation &station,
-                        const QStringList &bandPoints, QDate localToday, QStringList *notices,
-                        QString *error);
+                        const QStringList &bandPoints, QDate localToday, const QList<int> &logged,
+                        QStringList *notices, QString *error);
 
 // The write-anew form, first phase (a new contest: "make sure the whole new
 // set can be written, then empty the log, then put the files in place").

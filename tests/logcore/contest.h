@@ -34,9 +34,9 @@ inline const setup::OwnStation kOwn{QStringLiteral("UT5ZZ"), QStringLiteral("UT5
 inline bool makeFolder(const QString &dir, QString *error, const setup::OwnStation &own = kOwn) {
     QDir().mkpath(dir);
     const auto mode = setup::FileSetMode::CreateIfMissing;
-    return setup::makeSumLog(dir, own, mode, error) &&
-           setup::makeBandFiles(dir, own, mode, error) &&
-           setup::makeEdiFiles(dir, own, {}, QDate(2024, 12, 31), mode, error);
+    return setup::makeSumLog(dir, own, mode, error, {}) &&
+           setup::makeBandFiles(dir, own, mode, error, {}) &&
+           setup::makeEdiFiles(dir, own, {}, QDate(2024, 12, 31), mode, error, {});
 }
 
 // The core over a contest folder, as the program's start opens it.

@@ -845,7 +845,7 @@ private slots:
         {
             contest::Core c(dir());
             saveTwoBands(c);
-            c.writer->oweOwnStation();
+            c.writer->oweOwnStation(renamed.callName);
             if (locator != contest::kOwn.locator)
                 c.writer->oweRescore();
         }
@@ -1107,7 +1107,7 @@ private slots:
         QVERIFY(c->writer->regenerateBands(bands, c->session, c->out, nullptr, false).isEmpty());
         c->writer->oweEdiFiles();
         QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
-        c->writer->oweOwnStation();
+        c->writer->oweOwnStation(contest::kOwn.callName);
         QVERIFY(c->writer->payOwed(c->session, c->out).isEmpty());
         QCOMPARE(bytesOf(snapshot), kept);
         QVERIFY(!loggedIds(*c->db).contains(deleted));

@@ -30,10 +30,10 @@ const QDate kNewYearsEve(2024, 12, 31);
 
 bool makeSet(const QString &dir, QString *error) {
     using setup::FileSetMode;
-    return setup::makeSumLog(dir, kStation, FileSetMode::CreateIfMissing, error) &&
-           setup::makeBandFiles(dir, kStation, FileSetMode::CreateIfMissing, error) &&
+    return setup::makeSumLog(dir, kStation, FileSetMode::CreateIfMissing, error, {}) &&
+           setup::makeBandFiles(dir, kStation, FileSetMode::CreateIfMissing, error, {}) &&
            setup::makeEdiFiles(dir, kStation, {"0", "77"}, kNewYearsEve,
-                               FileSetMode::CreateIfMissing, error);
+                               FileSetMode::CreateIfMissing, error, {});
 }
 
 HeaderValues defaults() {

@@ -20,9 +20,10 @@ const QDate kNewYearsEve(2024, 12, 31);
 
 // The three create-if-missing passes of start-up and the own-locator commit.
 bool makeFileSet(const QString &dir, const setup::OwnStation &station, QString *error) {
-    return setup::makeSumLog(dir, station, FileSetMode::CreateIfMissing, error) &&
-           setup::makeBandFiles(dir, station, FileSetMode::CreateIfMissing, error) &&
-           setup::makeEdiFiles(dir, station, {}, kNewYearsEve, FileSetMode::CreateIfMissing, error);
+    return setup::makeSumLog(dir, station, FileSetMode::CreateIfMissing, error, {}) &&
+           setup::makeBandFiles(dir, station, FileSetMode::CreateIfMissing, error, {}) &&
+           setup::makeEdiFiles(dir, station, {}, kNewYearsEve, FileSetMode::CreateIfMissing, error,
+                               {});
 }
 
 QByteArray bytes(const QString &path) {
@@ -105,13 +106,13 @@ void TestLogFileSet::firstRunFilesMatchGolden() {
     QTemporaryDir dir;
     const QString s = dir.path();
     QString error;
-    QVERIFY2(setup::makeSumLog(s, kFirstRun, FileSetMode::CreateIfMissing, &error),
+    QVERIFY2(setup::makeSumLog(s, kFirstRun, FileSetMode::CreateIfMissing, &error, {}),
              qPrintable(error));
-    QVERIFY2(setup::makeBandFiles(s, kFirstRun, FileSetMode::CreateIfMissing, &error),
+    QVERIFY2(setup::makeBandFiles(s, kFirstRun, FileSetMode::CreateIfMissing, &error, {}),
              qPrintable(error));
-    QVERIFY2(
-        setup::makeEdiFiles(s, kFirstRun, {}, kNewYearsEve, FileSetMode::CreateIfMissing, &error),
-        qPrintable(error));
+    QVERIFY2(setup::makeEdiFiles(s, kFirstRun, {}, kNewYearsEve, FileSetMode::CreateIfMissing,
+                                 &error, {}),
+             qPrintable(error));
 
     QCOMPARE(bytes(s + "/Log/sum.log").size(), 166);
     const QString g = kGolden + "/first-run/";
@@ -171,15 +172,16 @@ void TestLogFileSet::writeAnewRewritesEverything() {
     QTemporaryDir dir;
     const QString s = dir.path();
     QString error;
-    QVERIFY(setup::makeSumLog(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(setup::makeBandFiles(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
+    QVERIFY(setup::makeSumLog(s, kFirstRun, FileSetMode::CreateIfMissing, &error, {}));
+    QVERIFY(setup::makeBandFiles(s, kFirstRun, FileSetMode::CreateIfMissing, &error, {}));
     const auto p144 = setup::bandPaths(s, bandIndex("144"), "URCALL");
     writeBytes(p144.bandLog, "old QSOs\r\n");
     writeBytes(s + "/Log/sum.log", "old QSOs\r\n");
 
-    QVERIFY(setup::makeSumLog(s, kFirstRun, FileSetMode::WriteAnew, &error));
-    QVERIFY(setup::makeBandFiles(s, kFirstRun, FileSetMode::WriteAnew, &error));
-    QVERIFY(setup::makeEdiFiles(s, kFirstRun, {}, kNewYearsEve, FileSetMode::WriteAnew, &error));
+    QVERIFY(setup::makeSumLog(s, kFirstRun, FileSetMode::WriteAnew, &error, {}));
+    QVERIFY(setup::makeBandFiles(s, kFirstRun, FileSetMode::WriteAnew, &error, {}));
+    QVERIFY(
+        setup::makeEdiFiles(s, kFirstRun, {}, kNewYearsEve, FileSetMode::WriteAnew, &error, {}));
     QUILL_COMPARE_GOLDEN(s + "/Log/sum.log", kGolden + "/new-contest/sum.log");
     QUILL_COMPARE_GOLDEN(p144.bandLog, kGolden + "/first-run/144.log");
     QUILL_COMPARE_GOLDEN(p144.edi, kGolden + "/first-run/URCALL.144");
@@ -190,19 +192,20 @@ void TestLogFileSet::writeAnewPassIsAllOrNothing() {
     const QString s = dir.path();
     QString error;
     // Nothing exists: the pass makes its folders.
-    QVERIFY2(setup::makeSumLog(s, kFirstRun, FileSetMode::WriteAnew, &error), qPrintable(error));
+    QVERIFY2(setup::makeSumLog(s, kFirstRun, FileSetMode::WriteAnew, &error, {}),
+             qPrintable(error));
     QUILL_COMPARE_GOLDEN(s + "/Log/sum.log", kGolden + "/new-contest/sum.log");
 
     // A folder standing where the 1.3 GHz band log belongs: the pass names it
     // and no band file changes, the ones before it included.
-    QVERIFY(setup::makeBandFiles(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
+    QVERIFY(setup::makeBandFiles(s, kFirstRun, FileSetMode::CreateIfMissing, &error, {}));
     const auto p432 = setup::bandPaths(s, bandIndex("432"), "URCALL");
     writeBytes(p432.bandLog, "old QSOs\r\n");
     const QString blocked = setup::bandPaths(s, bandIndex("1296"), "URCALL").bandLog;
     QVERIFY(QFile::remove(blocked));
     QVERIFY(QDir().mkpath(blocked));
     error.clear();
-    QVERIFY(!setup::makeBandFiles(s, kFirstRun, FileSetMode::WriteAnew, &error));
+    QVERIFY(!setup::makeBandFiles(s, kFirstRun, FileSetMode::WriteAnew, &error, {}));
     QVERIFY2(error.contains("1296.log"), qPrintable(error));
     QCOMPARE(bytes(p432.bandLog), QByteArray("old QSOs\r\n"));
     QVERIFY(QFileInfo(blocked).isDir());
@@ -212,12 +215,12 @@ void TestLogFileSet::ediPointsArePerBand() {
     QTemporaryDir dir;
     const QString s = dir.path();
     QString error;
-    QVERIFY(setup::makeSumLog(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
-    QVERIFY(setup::makeBandFiles(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
+    QVERIFY(setup::makeSumLog(s, kFirstRun, FileSetMode::CreateIfMissing, &error, {}));
+    QVERIFY(setup::makeBandFiles(s, kFirstRun, FileSetMode::CreateIfMissing, &error, {}));
     // 432 MHz has 1240 points, 144 MHz 77; bands beyond the list get "0".
     const QStringList points{"", "77", "1240"};
     QVERIFY(setup::makeEdiFiles(s, kFirstRun, points, kNewYearsEve, FileSetMode::CreateIfMissing,
-                                &error));
+                                &error, {}));
     const struct {
         const char *band;
         const char *line;
@@ -234,14 +237,14 @@ void TestLogFileSet::refusesAnUnusableCallName() {
     QTemporaryDir dir;
     const QString s = dir.path();
     QString error;
-    QVERIFY(setup::makeSumLog(s, kFirstRun, FileSetMode::CreateIfMissing, &error));
+    QVERIFY(setup::makeSumLog(s, kFirstRun, FileSetMode::CreateIfMissing, &error, {}));
     for (const QString &name : {QString(), QStringLiteral("../X"), QStringLiteral("UT5ZZ/P")}) {
         const OwnStation bad{"X", name, "KN29AA"};
         error.clear();
-        QVERIFY(!setup::makeBandFiles(s, bad, FileSetMode::CreateIfMissing, &error));
+        QVERIFY(!setup::makeBandFiles(s, bad, FileSetMode::CreateIfMissing, &error, {}));
         QVERIFY(!error.isEmpty());
-        QVERIFY(
-            !setup::makeEdiFiles(s, bad, {}, kNewYearsEve, FileSetMode::CreateIfMissing, &error));
+        QVERIFY(!setup::makeEdiFiles(s, bad, {}, kNewYearsEve, FileSetMode::CreateIfMissing, &error,
+                                     {}));
     }
     QCOMPARE(QDir(s + "/Log").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"sum.log"});

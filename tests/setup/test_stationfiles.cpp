@@ -42,14 +42,15 @@ QByteArray bytes(const QString &path) {
 
 // Start-up's create-if-missing passes.
 bool startUp(const QString &dir, const OwnStation &station, QString *error) {
-    return setup::makeSumLog(dir, station, FileSetMode::CreateIfMissing, error) &&
-           setup::makeBandFiles(dir, station, FileSetMode::CreateIfMissing, error) &&
-           setup::makeEdiFiles(dir, station, {}, kNewYearsEve, FileSetMode::CreateIfMissing, error);
+    return setup::makeSumLog(dir, station, FileSetMode::CreateIfMissing, error, {}) &&
+           setup::makeBandFiles(dir, station, FileSetMode::CreateIfMissing, error, {}) &&
+           setup::makeEdiFiles(dir, station, {}, kNewYearsEve, FileSetMode::CreateIfMissing, error,
+                               {});
 }
 
 bool commit(const QString &dir, const OwnStation &station, QString *error,
-            QStringList *notices = nullptr) {
-    return setup::commitStationFiles(dir, station, {}, kNewYearsEve, notices, error);
+            QStringList *notices = nullptr, const QList<int> &logged = {}) {
+    return setup::commitStationFiles(dir, station, {}, kNewYearsEve, logged, notices, error);
 }
 
 int band(const char *value) {
@@ -98,6 +99,8 @@ private slots:
     void commitsMatchGolden();
     void placeholderWithQsosMovesToTheNewCall();
     void placeholderWithQsosKeptWhenTheNameIsTaken();
+    void commitMakesNoFileOfABandWithQsos_data();
+    void commitMakesNoFileOfABandWithQsos();
     void skeletonTests();
     void writeAnewAgainstCreateIfMissing();
     void writeAnewTwoPhases();
@@ -204,6 +207,38 @@ void TestStationFiles::placeholderWithQsosKeptWhenTheNameIsTaken() {
     QCOMPARE(notices.size(), 1);
     QVERIFY2(notices[0].contains(QDir::toNativeSeparators(ph.edi)), qPrintable(notices[0]));
     QVERIFY(!QFileInfo::exists(setup::bandPaths(s, band("432"), "URCALL").edi));
+}
+
+// A commit while files are missing, 144 MHz holding QSOs: none of that
+// band's files is made (nor sum.log), since a template would hold none of
+// its QSOs; the log writes them whole. The other bands get their templates.
+// The same for the files of a new own call.
+void TestStationFiles::commitMakesNoFileOfABandWithQsos_data() {
+    QTest::addColumn<QString>("call");
+    QTest::newRow("the same call, files moved away") << "UR5ABC";
+    QTest::newRow("a new call") << "UR5ABD";
+}
+void TestStationFiles::commitMakesNoFileOfABandWithQsos() {
+    QFETCH(QString, call);
+    QTemporaryDir tmp;
+    const QString s = tmp.path();
+    QString error;
+    QVERIFY2(startUp(s, kStation, &error), qPrintable(error));
+    const auto p144 = setup::bandPaths(s, band("144"), "UR5ABC");
+    const auto p432 = setup::bandPaths(s, band("432"), "UR5ABC");
+    for (const QString &p : {setup::sumLogPath(s), p144.bandLog, p144.summary, p144.edi,
+                             p432.bandLog, p432.summary, p432.edi})
+        QVERIFY(QFile::remove(p));
+
+    const OwnStation station{call, call, kStation.locator};
+    QVERIFY2(commit(s, station, &error, nullptr, {band("144")}), qPrintable(error));
+    const auto own144 = setup::bandPaths(s, band("144"), call);
+    for (const QString &p : {setup::sumLogPath(s), own144.bandLog, own144.summary, own144.edi})
+        QVERIFY2(!QFileInfo::exists(p), qPrintable(p));
+    const auto own432 = setup::bandPaths(s, band("432"), call);
+    for (const QString &p : {own432.bandLog, own432.summary, own432.edi})
+        QVERIFY2(QFileInfo::exists(p), qPrintable(p));
+    QVERIFY(QFileInfo::exists(setup::bandPaths(s, band("50"), call).edi));
 }
 
 void TestStationFiles::skeletonTests() {

@@ -166,12 +166,21 @@ TStatusBar::TStatusBar(QWidget *parent) : QWidget(parent) {
     const int frame = 2 * notice->frameWidth();
     notice->setGeometry(0, 21, 200, 2 * notice->fontMetrics().lineSpacing() + frame + 2);
     setFixedHeight(notice->geometry().bottom() + 2);
+    // Its width comes once the bar is laid out, which a hidden window
+    // leaves until it shows: a notice told at start-up is fitted again then.
+    notice->installEventFilter(this);
 }
 
 void TStatusBar::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     QLabel *notice = panels_[kPanels - 1];
     notice->resize(width(), notice->height());
+}
+
+bool TStatusBar::eventFilter(QObject *watched, QEvent *e) {
+    if (watched == panels_[kPanels - 1] && e->type() == QEvent::Resize)
+        emit noticeResized();
+    return QWidget::eventFilter(watched, e);
 }
 
 QString TStatusBar::panel(int i) const {
@@ -533,6 +542,7 @@ void TFMain::buildControls() {
     passingNoticeTimer_->setSingleShot(true);
     connect(passingNoticeTimer_, &QTimer::timeout, this,
             [this] { showStatusLine(Notice::Passing, {}); });
+    connect(StatusBar1, &TStatusBar::noticeResized, this, &TFMain::fitStatusLine);
 }
 
 void TFMain::buildMenu() {

@@ -78,8 +78,14 @@ public:
     QLabel *panelLabel(int i) const;
     static constexpr int kPanels = 7;
 
+signals:
+    // The notice line has a new size (the window laid out or shown): the
+    // form of its notice that fits is picked again.
+    void noticeResized();
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     std::array<QLabel *, kPanels> panels_{};
@@ -417,6 +423,8 @@ private:
     enum class Notice { Standing, Passing };
     void showStatusLine(Notice kind, const QStringList &forms, const QString &tip = QString());
     void showStatusLine(const QString &passing) { showStatusLine(Notice::Passing, {passing}); }
+    // The notices' longest form that fits the line as it stands now.
+    void fitStatusLine();
     struct StatusNotice {
         QStringList forms; // each after the contest time it was told at
         QString tip;
@@ -551,15 +559,21 @@ private:
     void linkLogGrid(); // the log grid's current row and the table's cursor kept as one
     void finishStartup();
     bool ediFileMissing(const QString &callName) const;
+    // The bands that hold QSOs, for every pass of the file set that makes
+    // missing files (start-up, the close, the own-locator commit): a missing
+    // file of theirs (text log, EDI file, worked-square summary and files)
+    // is owed whole from the log, for the payment that follows, and the file
+    // set makes none of their files. Where the log cannot say, every band
+    // (the failure added to `errors`).
+    QList<int> oweMissingFiles(const setup::OwnStation &own, QStringList *errors);
     // The own station's file set made where it is missing, as start-up and
-    // the close make it: a missing file of a band with QSOs (text log, EDI
-    // file, worked-square summary and files) is owed whole from the log,
-    // for the payment that follows; the file set makes the templates of the
-    // others, before the payment the text logs and summaries, after it the
-    // EDI files, and the station data's header rewrite still owed. Each
-    // failure is added to `errors`.
-    void makeMissingFiles(const setup::OwnStation &own, QStringList *errors);
-    void completeEdiFiles(const setup::OwnStation &own, QStringList *errors);
+    // the close make it: the file set makes the templates of the bands
+    // without QSOs, before the payment the text logs and summaries, after
+    // it the EDI files, and the station data's header rewrite still owed.
+    // Each failure is added to `errors`. Returns the bands with QSOs.
+    QList<int> makeMissingFiles(const setup::OwnStation &own, QStringList *errors);
+    void completeEdiFiles(const setup::OwnStation &own, const QList<int> &logged,
+                          QStringList *errors);
     QString callNameForFiles() const;
     void makeStationModel();
     QStringList bandPointsTexts();

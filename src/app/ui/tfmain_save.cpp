@@ -277,7 +277,10 @@ void TFMain::showStatusLine(Notice kind, const QStringList &forms, const QString
     } else {
         return; // nothing told, nothing withdrawn: every save comes here
     }
+    fitStatusLine();
+}
 
+void TFMain::fitStatusLine() {
     // What the line can show, from the most to the least it tells.
     QStringList shown;
     const QString passing = passingNotice_.forms.value(0);
@@ -332,10 +335,10 @@ void TFMain::payOwedAtClose() {
         return;
     const setup::OwnStation own{station_->ownCall(), station_->callName(), station_->ownLocator()};
     QStringList failures;
-    makeMissingFiles(own, &failures);
+    const QList<int> logged = makeMissingFiles(own, &failures);
     QStringList notices; // the window is closing: only failures are told
     failures << payOwedOutputs(&notices);
-    completeEdiFiles(own, &failures);
+    completeEdiFiles(own, logged, &failures);
     if (failures.isEmpty())
         return;
     failures.removeDuplicates();

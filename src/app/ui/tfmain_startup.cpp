@@ -14,6 +14,7 @@
 #include "keyer/cwtiming.h"
 #include "logcore/bandlog.h"
 #include "logcore/logchanges.h"
+#include "logcore/owed.h"
 #include "logcore/session.h"
 #include "logcore/writer.h"
 #include "logging/fieldcheck.h"
@@ -229,7 +230,7 @@ void TFMain::FormCreate() {
     if (!setup::fileStepsOwed(*db_))
         setup::removeStaleTemporaries(app::mainUnit().StartDir);
     const setup::OwnStation own{Edit1->text(), callNameForFiles(), ownLocatorText()};
-    makeMissingFiles(own, &errors);
+    const QList<int> logged = makeMissingFiles(own, &errors);
 
     startupView();
     // The grid's model is made once the view is filtered to the start band,
@@ -263,7 +264,7 @@ void TFMain::FormCreate() {
     // A rescoring the payment finished changed the figures.
     showBandFigures(true);
 
-    completeEdiFiles(own, &errors);
+    completeEdiFiles(own, logged, &errors);
 
     if (!errors.isEmpty())
         throw std::runtime_error(errors.join(QLatin1Char('\n')).toStdString());
@@ -319,21 +320,27 @@ void TFMain::finishStartup() {
     reportOnce(startupWarnings_);
 }
 
-void TFMain::makeMissingFiles(const setup::OwnStation &own, QStringList *errors) {
+QList<int> TFMain::oweMissingFiles(const setup::OwnStation &own, QStringList *errors) {
     // A file that went missing is owed whole from the log before the file
     // set could make it anew: made first, it would be taken for one in step
     // and hold only the QSOs logged after (a text log), or none while its
-    // header claims them all (an EDI file). Where that cannot be recorded
-    // the file is left missing, to be owed at the next payment.
-    QList<int> logged;
+    // header claims them all (an EDI file).
+    if (!db_)
+        return {};
     try {
         if (writer_)
             writer_->oweMissingFiles(outputSettings(), own);
-        logged = logcore::loggedBands(*db_);
+        return logcore::loggedBands(*db_);
     } catch (const std::exception &e) {
+        // Where the log cannot say which bands hold QSOs, the file set makes
+        // no file: a missing one is owed at the next payment.
         *errors << QStringLiteral("Файли журналу не записано: %1").arg(QString::fromUtf8(e.what()));
-        return;
+        return logcore::allBands();
     }
+}
+
+QList<int> TFMain::makeMissingFiles(const setup::OwnStation &own, QStringList *errors) {
+    const QList<int> logged = oweMissingFiles(own, errors);
     QString error;
     if (!setup::makeSumLog(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
                            &error, logged))
@@ -341,16 +348,17 @@ void TFMain::makeMissingFiles(const setup::OwnStation &own, QStringList *errors)
     if (!setup::makeBandFiles(app::mainUnit().StartDir, own, setup::FileSetMode::CreateIfMissing,
                               &error, logged))
         *errors << error;
+    return logged;
 }
 
-void TFMain::completeEdiFiles(const setup::OwnStation &own, QStringList *errors) {
+void TFMain::completeEdiFiles(const setup::OwnStation &own, const QList<int> &logged,
+                              QStringList *errors) {
     QString error;
     // Only the files of bands without QSOs: those of the others are the
     // log's, written whole (or, with EDI output off, left missing).
     if (ediFileMissing(own.callName) &&
         !setup::makeEdiFiles(app::mainUnit().StartDir, own, bandPointsTexts(), QDate::currentDate(),
-                             setup::FileSetMode::CreateIfMissing, &error,
-                             logcore::loggedBands(*db_)))
+                             setup::FileSetMode::CreateIfMissing, &error, logged))
         *errors << error;
     // The station data's header rewrite a kill left owed.
     if (setup::StationModel *m = stationModel();
@@ -524,7 +532,7 @@ void TFMain::Edit1Exit() {
     // written once the own-locator commit has made the new call's file set,
     // or at the next save.
     if (writer())
-        writer()->oweOwnStation();
+        writer()->oweOwnStation(name);
     try {
         station_->commitOwnCall(call, name);
     } catch (const std::exception &e) {
@@ -587,8 +595,18 @@ void TFMain::Edit16Exit() {
     QStringList notices;
     QString error;
     const setup::OwnStation station{station_->ownCall(), station_->callName(), locator};
-    const bool made = setup::commitStationFiles(u.StartDir, station, bandPointsTexts(),
-                                                QDate::currentDate(), &notices, &error);
+    // The file set makes the missing files of the bands without QSOs; those
+    // of the others are owed whole from the log, paid below.
+    QStringList failures;
+    const QList<int> logged = oweMissingFiles(station, &failures);
+    bool made = setup::commitStationFiles(u.StartDir, station, bandPointsTexts(),
+                                          QDate::currentDate(), logged, &notices, &error);
+    if (!failures.isEmpty()) {
+        if (!made)
+            failures << error;
+        error = failures.join(QLatin1Char('\n'));
+        made = false;
+    }
 
     if (GroupBox2->isVisible() || !GroupBox2->isHidden()) {
         GroupBox2->hide();

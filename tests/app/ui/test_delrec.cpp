@@ -466,11 +466,11 @@ private slots:
         const setup::OwnStation own{m->ownCall(), m->callName(), m->ownLocator()};
         QTemporaryDir fresh;
         QString error;
-        QVERIFY2(
-            setup::makeBandFiles(fresh.path(), own, setup::FileSetMode::CreateIfMissing, &error) &&
-                setup::makeEdiFiles(fresh.path(), own, {}, QDate::currentDate(),
-                                    setup::FileSetMode::CreateIfMissing, &error),
-            qPrintable(error));
+        QVERIFY2(setup::makeBandFiles(fresh.path(), own, setup::FileSetMode::CreateIfMissing,
+                                      &error, {}) &&
+                     setup::makeEdiFiles(fresh.path(), own, {}, QDate::currentDate(),
+                                         setup::FileSetMode::CreateIfMissing, &error, {}),
+                 qPrintable(error));
         for (const int b : std::as_const(empty)) {
             const setup::BandPaths ours = setup::bandPaths(f.dir(), b, own.callName);
             const setup::BandPaths set = setup::bandPaths(fresh.path(), b, own.callName);

@@ -14,6 +14,7 @@
 #include "logcore/owed.h"
 #include "logcore/writer.h"
 #include "platform/textfile.h"
+#include "setup/logfileset.h"
 #include "setup/stationmodel.h"
 #include "setup/ui/setupwindows.h"
 
@@ -479,6 +480,40 @@ private slots:
         QVERIFY(w->rect().contains(place(w->StatusBar1)));
         QVERIFY(QFontMetrics(w->Panel11->font()).horizontalAdvance(w->Panel11->text()) <=
                 w->Panel11->contentsRect().width());
+    }
+
+    // A start whose payment leaves three files unwritten (a folder stands
+    // where each of three EDI files goes): the notice is worked out before
+    // the window shows, and once it shows the notice line tells the whole
+    // notice, naming all three files, since the whole text fits the line.
+    void filesOwedAtStartAreToldWholeOnceShown() {
+        f.start(false);
+        DestroyWindows();
+        app::MainUnitExit();
+        QStringList files;
+        {
+            auto db = platform::Database::openDataLink(f.dir() + QStringLiteral("/contest.udl"));
+            logcore::ensureOwedTable(*db);
+            db->transaction([&] {
+                for (const int b : {0, 1, 2})
+                    logcore::owe(*db, logcore::Output::Edi, b);
+            });
+        }
+        for (const int b : {0, 1, 2}) {
+            const QString edi = setup::bandPaths(f.dir(), b, QStringLiteral("UT5ZZ")).edi;
+            QVERIFY(QFile::remove(edi));
+            QVERIFY(QDir().mkpath(edi));
+            files << QDir(f.dir()).relativeFilePath(edi);
+        }
+
+        f.start();
+        QLabel *line = f.w->StatusBar1->panelLabel(6);
+        for (const QString &file : files)
+            QVERIFY2(line->text().contains(QLatin1Char('"') + QDir::toNativeSeparators(file) +
+                                           QLatin1Char('"')),
+                     qPrintable(line->text()));
+        QVERIFY2(!line->text().contains(QStringLiteral("та ще")), qPrintable(line->text()));
+        QVERIFY2(apptest::shownWhole(line), qPrintable(line->text()));
     }
 
     // A start whose payment of owed outputs fails on a full disk (a

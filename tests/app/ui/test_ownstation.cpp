@@ -116,13 +116,13 @@ class TestOwnStation : public QObject {
         }
     }
 
-    // Empty when the 144 MHz files of UR5ABC hold the band's QSOs as the
+    // Empty when the 144 MHz files of `call` hold the band's QSOs as the
     // log has them: the EDI file a record per QSO in log order, its header
     // figures those the records add up to (with `ediOff`: no EDI file at
     // all); the summary, the worked-square list and the history a row per
     // square worked, per QSO. Else what differs.
-    QString bandFilesDiffer(bool ediOff) {
-        const auto paths = setup::bandPaths(f.dir(), 1, QStringLiteral("UR5ABC"));
+    QString bandFilesDiffer(bool ediOff, const QString &call = QStringLiteral("UR5ABC")) {
+        const auto paths = setup::bandPaths(f.dir(), 1, call);
         QStringList calls;
         QSet<QString> worked;
         platform::Statement st(*f.w->database(),
@@ -183,6 +183,53 @@ class TestOwnStation : public QObject {
             problems << QStringLiteral("square list: ") + list.join('|');
         if (history.size() != calls.size())
             problems << QStringLiteral("square history: %1 rows").arg(history.size());
+        return problems.join(QLatin1Char('\n'));
+    }
+
+    // Empty when every text log and the 144 MHz files of `call` hold the
+    // log: sum.log a line per QSO, the 144 MHz log a line per 144 MHz QSO
+    // and its summary line, the EDI file (unless `ediOff`) its header
+    // figures as the log has them (CToSc the band's points), and
+    // bandFilesDiffer. Else what differs.
+    QString filesDifferFromTheLog(const QString &call, bool ediOff) {
+        QStringList problems;
+        QStringList all, on144;
+        int points = 0;
+        platform::Statement st(*f.w->database(),
+                               "SELECT CALL, BAND, PTS FROM CONTEST ORDER BY rowid");
+        while (st.step()) {
+            all << st.text(0);
+            if (st.text(1) == QLatin1String("144")) {
+                on144 << st.text(0);
+                points += st.text(2).toInt();
+            }
+        }
+        const auto lacking = [](const QString &path, const QStringList &calls) {
+            QStringList lines;
+            platform::readLines(path, &lines, nullptr);
+            QStringList out;
+            for (const QString &c : calls)
+                if (lines.filter(QStringLiteral("  %1 ").arg(c)).size() != calls.count(c))
+                    out << c;
+            return out.isEmpty() ? QString() : path + QStringLiteral(" lacks ") + out.join(' ');
+        };
+        const QString bandLog = setup::bandPaths(f.dir(), 1, call).bandLog;
+        for (const QString &p : {lacking(setup::sumLogPath(f.dir()), all), lacking(bandLog, on144)})
+            if (!p.isEmpty())
+                problems << p;
+        QStringList lines;
+        platform::readLines(bandLog, &lines, nullptr);
+        // One of the band's QSOs is a dupe.
+        if (lines.filter(QStringLiteral("Valid QSOs - %1 ").arg(on144.size() - 1)).size() != 1)
+            problems << QStringLiteral("band log summary: ") + lines.join('|');
+        if (!ediOff) {
+            const QString got = edi(setup::bandPaths(f.dir(), 1, call).edi).header.value("CToSc");
+            if (got != QString::number(points))
+                problems << QStringLiteral("CToSc=%1, the log's %2").arg(got).arg(points);
+        }
+        const QString band = bandFilesDiffer(ediOff, call);
+        if (!band.isEmpty())
+            problems << band;
         return problems.join(QLatin1Char('\n'));
     }
 
@@ -600,6 +647,97 @@ private slots:
             f.w->MEdi->trigger();
             QVERIFY(f.w->MEdi->isChecked());
             QVERIFY2(bandFilesDiffer(false).isEmpty(), qPrintable(bandFilesDiffer(false)));
+        }
+    }
+
+    // The own station committed again (Alt+H, the call, the own locator,
+    // Return) while files of the 144 MHz band, which holds QSOs, are
+    // missing (moved away to be sent in, say), or (a new own call) the
+    // files of that call are not there yet. No file of the band is ever a
+    // template: each is written whole from the log and holds every QSO,
+    // after the commit, after Ctrl+X and after the next start, and a
+    // missing one is told once. With EDI output off the EDI file of a new
+    // call is not made until the output is switched on.
+    void ownStationCommittedAgainWithBandFilesMissing_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<bool>("ediOff");
+        QTest::addColumn<QStringList>("told"); // the files told written whole
+        const QStringList band144{QStringLiteral("Log/144/UR5ABC.144"),
+                                  QStringLiteral("Log/144/UR5ABC144.qra"),
+                                  QStringLiteral("Log/144/144.log")};
+        QStringList logged = band144;
+        logged << QStringLiteral("Log/sum.log") << QStringLiteral("Log/432/UR5ABC.432")
+               << QStringLiteral("Log/432/UR5ABC432.qra") << QStringLiteral("Log/432/432.log");
+        QTest::newRow("EDI file, .qra and band log") << "UR5ABC" << band144 << false << band144;
+        QTest::newRow("Log folder")
+            << "UR5ABC" << QStringList{QStringLiteral("Log")} << false << logged;
+        QTest::newRow("band log, EDI output off")
+            << "UR5ABC" << band144.mid(2) << true << band144.mid(2);
+        QTest::newRow("new own call") << "UR5ABD" << QStringList() << false << QStringList();
+        QTest::newRow("new own call, EDI output off")
+            << "UR5ABD" << QStringList() << true << QStringList();
+    }
+    void ownStationCommittedAgainWithBandFilesMissing() {
+        QFETCH(QString, call);
+        QFETCH(QStringList, removed);
+        QFETCH(bool, ediOff);
+        QFETCH(QStringList, told);
+        f.start();
+        enterOwnStation("ur5abc", "kn98tk");
+        saveQso("UT7QQ", "5", "KO50CD");
+        saveQso("SP9XYZ", "6", "KO00AA");
+        saveQso("UT7QQ", "7", "KO50CD"); // a dupe
+        f.w->bandSelectors[2]->click();
+        saveQso("DL1XYZ", "8", "JO90AB");
+        f.w->bandSelectors[1]->click();
+        if (ediOff) {
+            f.w->MEdi->trigger();
+            QVERIFY(!f.w->MEdi->isChecked());
+        }
+        for (const auto &b : platform::MessageBoxes::shown())
+            QFAIL(qPrintable(b.text));
+        for (const QString &r : removed) {
+            const QString p = f.dir() + QLatin1Char('/') + r;
+            QVERIFY(QFileInfo(p).isDir() ? QDir(p).removeRecursively() : QFile::remove(p));
+        }
+        // The EDI file a new call gets only once EDI output is on again.
+        const bool noEdi = ediOff && call != QLatin1String("UR5ABC");
+        const auto differ = [&] { return filesDifferFromTheLog(call, noEdi); };
+
+        enterOwnStation(call, "kn98tk"); // the locator as it was: no rescoring
+        QCOMPARE(MainWindowFixture::focusName(), QStringLiteral("Edit3"));
+        QVERIFY(logcore::owedOutputs(*f.w->database()).isEmpty());
+        QVERIFY2(differ().isEmpty(), qPrintable(differ()));
+        // A file that went missing is told, once; the files of a new call
+        // are no news.
+        QStringList shown;
+        for (const auto &b : platform::MessageBoxes::shown())
+            shown << b.text;
+        const QString text = shown.join(QLatin1Char('\n'));
+        QCOMPARE(text.count(QStringLiteral("не знайдено")), told.size());
+        for (const QString &r : told)
+            QVERIFY2(text.count(QDir::toNativeSeparators(f.dir() + QLatin1Char('/') + r) +
+                                QLatin1Char('"')) == 1,
+                     qPrintable(r + QStringLiteral(": ") + text));
+        if (told.isEmpty())
+            QVERIFY2(shown.isEmpty(), qPrintable(text));
+
+        MainWindowFixture::key(Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(!f.w->isVisible());
+        QVERIFY(logcore::owedOutputs(*f.w->database()).isEmpty());
+        QVERIFY2(differ().isEmpty(), qPrintable(differ()));
+        DestroyWindows();
+        app::MainUnitExit();
+
+        f.start();
+        QVERIFY(logcore::owedOutputs(*f.w->database()).isEmpty());
+        QVERIFY2(differ().isEmpty(), qPrintable(differ()));
+        if (noEdi) {
+            f.w->MEdi->trigger();
+            QVERIFY(f.w->MEdi->isChecked());
+            QVERIFY2(filesDifferFromTheLog(call, false).isEmpty(),
+                     qPrintable(filesDifferFromTheLog(call, false)));
         }
     }
 

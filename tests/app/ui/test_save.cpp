@@ -148,9 +148,10 @@ class TestSave : public QObject {
         const QDate made(2024, 12, 31);
         const auto mode = setup::FileSetMode::CreateIfMissing;
         [&] {
-            QVERIFY2(setup::makeSumLog(dir(), kOwn, mode, &error), qPrintable(error));
-            QVERIFY2(setup::makeBandFiles(dir(), kOwn, mode, &error), qPrintable(error));
-            QVERIFY2(setup::makeEdiFiles(dir(), kOwn, {}, made, mode, &error), qPrintable(error));
+            QVERIFY2(setup::makeSumLog(dir(), kOwn, mode, &error, {}), qPrintable(error));
+            QVERIFY2(setup::makeBandFiles(dir(), kOwn, mode, &error, {}), qPrintable(error));
+            QVERIFY2(setup::makeEdiFiles(dir(), kOwn, {}, made, mode, &error, {}),
+                     qPrintable(error));
             QVERIFY(QFile::copy(QStringLiteral(QUILL_TEST_DATA "/logging/loc144-before.qth"),
                                 path("Data/loc144.qth")));
         }();

@@ -79,10 +79,12 @@ private slots:
         platform::MessageBoxes::setTestMode(true);
         platform::MessageBoxes::clearShown();
         QString error;
-        QVERIFY(setup::makeSumLog(dir(), kStation, setup::FileSetMode::CreateIfMissing, &error));
-        QVERIFY(setup::makeBandFiles(dir(), kStation, setup::FileSetMode::CreateIfMissing, &error));
+        QVERIFY(
+            setup::makeSumLog(dir(), kStation, setup::FileSetMode::CreateIfMissing, &error, {}));
+        QVERIFY(
+            setup::makeBandFiles(dir(), kStation, setup::FileSetMode::CreateIfMissing, &error, {}));
         QVERIFY(setup::makeEdiFiles(dir(), kStation, {"0", "77"}, QDate(2024, 12, 31),
-                                    setup::FileSetMode::CreateIfMissing, &error));
+                                    setup::FileSetMode::CreateIfMissing, &error, {}));
     }
     void cleanup() {
         w_.reset();
