@@ -206,21 +206,51 @@ void StationLines::reselectLpt() {
 
 bool StationLines::setRole(const QString &role, bool on, QString *error) {
     KeyingSettings s;
+    QString onAs[2];
     {
         std::lock_guard lock(m_);
         s = settings_;
+        onAs[ComRts] = comOnAs_[ComRts];
+        onAs[ComDtr] = comOnAs_[ComDtr];
     }
     if (!s.com || !serial_.isOpen())
         return true;
+    // A role changed while its line may still be on (its switch-off failed)
+    // leaves no order that is safe under both the old roles and the new:
+    // both lines go off in one change, so the key never outlasts PTT.
+    const auto moved = [&](ComLine line, const QString &now) {
+        return !onAs[line].isEmpty() && onAs[line] != now;
+    };
+    if (!on && (moved(ComRts, s.rtsRole) || moved(ComDtr, s.dtrRole))) {
+        const bool done = serial_.setBothOff(error);
+        settleCom(ComRts, role, false, done);
+        settleCom(ComDtr, role, false, done);
+        return done || !serial_.isOpen();
+    }
     bool ok = true;
     // RTS before DTR, as the lines have always been switched.
-    if (s.rtsRole == role)
-        ok = serial_.setRts(on, error) && ok;
-    if (s.dtrRole == role)
-        ok = serial_.setDtr(on, error) && ok;
+    if (s.rtsRole == role) {
+        const bool done = serial_.setRts(on, error);
+        settleCom(ComRts, role, on, done);
+        ok = done && ok;
+    }
+    if (s.dtrRole == role) {
+        const bool done = serial_.setDtr(on, error);
+        settleCom(ComDtr, role, on, done);
+        ok = done && ok;
+    }
     // A port lost in this very call has been given up: its closing tells
     // the operator once, and the other lines go on.
     return ok || !serial_.isOpen();
+}
+
+void StationLines::settleCom(ComLine line, const QString &role, bool on, bool ok) {
+    std::lock_guard lock(m_);
+    // A switch-on that failed may still have taken.
+    if (on)
+        comOnAs_[line] = role;
+    else if (ok)
+        comOnAs_[line].clear();
 }
 
 StationLines::LptInUse StationLines::lptInUse() const {

@@ -93,6 +93,9 @@ private:
         std::shared_ptr<platform::TLptPortConnection> port;
     };
     enum LptLine { LptPtt, LptCw };
+    enum ComLine { ComRts, ComDtr };
+    // Records how a change of a serial line went (see comOnAs_).
+    void settleCom(ComLine line, const QString &role, bool on, bool ok);
     LptInUse lptInUse() const;
     // Under m_: "LPT" is off while a release failed on the chosen port and
     // has not held since (the port is kept for it).
@@ -109,6 +112,11 @@ private:
     // By LptLine, for lpt_: a release of that line on it failed and has not
     // held since (with "LPT" off, the port is kept for it).
     bool lptOwed_[2] = {false, false};
+    // By ComLine: the role a serial line was switched on in, while it may
+    // still be on (no switch-off of it has held since); empty when off. A
+    // role changed under such a line (its key-up failing) is not left keyed
+    // with no role, nor its PTT taken down under it: see setRole.
+    QString comOnAs_[2];
     // Parallel ports given up whose release has not held yet.
     std::vector<std::shared_ptr<platform::TLptPortConnection>> keptLpt_;
 };

@@ -506,6 +506,10 @@ bool SerialLine::setRts(bool on, QString *error) {
     return setLine(TIOCM_RTS, on, error);
 }
 
+bool SerialLine::setBothOff(QString *error) {
+    return setLine(kBothLines, false, error);
+}
+
 bool SerialLine::setLine(int bit, bool on, QString *error) {
     std::lock_guard lock(m_);
     if (on && linerelease::frozen()) {

@@ -59,6 +59,12 @@ public:
     virtual bool isOpen() const = 0;
     virtual bool setDtr(bool on, QString *error) = 0;
     virtual bool setRts(bool on, QString *error) = 0;
+    // DTR and RTS off together, in one change where the port allows: neither
+    // outlasts the other, whichever of them keys.
+    virtual bool setBothOff(QString *error) {
+        const bool rts = setRts(false, error);
+        return setDtr(false, error) && rts;
+    }
 
     // Called on the main thread when the open port was lost (hang-up or
     // error) and has been closed: the device and the reason.
@@ -133,6 +139,7 @@ public:
     bool isOpen() const override;
     bool setDtr(bool on, QString *error) override;
     bool setRts(bool on, QString *error) override;
+    bool setBothOff(QString *error) override;
     void setLostHandler(LostHandler handler) override;
     bool releaseKept(QString *error) override;
 

@@ -808,6 +808,8 @@ private slots:
         QTest::newRow("COM switched off and on again") << false << "com com";
         QTest::newRow("COM, LPT switched on beside it") << false << "lpt";
         QTest::newRow("COM, another device") << false << "device";
+        QTest::newRow("COM, the keying line's role taken away") << false << "rts-none";
+        QTest::newRow("COM, the roles swapped") << false << "swap";
     }
     void keyUpFailsAcrossAChange() {
         // Only the key-up fails (PTT's writes work) mid-macro, and the
@@ -863,6 +865,11 @@ private slots:
             st.keyer.changeLines([&] { serial.close(); });
             d.CheckBox1Click(); // the other device opens, as after the serial set-up
             QVERIFY(serial.isOpen());
+        } else if (change == "rts-none") {
+            d.ComboBox5->setEditText(QStringLiteral("-"));
+        } else if (change == "swap") {
+            d.ComboBox4->setCurrentText(QStringLiteral("CW"));
+            d.ComboBox5->setCurrentText(QStringLiteral("PTT"));
         } else {
             for (const QString &step : change.split(' '))
                 (step == "com" ? d.CheckBox1 : d.CheckBox2)->click();
