@@ -53,8 +53,19 @@ PortsEnvironment PortsEnvironment::fromStation() {
         e.serialSetup = st->serialLine();
         e.keyer = &st->keyer();
     }
-    e.openLptPort = [] { return std::make_unique<platform::TLptPortConnection>(); };
-    e.findLptPorts = [] { return keyer::findLptPorts(); };
+    // The station's way to the parallel ports (fake devices in tests); each
+    // look claims a port only for as long as it looks.
+    const platform::LptAccess access = keyer::Station::instance()
+                                           ? keyer::Station::instance()->lptAccess()
+                                           : platform::LptAccess{};
+    e.openLptPort = [access] { return access.openFirst(); };
+    e.findLptPorts = [access] {
+        QList<keyer::LptPortInfo> found;
+        for (const QString &path : access.paths())
+            if (access.open(path)->Ready())
+                found.append({platform::lptPortLabel(path), path});
+        return found;
+    };
     e.serialPortNames = [] { return platform::serialPortNames(); };
     return e;
 }
