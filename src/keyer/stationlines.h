@@ -5,11 +5,11 @@
 // Threading contract: owned with the keyer by the station (see station.h).
 // setSettings(), setLptPorts() and showLpt() run on the main thread
 // whenever the ports dialog or the LPT monitor changes; setPtt(), setCw()
-// and releaseKept() run on keyer threads,
-// on the keyer's thread that retries failed releases, and on the main
-// thread, and take the settings at each call from a copy made under a lock,
-// so a change in the dialog applies from the next line change on. Each port
-// serialises its own register and line changes.
+// and releaseKept() run on keyer threads, on the keyer's thread that
+// retries failed releases, and on the main thread, and take the settings at
+// each call from a copy made under a lock, so a change in the dialog
+// applies from the next line change on. Each port serialises its own
+// register and line changes.
 //
 // A parallel port is held (open and claimed, so that no other program can
 // have it) only while it is used: while "LPT" keys on it, while a window

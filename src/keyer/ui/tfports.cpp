@@ -46,7 +46,8 @@ QStringList priorityItems() {
 
 PortsEnvironment PortsEnvironment::fromStation() {
     PortsEnvironment e;
-    if (keyer::Station *st = keyer::Station::instance()) {
+    keyer::Station *st = keyer::Station::instance();
+    if (st) {
         e.settings = st->settings();
         e.lines = &st->lines();
         e.serial = &st->serial();
@@ -55,9 +56,7 @@ PortsEnvironment PortsEnvironment::fromStation() {
     }
     // The station's way to the parallel ports (fake devices in tests); each
     // look claims a port only for as long as it looks.
-    const platform::LptAccess access = keyer::Station::instance()
-                                           ? keyer::Station::instance()->lptAccess()
-                                           : platform::LptAccess{};
+    const platform::LptAccess access = st ? st->lptAccess() : platform::LptAccess{};
     e.openLptPort = [access] { return access.openFirst(); };
     e.findLptPorts = [access] {
         QList<keyer::LptPortInfo> found;
