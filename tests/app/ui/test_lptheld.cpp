@@ -54,6 +54,7 @@ struct FakeDevice {
     std::atomic<int> open{0};                          // descriptors held now
     std::atomic<int> claims{0};                        // claims ever made
     std::atomic<bool> failing{false};                  // every write fails
+    std::atomic<int> refused{0};                       // writes failed
     struct Lines {
         bool ptt, cw;
     };
@@ -82,7 +83,7 @@ public:
     }
     bool write(quint8 reg, quint8 v) override {
         if (d_->failing)
-            return false;
+            return ++d_->refused, false;
         std::lock_guard lock(d_->m);
         d_->regs[reg] = v;
         const quint8 data = d_->regs[LPT_DATA_REG], control = d_->regs[LPT_CONTROL_REG];
@@ -286,7 +287,8 @@ private slots:
         const bool stillShown = monitorShown && change == "lpt off";
         if (failing) {
             QCOMPARE(p.port0->open.load(), 1); // kept for its release
-            QTest::qWait(300);                 // retried meanwhile, in vain
+            const int refused = p.port0->refused;
+            QTRY_VERIFY(p.port0->refused >= refused + 3); // retried meanwhile, in vain
             QCOMPARE(p.port0->open.load(), 1);
             p.port0->failing = false;
         }
