@@ -13,7 +13,7 @@ MainUnit &mainUnit() {
 }
 
 void MainUnitInit(const QString &startDir, std::unique_ptr<platform::SettingsRegistry> settings,
-                  std::unique_ptr<platform::TLptPortConnection> lpt) {
+                  platform::LptAccess lpt) {
     MainUnit &u = mainUnit();
     u.SettingsRegistry =
         settings ? std::move(settings) : std::make_unique<platform::SettingsRegistry>();
@@ -21,8 +21,8 @@ void MainUnitInit(const QString &startDir, std::unique_ptr<platform::SettingsReg
     u.OwnCallName.clear();
     u.OwnCallText.clear();
     u.OwnLocator.clear();
-    u.LptPort = lpt ? std::move(lpt) : std::make_unique<platform::TLptPortConnection>();
-    u.Station = std::make_unique<keyer::Station>(u.CwTiming, u.SettingsRegistry.get());
+    u.Station = std::make_unique<keyer::Station>(u.CwTiming, u.SettingsRegistry.get(), nullptr,
+                                                 nullptr, std::move(lpt));
 }
 
 void MainUnitExit() {

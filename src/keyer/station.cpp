@@ -8,15 +8,16 @@ Station *g_station = nullptr;
 
 Station::Station(CwTiming &timing, platform::SettingsRegistry *settings,
                  std::unique_ptr<platform::SerialLines> serial, std::unique_ptr<KeyerClock> clock,
-                 StationLines::LptConnect lptConnect)
-    : timing_(timing), settings_(settings) {
+                 platform::LptAccess lpt)
+    : timing_(timing), settings_(settings), lptAccess_(std::move(lpt)) {
     if (!serial) {
         auto line = std::make_unique<platform::SerialLine>();
         serialLine_ = line.get();
         serial = std::move(line);
     }
     serial_ = std::move(serial);
-    lines_ = std::make_unique<StationLines>(*serial_, std::move(lptConnect));
+    lines_ = std::make_unique<StationLines>(
+        *serial_, [access = lptAccess_](const QString &path) { return access.open(path); });
     clock_ = clock ? std::move(clock) : std::make_unique<PreciseClock>();
     keyer_ = std::make_unique<Keyer>(*lines_, timing_, *clock_);
     keyer_->setScheduler(&scheduler_);

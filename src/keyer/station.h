@@ -2,7 +2,9 @@
 // The station's keying equipment in one place: the serial line, the keying
 // engine over the serial and parallel ports, the keyer's clock, the
 // scheduling of its threads (with RealtimeKit) and the keyer facade, with
-// the settings store the ports dialog keeps its values in.
+// the settings store the ports dialog keeps its values in and the way to
+// the parallel ports (which holds none open: the lines hold a port only
+// while they use it).
 //
 // Threading contract: created and destroyed on the main thread, after the
 // settings store and CwTiming it is given and before they go. Its
@@ -32,10 +34,11 @@ namespace keyer {
 
 class Station {
 public:
-    // Null serial or clock: the real ones (Qt SerialPort, the monotonic clock).
+    // Null serial or clock: the real ones (Qt SerialPort, the monotonic
+    // clock); an empty `lpt`: the system's parallel ports.
     Station(CwTiming &timing, platform::SettingsRegistry *settings,
             std::unique_ptr<platform::SerialLines> serial = nullptr,
-            std::unique_ptr<KeyerClock> clock = nullptr, StationLines::LptConnect lptConnect = {});
+            std::unique_ptr<KeyerClock> clock = nullptr, platform::LptAccess lpt = {});
     ~Station();
     Station(const Station &) = delete;
     Station &operator=(const Station &) = delete;
@@ -48,6 +51,8 @@ public:
     // The Qt SerialPort back-end when the station uses it (its set-up), else null.
     platform::SerialLine *serialLine() { return serialLine_; }
     platform::SettingsRegistry *settings() { return settings_; }
+    // How the ports dialog and the LPT monitor look for the parallel ports.
+    const platform::LptAccess &lptAccess() const { return lptAccess_; }
     CwTiming &timing() { return timing_; }
     // The sidetone the keyer sounds while the speaker box is ticked.
     ToneSidetone &sidetone() { return sidetone_; }
@@ -55,6 +60,7 @@ public:
 private:
     CwTiming &timing_;
     platform::SettingsRegistry *settings_;
+    platform::LptAccess lptAccess_;
     std::unique_ptr<platform::SerialLines> serial_;
     platform::SerialLine *serialLine_ = nullptr;
     std::unique_ptr<StationLines> lines_;

@@ -68,7 +68,8 @@ bool StationLines::releaseAll(QString *error) {
     const bool cw = setCw(false, &cwError);
     // PTT stays on where the key-up failed.
     const bool ptt = cw && setPtt(false, &pttError);
-    const bool idle = idlePort(*lptPort(), &idleError);
+    // Only a port held is brought to rest: one that is not was let go idle.
+    const bool idle = idlePort(*heldLptPort(), &idleError);
     const bool kept = releaseKept(&keptError);
     if (error)
         *error = !cw ? cwError : !ptt ? pttError : !idle ? idleError : keptError;
@@ -77,35 +78,16 @@ bool StationLines::releaseAll(QString *error) {
 
 bool StationLines::keptPorts() const {
     std::lock_guard lock(m_);
-    return !keptLpt_.empty() || switchedOffOwes();
-}
-
-bool StationLines::switchedOffOwes() const {
-    // The chosen port with "LPT" off still owes what failed on it.
-    return !settings_.lpt && (lptOwed_[LptPtt] || lptOwed_[LptCw]);
+    return !keptLpt_.empty();
 }
 
 bool StationLines::releaseKept(QString *error) {
     std::vector<std::shared_ptr<platform::TLptPortConnection>> kept;
-    std::shared_ptr<platform::TLptPortConnection> switchedOff;
     {
         std::lock_guard lock(m_);
         kept = keptLpt_;
-        if (switchedOffOwes())
-            switchedOff = lpt_;
     }
     bool ok = true;
-    if (switchedOff) {
-        QString why;
-        const bool done = idlePort(*switchedOff, &why);
-        settleLpt(LptCw, *switchedOff, false, done);
-        settleLpt(LptPtt, *switchedOff, false, done);
-        if (!done) {
-            if (error)
-                *error = why;
-            ok = false;
-        }
-    }
     std::vector<platform::TLptPortConnection *> held;
     for (const auto &port : kept) {
         QString why;
@@ -160,48 +142,102 @@ QList<LptPortInfo> StationLines::lptPorts() const {
     return ports_;
 }
 
+bool StationLines::lptWanted(const QString &device) const {
+    return !device.isEmpty() && (settings_.lpt || lptShown_ > 0);
+}
+
 std::shared_ptr<platform::TLptPortConnection> StationLines::lptPort() const {
+    QString device;
+    {
+        std::lock_guard lock(m_);
+        if (lptWanted(lptDevice_))
+            return lpt_;
+        device = lptDevice_;
+    }
+    auto port = device.isEmpty() ? nullptr : connect_(device);
+    return port ? port : noPort();
+}
+
+std::shared_ptr<platform::TLptPortConnection> StationLines::heldLptPort() const {
     std::lock_guard lock(m_);
     return lpt_;
 }
 
-void StationLines::reselectLpt() {
+bool StationLines::showLpt(bool shown) {
+    {
+        std::lock_guard lock(m_);
+        lptShown_ = std::max(0, lptShown_ + (shown ? 1 : -1));
+    }
+    return reselectLpt();
+}
+
+bool StationLines::reselectLpt() {
     QString device;
+    bool wanted = false, keying = false, wasKeying = false;
+    std::shared_ptr<platform::TLptPortConnection> same; // the port held stays
     {
         std::lock_guard lock(m_);
         device = LptPortSlot(settings_.lptAddress, ports_);
-        // A port that could not be taken is tried again when it is wanted
-        // for keying: the program that held it may have let it go.
-        if (device == lptDevice_ && (lpt_->Ready() || device.isEmpty() || !settings_.lpt))
-            return;
+        wanted = lptWanted(device);
+        keying = settings_.lpt && wanted;
+        wasKeying = std::exchange(lptKeying_, keying);
+        // A port that could not be taken is tried again when it is wanted:
+        // the program that held it may have let it go. One not wanted is
+        // not held at all.
+        if (device == lptDevice_ && lpt_->Ready() == wanted) {
+            same = lpt_;
+            if (keying)
+                takeBack(same->devicePath());
+        }
+    }
+    if (same) {
+        // "LPT" off on a port a window still shows: it is brought to rest
+        // as a port given up, and kept while that does not hold.
+        if (!wasKeying || keying || !same->Ready() || idlePort(*same))
+            return true;
+        std::lock_guard lock(m_);
+        keep(same);
+        return false;
     }
     // Opened outside the lock (a claim may wait for another program), so
     // keyers never wait for it. Connections share one descriptor per
     // device: a port held already is not claimed anew.
-    auto port = device.isEmpty() ? noPort() : connect_(device);
+    auto port = wanted ? connect_(device) : nullptr;
     if (!port)
         port = noPort();
-    // A port taken up starts idle, whatever its pins held; one that does
-    // not owes its release from the start.
-    const bool idle = idlePort(*port);
+    // A port taken up starts idle, whatever its pins held.
+    idlePort(*port);
+    const QString path = port->devicePath();
     std::shared_ptr<platform::TLptPortConnection> old;
     {
         std::lock_guard lock(m_);
-        // Taken up again, a port kept for its release is simply in use.
-        std::erase_if(keptLpt_, [&](const auto &p) {
-            return p->Ready() && p->devicePath() == port->devicePath();
-        });
+        if (keying)
+            takeBack(path);
         lptDevice_ = device;
         old = std::exchange(lpt_, std::move(port));
-        lptOwed_[LptPtt] = lptOwed_[LptCw] = !idle;
     }
-    // The one given up is left idle before it is let go. Where that does
-    // not hold (its writes fail) it is kept, still held, and released with
-    // the lines until it holds, as a port whose "LPT" is switched off.
-    if (!idlePort(*old) && old->devicePath() != lptPort()->devicePath()) {
+    // The one given up is left idle and let go (closed, unless another
+    // connection still uses it). Where that does not hold (its writes
+    // fail) it is kept, still held, and released with the lines until it
+    // holds.
+    if (!idlePort(*old) && old->devicePath() != path) {
         std::lock_guard lock(m_);
-        keptLpt_.push_back(std::move(old));
+        keep(old);
+        return false;
     }
+    return true;
+}
+
+void StationLines::keep(const std::shared_ptr<platform::TLptPortConnection> &port) {
+    if (std::find(keptLpt_.begin(), keptLpt_.end(), port) == keptLpt_.end())
+        keptLpt_.push_back(port);
+}
+
+void StationLines::takeBack(const QString &devicePath) {
+    // Keyed on again, a port kept for its release is simply in use: its
+    // release is the keyer's again.
+    std::erase_if(keptLpt_,
+                  [&](const auto &p) { return p->Ready() && p->devicePath() == devicePath; });
 }
 
 bool StationLines::setRole(const QString &role, bool on, QString *error) {
@@ -258,22 +294,12 @@ StationLines::LptInUse StationLines::lptInUse() const {
     return {settings_.lpt, lpt_};
 }
 
-void StationLines::settleLpt(LptLine line, const platform::TLptPortConnection &port, bool on,
-                             bool ok) {
-    std::lock_guard lock(m_);
-    if (&port != lpt_.get())
-        return; // given up meanwhile
-    lptOwed_[line] = releaseOwedAfter(lptOwed_[line], on, ok);
-}
-
 bool StationLines::setPtt(bool on, QString *error) {
     const auto [lptOn, port] = lptInUse();
     bool ok = true;
     if (lptOn && port->Ready()) {
         int err = 0;
-        const bool done = DriveLptPins(*port, kLptPttPins, on, &err);
-        settleLpt(LptPtt, *port, on, done);
-        if (!done) {
+        if (!DriveLptPins(*port, kLptPttPins, on, &err)) {
             if (ok && error)
                 *error = lptFailure(kPtt, *port, err);
             ok = false;
@@ -295,7 +321,6 @@ bool StationLines::setCw(bool down, QString *error) {
         int strobeErr = 0, pinsErr = 0;
         const bool strobe = DriveLptPin(*port, kLptStrobePin, !down, &strobeErr);
         const bool pins = DriveLptPins(*port, kLptCwPins, down, &pinsErr);
-        settleLpt(LptCw, *port, down, strobe && pins);
         if (!strobe || !pins) {
             if (ok && error)
                 *error = lptFailure(kCw, *port, strobe ? pinsErr : strobeErr);
@@ -312,6 +337,7 @@ bool StationLines::setCw(bool down, QString *error) {
 }
 
 bool StationLines::setLptIdle() {
+    // A port not held is claimed for this only, and let go at once.
     return idlePort(*lptPort());
 }
 

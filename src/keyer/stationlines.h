@@ -3,12 +3,18 @@
 // port's pins and on the serial port's DTR and RTS, as the ports dialog says.
 //
 // Threading contract: owned with the keyer by the station (see station.h).
-// setSettings() and setLptPorts() run on the main thread whenever the ports
-// dialog changes; setPtt(), setCw() and releaseKept() run on keyer threads,
-// on the keyer's thread that retries failed releases, and on the main
-// thread, and take the settings at each call from a copy made under a lock,
-// so a change in the dialog applies from the next line change on. Each port
-// serialises its own register and line changes.
+// setSettings(), setLptPorts() and showLpt() run on the main thread
+// whenever the ports dialog or the LPT monitor changes; setPtt(), setCw()
+// and releaseKept() run on keyer threads, on the keyer's thread that
+// retries failed releases, and on the main thread, and take the settings at
+// each call from a copy made under a lock, so a change in the dialog
+// applies from the next line change on. Each port serialises its own
+// register and line changes.
+//
+// A parallel port is held (open and claimed, so that no other program can
+// have it) only while it is used: while "LPT" keys on it, while a window
+// shows its pins, or while its release is owed. A port the lines stop using
+// is brought to rest and let go at once, or kept until its release holds.
 
 #include "keyer/keylines.h"
 #include "keyer/lptpins.h"
@@ -53,9 +59,22 @@ public:
     // The parallel ports found; the address text selects among them.
     void setLptPorts(const QList<LptPortInfo> &ports);
     QList<LptPortInfo> lptPorts() const;
-    // The chosen parallel port (not ready when none, or when the chosen
-    // device could not be taken: then it tells which and why).
+    // The chosen parallel port: the lines' own while they hold it (not
+    // ready when the chosen device could not be taken: then it tells which
+    // and why); otherwise it is opened for the caller, and let go as soon
+    // as the caller drops it (where another program holds it, the claim
+    // may wait up to platform::kLptClaimTimeoutMs). Not ready when none is
+    // chosen.
     std::shared_ptr<platform::TLptPortConnection> lptPort() const;
+    // The parallel port the lines hold, without opening any: the chosen
+    // one while "LPT" keys on it or a window shows it, else none (not
+    // ready).
+    std::shared_ptr<platform::TLptPortConnection> heldLptPort() const;
+    // A window shows the chosen port's pins (true) or no longer does
+    // (false): while one does, the chosen port is held even with "LPT"
+    // off, and follows the address. False when a port let go could not be
+    // brought to rest: it is kept for releaseKept().
+    bool showLpt(bool shown);
 
     // PTT: pins 6 to 9 and 16 when "LPT" is on; RTS and DTR, each when "COM"
     // is on and its role is "PTT". No lead time here: the keyer waits it.
@@ -65,10 +84,10 @@ public:
     bool setCw(bool down, QString *error) override;
     // Both act on the ports in use only. A port given up while its lines
     // cannot be brought to rest (another address, another serial device,
-    // "COM" off, or "LPT" off on the chosen parallel port after a release
-    // failed on it) is kept, still held, and only releaseKept() tries it
-    // again, key up first and PTT down once key up has held, until it
-    // holds; then a port given up for another is let go (closed).
+    // "COM" off, "LPT" off, or a window no longer showing it) is kept,
+    // still held, and only releaseKept() tries it again, key up first and
+    // PTT down once key up has held, until it holds; then a parallel port
+    // no longer used is let go (closed).
     bool releaseKept(QString *error) override;
 
     // Whether a parallel port is kept so (the serial ones are the serial
@@ -76,12 +95,21 @@ public:
     bool keptPorts() const;
 
     // Brings the chosen port to idle, whether or not "LPT" is on: key up
-    // (strobe high, the CW pins low), then the PTT pins low. A port is also
-    // brought to idle when it is chosen and when it is given up.
+    // (strobe high, the CW pins low), then the PTT pins low. A port that
+    // the lines do not hold is claimed for it and let go at once. A port is
+    // also brought to idle when it is taken up and when it is given up.
     bool setLptIdle();
 
 private:
-    void reselectLpt(); // main thread
+    // Main thread: takes up the port to hold, if another, and lets the old
+    // one go; false when the old one did not come to rest (it is kept).
+    bool reselectLpt();
+    // Under m_: whether `device`, when chosen, is to be held.
+    bool lptWanted(const QString &device) const;
+    // Under m_: `port` kept for its release (once).
+    void keep(const std::shared_ptr<platform::TLptPortConnection> &port);
+    // Under m_: the ports kept on the device are keyed on again.
+    void takeBack(const QString &devicePath);
     bool setRole(const QString &role, bool on, QString *error);
 
     platform::SerialLines &serial_;
@@ -92,26 +120,20 @@ private:
         bool on;
         std::shared_ptr<platform::TLptPortConnection> port;
     };
-    enum LptLine { LptPtt, LptCw };
     enum ComLine { ComRts, ComDtr };
     // Records how a change of a serial line went (see comOnAs_).
     void settleCom(ComLine line, const QString &role, bool on, bool ok);
     LptInUse lptInUse() const;
-    // Under m_: "LPT" is off while a release failed on the chosen port and
-    // has not held since (the port is kept for it).
-    bool switchedOffOwes() const;
-    // Records how a change of the line on `port` went: a failed release is
-    // owed until a release or a key-down on the same port holds.
-    void settleLpt(LptLine line, const platform::TLptPortConnection &port, bool on, bool ok);
 
     mutable std::mutex m_;
     KeyingSettings settings_;
     QList<LptPortInfo> ports_;
-    QString lptDevice_;
+    int lptShown_ = 0;       // the windows showing the chosen port's pins
+    bool lptKeying_ = false; // "LPT" keys on lpt_
+    QString lptDevice_;      // the chosen device; empty: none
+    // The port held: the chosen one while it is wanted, else a connection
+    // to none.
     std::shared_ptr<platform::TLptPortConnection> lpt_;
-    // By LptLine, for lpt_: a release of that line on it failed and has not
-    // held since (with "LPT" off, the port is kept for it).
-    bool lptOwed_[2] = {false, false};
     // By ComLine: the role a serial line was switched on in, while it may
     // still be on (no switch-off of it has held since); empty when off. A
     // role changed under such a line (its key-up failing) is not left keyed

@@ -347,6 +347,19 @@ void TLptPortConnection::acquire(const QStringList &candidates, const LptOpener 
     }
 }
 
+QStringList LptAccess::paths() const {
+    return devicePaths ? devicePaths() : lptDevicePaths();
+}
+
+std::unique_ptr<TLptPortConnection> LptAccess::openFirst() const {
+    return std::make_unique<TLptPortConnection>(paths(), opener ? opener : LptOpener(&openPpdev));
+}
+
+std::shared_ptr<TLptPortConnection> LptAccess::open(const QString &devicePath) const {
+    return std::make_shared<TLptPortConnection>(QStringList{devicePath},
+                                                opener ? opener : LptOpener(&openPpdev));
+}
+
 bool TLptPortConnection::Ready() const {
     return device_ != nullptr;
 }

@@ -132,6 +132,22 @@ private:
     QString failedPath_;
 };
 
+// How the program reaches the parallel ports: which devices there are and
+// how one is opened and claimed. It opens nothing by itself and holds
+// nothing: each connection made through it holds its port only while it
+// lives (with the others on the same device). Empty members stand for the
+// system's own (lptDevicePaths, openPpdev); tests give fakes.
+struct LptAccess {
+    std::function<QStringList()> devicePaths;
+    LptOpener opener;
+
+    QStringList paths() const;
+    // The first device that opens and claims (not ready when none does, as
+    // TLptPortConnection()).
+    std::unique_ptr<TLptPortConnection> openFirst() const;
+    std::shared_ptr<TLptPortConnection> open(const QString &devicePath) const;
+};
+
 // Why a connection has no usable port, in the operator's words: no parallel
 // port, permission denied (naming the group to join only where joining it
 // would open the device), the port held by another program, or the system's

@@ -484,7 +484,6 @@ void TFMain::FormDestroy() {
     delete station_; // it writes through the settings object freed next
     station_ = nullptr;
     u.SettingsRegistry.reset();
-    u.LptPort.reset();
 }
 
 // ---- own station --------------------------------------------------------

@@ -35,9 +35,18 @@ const keyer::LptPin *pinInfo(int pin) {
 
 LptMonitorEnvironment LptMonitorEnvironment::fromStation() {
     LptMonitorEnvironment e;
+    // Only what the lines hold is read: the poll never claims a port.
     e.portInUse = []() -> std::shared_ptr<platform::TLptPortConnection> {
         auto *st = keyer::Station::instance();
-        return st ? st->lines().lptPort() : nullptr;
+        return st ? st->lines().heldLptPort() : nullptr;
+    };
+    e.showPort = [](bool shown) {
+        auto *st = keyer::Station::instance();
+        // A port let go while its pins cannot be brought to rest is kept:
+        // the keyer tries its release again until it holds, as after a
+        // change in the ports dialog.
+        if (st && !st->lines().showLpt(shown))
+            st->keyer().changeLines([] {});
     };
     e.portLabels = [] {
         QStringList labels;
@@ -47,11 +56,17 @@ LptMonitorEnvironment LptMonitorEnvironment::fromStation() {
         return labels;
     };
     e.whyUnusable = [] {
-        platform::TLptPortConnection probe;
-        if (!probe.Ready())
-            return platform::lptProblem(probe);
+        auto *st = keyer::Station::instance();
+        // The chosen port that could not be taken says why itself.
+        if (const auto held = st ? st->lines().heldLptPort() : nullptr;
+            held && !held->failedPath().isEmpty())
+            return platform::lptProblem(*held);
+        // A look at the ports, let go at once.
+        const auto probe = (st ? st->lptAccess() : platform::LptAccess{}).openFirst();
+        if (!probe->Ready())
+            return platform::lptProblem(*probe);
         return QStringLiteral("порт %1 не вибрано в налаштуваннях COM/LPT")
-            .arg(platform::lptPortLabel(probe.devicePath()));
+            .arg(platform::lptPortLabel(probe->devicePath()));
     };
     return e;
 }
@@ -61,6 +76,18 @@ TFLpt::TFLpt(QWidget *parent) : TFLpt(LptMonitorEnvironment::fromStation(), pare
 TFLpt::TFLpt(const LptMonitorEnvironment &env, QWidget *parent) : QWidget(parent), env_(env) {
     build();
     platform::guarded(this, [this] { FormCreate(); });
+}
+
+TFLpt::~TFLpt() {
+    platform::guarded(nullptr, [this] { holdPort(false); });
+}
+
+void TFLpt::holdPort(bool hold) {
+    if (hold == portHeld_)
+        return;
+    portHeld_ = hold;
+    if (env_.showPort)
+        env_.showPort(hold);
 }
 
 void TFLpt::build() {
@@ -203,10 +230,16 @@ void TFLpt::Button1Click() {
 
 void TFLpt::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    platform::guarded(this, [this] { holdPort(true); });
     const auto port = env_.portInUse ? env_.portInUse() : nullptr;
     if (port && port->Ready())
         return;
     const QString reason = env_.whyUnusable ? env_.whyUnusable() : QString();
     setStatus(QStringLiteral("Паралельний порт недоступний: ") + reason);
     keyerui::noteLptUnusable(this, reason);
+}
+
+void TFLpt::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    platform::guarded(this, [this] { holdPort(false); });
 }

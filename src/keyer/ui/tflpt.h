@@ -3,13 +3,16 @@
 // of the parallel port in use, refreshed every 100 ms, and a toggle for
 // each of the twelve output pins to test the wiring by hand.
 //
-// It works on the port the keying lines use (the one chosen in the ports
-// dialog), through the same connection and so under the same lock as the
-// keyer: a toggle's read-modify-write never interleaves with a keying
-// edge, and the readings change no pin (the data and control registers are
-// read from the connection's copies). Without a usable port the toggles are
-// disabled, and when the window is first opened the operator is told once
-// why; the program runs on.
+// It works on the port chosen in the ports dialog, through the keying
+// lines' connection and so under the same lock as the keyer: a toggle's
+// read-modify-write never interleaves with a keying edge, and the readings
+// change no pin (the data and control registers are read from the
+// connection's copies). While the window is shown the lines hold the chosen
+// port for it, "LPT" on or off; once it is hidden a port that "LPT" does
+// not key on is brought to rest and let go, so that no other program is
+// kept from it. Without a usable port the toggles are disabled, and when
+// the window is first opened the operator is told once why; the program
+// runs on.
 //
 // Created at start, lives until the program ends; "Вихід" and the close
 // box only hide it. Main thread only.
@@ -37,6 +40,9 @@ class FormTimer;
 struct LptMonitorEnvironment {
     // The port in use, asked at every reading and toggle (null: none).
     std::function<std::shared_ptr<platform::TLptPortConnection>()> portInUse;
+    // The window is shown (true) or hidden (false): the chosen port is to
+    // be held for it, or no longer (null: nothing to tell).
+    std::function<void(bool shown)> showPort;
     // The labels of the ports found ("$378", or the device path).
     std::function<QStringList()> portLabels;
     // Why no port is usable (asked when the window opens without one).
@@ -52,6 +58,7 @@ class TFLpt : public QWidget {
 public:
     explicit TFLpt(QWidget *parent = nullptr);
     explicit TFLpt(const LptMonitorEnvironment &env, QWidget *parent = nullptr);
+    ~TFLpt() override; // a port held for the window is let go
 
     // One pin's display: its check box and, for an output pin, its toggle.
     struct PinView {
@@ -74,13 +81,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void build();
     void FormCreate();
     void setStatus(const QString &text);
+    void holdPort(bool hold);
 
     LptMonitorEnvironment env_;
+    bool portHeld_ = false; // the chosen port is held for the window
     bool ready_ = false;
     QString shownPath_; // the device the status names
 };

@@ -46,15 +46,25 @@ QStringList priorityItems() {
 
 PortsEnvironment PortsEnvironment::fromStation() {
     PortsEnvironment e;
-    if (keyer::Station *st = keyer::Station::instance()) {
+    keyer::Station *st = keyer::Station::instance();
+    if (st) {
         e.settings = st->settings();
         e.lines = &st->lines();
         e.serial = &st->serial();
         e.serialSetup = st->serialLine();
         e.keyer = &st->keyer();
     }
-    e.openLptPort = [] { return std::make_unique<platform::TLptPortConnection>(); };
-    e.findLptPorts = [] { return keyer::findLptPorts(); };
+    // The station's way to the parallel ports (fake devices in tests); each
+    // look claims a port only for as long as it looks.
+    const platform::LptAccess access = st ? st->lptAccess() : platform::LptAccess{};
+    e.openLptPort = [access] { return access.openFirst(); };
+    e.findLptPorts = [access] {
+        QList<keyer::LptPortInfo> found;
+        for (const QString &path : access.paths())
+            if (access.open(path)->Ready())
+                found.append({platform::lptPortLabel(path), path});
+        return found;
+    };
     e.serialPortNames = [] { return platform::serialPortNames(); };
     return e;
 }

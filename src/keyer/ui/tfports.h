@@ -18,7 +18,9 @@
 // Created at start and kept until the program ends. Creating it opens the
 // serial port when COM keying is on, applies the program priority, lists the
 // parallel ports that open and claim (the first one is chosen) and brings
-// the keying pins to idle. Under the keyer priority it shows the scheduling
+// the keying pins to idle. It holds no parallel port itself: each of those
+// claims is let go at once, and the lines hold the chosen port only while
+// they use it (see keyer::StationLines). Under the keyer priority it shows the scheduling
 // the keyer threads really got, and passes on, once, the keyer's notice when
 // the chosen priority could not be had.
 //
@@ -70,7 +72,7 @@ struct PortsEnvironment {
     std::function<QList<keyer::LptPortInfo>()> findLptPorts;
     std::function<QStringList()> serialPortNames;
 
-    // The equipment of keyer::Station::instance() and the real ports.
+    // The equipment of keyer::Station::instance() and its parallel ports.
     static PortsEnvironment fromStation();
 };
 
