@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -389,6 +390,46 @@ struct Bench {
     }
 };
 
+// A real SerialLine on a pty whose first device's modem lines are `modem`'s;
+// a device opened later (`other`) answers through `others`, which works and
+// is not watched unless a test says otherwise.
+struct WatchedSerial {
+    Pty pty, other;
+    LoggedModem modem;
+    std::function<int(unsigned long request, int *bits)> others = [](unsigned long request,
+                                                                     int *bits) {
+        if (request == TIOCMGET)
+            *bits = 0;
+        return 0;
+    };
+    std::atomic<int> modemFd{-1};
+    platform::SerialLine serial{[this](int fd, unsigned long request, int *bits) {
+        int none = -1;
+        if (modemFd.compare_exchange_strong(none, fd) || fd == modemFd)
+            return modem.call(request, bits);
+        return others(request, bits);
+    }};
+    platform::SerialSetup setup;
+
+    WatchedSerial() {
+        setup.portName = pty.slave;
+        serial.setSetup(setup);
+    }
+    bool ready() const { return !pty.slave.isEmpty() && !other.slave.isEmpty(); }
+    // Another device for the same port, to be opened next.
+    void chooseOther() {
+        platform::SerialSetup next = setup;
+        next.portName = other.slave;
+        serial.setSetup(next);
+    }
+};
+
+// A modem logged into the bench's log, by the roles of its lines.
+void logInto(LoggedModem &modem, Bench &st) {
+    modem.log = &st.log;
+    modem.lines = &st.lines;
+}
+
 const QString kText = QStringLiteral("TEST TEST TEST TEST TEST TEST TEST TEST TEST TEST");
 
 qint64 threadCpuNs() {
@@ -700,26 +741,12 @@ private slots:
         // the way leaves the key down with PTT off.
         QFETCH(QString, change);
         const bool lpt = change == "lpt" || change == "address";
-        Pty pty, other;
-        QVERIFY(!pty.slave.isEmpty() && !other.slave.isEmpty());
-        LoggedModem modem;
-        // The first device's lines are watched; another device opened
-        // later works and is not watched.
-        std::atomic<int> modemFd{-1};
-        platform::SerialLine serial([&](int fd, unsigned long request, int *bits) {
-            int none = -1;
-            if (modemFd.compare_exchange_strong(none, fd) || fd == modemFd)
-                return modem.call(request, bits);
-            if (request == TIOCMGET)
-                *bits = 0;
-            return 0;
-        });
-        platform::SerialSetup setup;
-        setup.portName = pty.slave;
-        serial.setSetup(setup);
+        WatchedSerial w;
+        QVERIFY(w.ready());
+        LoggedModem &modem = w.modem;
+        platform::SerialLine &serial = w.serial;
         Bench st(&serial);
-        modem.log = &st.log;
-        modem.lines = &st.lines;
+        logInto(modem, st);
         // Everything fails from the key-down on (RTS keys CW).
         modem.failBits = TIOCM_DTR | TIOCM_RTS;
         modem.triggerBits = TIOCM_RTS;
@@ -755,9 +782,7 @@ private slots:
             QVERIFY(serial.isOpen());
             QVERIFY(d.CheckBox1->isChecked());
         } else {
-            platform::SerialSetup next = setup;
-            next.portName = other.slave;
-            serial.setSetup(next);
+            w.chooseOther();
             st.keyer.changeLines([&] { serial.close(); });
             QString error;
             QVERIFY2(serial.open(&error), qPrintable(error)); // the other device
@@ -818,26 +843,12 @@ private slots:
         // and goes down only once the key-up has held.
         QFETCH(bool, lpt);
         QFETCH(QString, change);
-        Pty pty, other;
-        QVERIFY(!pty.slave.isEmpty() && !other.slave.isEmpty());
-        LoggedModem modem;
-        // The first device's lines are watched; another device opened
-        // later works and is not watched.
-        std::atomic<int> modemFd{-1};
-        platform::SerialLine serial([&](int fd, unsigned long request, int *bits) {
-            int none = -1;
-            if (modemFd.compare_exchange_strong(none, fd) || fd == modemFd)
-                return modem.call(request, bits);
-            if (request == TIOCMGET)
-                *bits = 0;
-            return 0;
-        });
-        platform::SerialSetup setup;
-        setup.portName = pty.slave;
-        serial.setSetup(setup);
+        WatchedSerial w;
+        QVERIFY(w.ready());
+        LoggedModem &modem = w.modem;
+        platform::SerialLine &serial = w.serial;
         Bench st(&serial);
-        modem.log = &st.log;
-        modem.lines = &st.lines;
+        logInto(modem, st);
         // RTS keys CW; pins 1 to 5 and 17 key CW on the parallel port.
         modem.failBits = lpt ? 0 : TIOCM_RTS;
         modem.triggerBits = TIOCM_RTS;
@@ -859,9 +870,7 @@ private slots:
             d.ComboBox1->setCurrentIndex(1);
             QCOMPARE(st.lines.lptPort()->devicePath(), st.lpt1.path);
         } else if (change == "device") {
-            platform::SerialSetup next = setup;
-            next.portName = other.slave;
-            serial.setSetup(next);
+            w.chooseOther();
             st.keyer.changeLines([&] { serial.close(); });
             d.CheckBox1Click(); // the other device opens, as after the serial set-up
             QVERIFY(serial.isOpen());
@@ -902,25 +911,16 @@ private slots:
         // to the kept port while it is sent; the kept port is released
         // between transmissions once it works, and let go.
         QFETCH(QString, change);
-        Pty pty, other;
-        QVERIFY(!pty.slave.isEmpty() && !other.slave.isEmpty());
-        LoggedModem modem, otherModem;
+        WatchedSerial w;
+        QVERIFY(w.ready());
+        LoggedModem &modem = w.modem;
+        LoggedModem otherModem;
         otherModem.name = QStringLiteral("COM2");
-        std::atomic<int> modemFd{-1};
-        platform::SerialLine serial([&](int fd, unsigned long request, int *bits) {
-            int none = -1;
-            if (modemFd.compare_exchange_strong(none, fd) || fd == modemFd)
-                return modem.call(request, bits);
-            return otherModem.call(request, bits);
-        });
-        platform::SerialSetup setup;
-        setup.portName = pty.slave;
-        serial.setSetup(setup);
+        w.others = [&](unsigned long request, int *bits) { return otherModem.call(request, bits); };
+        platform::SerialLine &serial = w.serial;
         Bench st(&serial);
-        for (LoggedModem *m : {&modem, &otherModem}) {
-            m->log = &st.log;
-            m->lines = &st.lines;
-        }
+        logInto(modem, st);
+        logInto(otherModem, st);
         const bool lptFails = change == "address";
         modem.failBits = TIOCM_DTR | TIOCM_RTS;
         modem.triggerBits = TIOCM_RTS;
@@ -943,9 +943,7 @@ private slots:
             d.ComboBox1->setCurrentIndex(1);
             working = st.lpt1.path;
         } else if (change == "device") {
-            platform::SerialSetup next = setup;
-            next.portName = other.slave;
-            serial.setSetup(next);
+            w.chooseOther();
             st.keyer.changeLines([&] { serial.close(); });
             d.CheckBox1Click(); // the other device opens, as after the serial set-up
             QVERIFY(serial.isOpen());
