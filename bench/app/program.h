@@ -108,9 +108,10 @@ inline void loggedContest(const ContestFolder &f, const setup::OwnStation &own, 
     }
     QString error;
     const auto mode = setup::FileSetMode::CreateIfMissing;
-    setup::makeSumLog(f.dir, own, mode, &error);
-    setup::makeBandFiles(f.dir, own, mode, &error);
-    setup::makeEdiFiles(f.dir, own, {}, QDate(2024, 12, 31), mode, &error);
+    // Made before the log holds a QSO: every band's template.
+    setup::makeSumLog(f.dir, own, mode, &error, {});
+    setup::makeBandFiles(f.dir, own, mode, &error, {});
+    setup::makeEdiFiles(f.dir, own, {}, QDate(2024, 12, 31), mode, &error, {});
     auto db = platform::Database::openDataLink(f.dir + QStringLiteral("/contest.udl"));
     insertQsos(*db, count, record);
 
