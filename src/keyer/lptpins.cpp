@@ -62,13 +62,11 @@ bool DriveLptPin(platform::TLptPortConnection &port, int pin, bool level, int *e
     return driveLptPinList(port, &pin, 1, level, errorCode);
 }
 
-QList<LptPortInfo> findLptPorts() {
+QList<LptPortInfo> findLptPorts(const platform::LptAccess &access) {
     QList<LptPortInfo> out;
-    for (const QString &path : platform::lptDevicePaths()) {
-        platform::TLptPortConnection c(path);
-        if (c.Ready())
+    for (const QString &path : access.paths())
+        if (access.open(path)->Ready())
             out.append({platform::lptPortLabel(path), path});
-    }
     return out;
 }
 

@@ -70,8 +70,9 @@ struct LptPortInfo {
     friend bool operator==(const LptPortInfo &, const LptPortInfo &) = default;
 };
 
-// The ports that open and claim, in device order.
-QList<LptPortInfo> findLptPorts();
+// The ports that open and claim, in device order. Each is claimed only
+// while it is looked at.
+QList<LptPortInfo> findLptPorts(const platform::LptAccess &access = {});
 
 // The device an address box text selects: the port with that label (or that
 // device path) among those found; none (empty) for any other text.

@@ -58,13 +58,7 @@ PortsEnvironment PortsEnvironment::fromStation() {
     // look claims a port only for as long as it looks.
     const platform::LptAccess access = st ? st->lptAccess() : platform::LptAccess{};
     e.openLptPort = [access] { return access.openFirst(); };
-    e.findLptPorts = [access] {
-        QList<keyer::LptPortInfo> found;
-        for (const QString &path : access.paths())
-            if (access.open(path)->Ready())
-                found.append({platform::lptPortLabel(path), path});
-        return found;
-    };
+    e.findLptPorts = [access] { return keyer::findLptPorts(access); };
     e.serialPortNames = [] { return platform::serialPortNames(); };
     return e;
 }
