@@ -86,9 +86,9 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-// The first half of a rewrite of `target` (a file or none, never a link):
-// see writeTemporary.
-bool writeBeside(const QString &target, const QByteArray &bytes, QString *temp, QString *why) {
+} // namespace
+
+bool writeTemporary(const QString &target, const QByteArray &bytes, QString *temp, QString *why) {
     // The file keeps what it was: its own permissions, or a new file's.
     struct stat old;
     const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
@@ -134,8 +134,6 @@ bool writeBeside(const QString &target, const QByteArray &bytes, QString *temp, 
         *temp = name;
     return true;
 }
-
-} // namespace
 
 void syncFolder(const QString &folder) {
     const QByteArray dir = QFile::encodeName(folder);
@@ -308,11 +306,6 @@ bool rewriteTarget(const QString &path, QString *target, QString *why) {
     return true;
 }
 
-bool writeTemporary(const QString &path, const QByteArray &bytes, QString *temp, QString *why) {
-    QString target;
-    return rewriteTarget(path, &target, why) && writeBeside(target, bytes, temp, why);
-}
-
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
     if (QFileInfo(path).isDir()) {
         if (error)
@@ -320,7 +313,7 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *error) {
         return false;
     }
     QString target, temp, why;
-    if (!rewriteTarget(path, &target, &why) || !writeBeside(target, bytes, &temp, &why)) {
+    if (!rewriteTarget(path, &target, &why) || !writeTemporary(target, bytes, &temp, &why)) {
         if (error)
             *error = createError(path, why);
         return false;

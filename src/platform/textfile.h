@@ -54,13 +54,13 @@ bool rewriteTarget(const QString &path, QString *target, QString *why);
 bool writeLines(const QString &path, const QStringList &lines, QString *error);
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error);
 // The first half of a safe rewrite: `bytes` written to a new temporary file
-// beside the rewrite's target of `path` (temporaryPath with a random
-// suffix), flushed and synced to disk; its name in `temp`. It has the
-// permissions of the file it replaces, or, for a new file, those of a file
-// made the ordinary way (0666 less the process's umask). False with the
-// reason (a full disk said so first) when it cannot be written; no
-// temporary file is left then.
-bool writeTemporary(const QString &path, const QByteArray &bytes, QString *temp, QString *why);
+// beside `target` (temporaryPath with a random suffix), flushed and synced to
+// disk; its name in `temp`. `target` is the rewrite's target of the file
+// (rewriteTarget), never a link. The temporary has the permissions of the
+// file it replaces, or, for a new file, those of a file made the ordinary
+// way (0666 less the process's umask). False with the reason (a full disk
+// said so first) when it cannot be written; no temporary file is left then.
+bool writeTemporary(const QString &target, const QByteArray &bytes, QString *temp, QString *why);
 // Tests: called from the writing thread ("written") once a rewrite's
 // temporary file is on disk, before it is renamed over the file, so that a
 // test can kill the process in between.
