@@ -352,8 +352,11 @@ keyer::PortsValues TFPorts::values() const {
     v.left = pos().x();
     v.top = pos().y();
     v.com = CheckBox1->isChecked();
-    v.dtr = ComboBox4->currentIndex();
-    v.rts = ComboBox5->currentIndex();
+    // A role is stored as the item its text names, for the lines follow the
+    // text, not the item last chosen: a text typed that is no item ("-")
+    // stores -1, which loads as an empty box, a line that follows neither.
+    v.dtr = ComboBox4->findText(ComboBox4->currentText());
+    v.rts = ComboBox5->findText(ComboBox5->currentText());
     v.lpt = CheckBox2->isChecked();
     v.pttDelay = pttLeadMs_;
     v.cwPriority = ComboBox6->currentIndex();

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -39,9 +40,11 @@ public:
     }
     void close() override { opened = false; }
     bool isOpen() const override { return opened; }
-    bool setDtr(bool, QString *) override { return true; }
-    bool setRts(bool, QString *) override { return true; }
+    bool setDtr(bool on, QString *) override { return dtrOn += on, true; }
+    bool setRts(bool on, QString *) override { return rtsOn += on, true; }
     bool present = true;
+    std::atomic<int> dtrOn{0}; // times switched on (by the keyer threads too)
+    std::atomic<int> rtsOn{0};
     bool opened = false;
     int opens = 0;
 };
@@ -150,6 +153,14 @@ struct Bench {
     }
 };
 
+// Types `text` over what a role box shows, as the operator does.
+void typeRole(QComboBox *box, const QString &text) {
+    box->lineEdit()->selectAll();
+    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(box->lineEdit(), text);
+    QCOMPARE(box->currentText(), text);
+}
+
 } // namespace
 
 class TestTFPorts : public QObject {
@@ -206,6 +217,55 @@ private slots:
         // The keying pins were brought to idle on the chosen port.
         QCOMPARE(b.port.regs[platform::LPT_DATA_REG], quint8(0x00));
         QCOMPARE(b.port.regs[platform::LPT_CONTROL_REG], quint8(platform::SELECTIN));
+    }
+
+    // A role typed is stored as the item it names, or as none: the next
+    // start's lines follow what this run's lines followed, and a line freed
+    // with "-" is never keyed again unasked.
+    void typedRolesHoldAfterANewStart_data() {
+        QTest::addColumn<QString>("dtrTyped");
+        QTest::addColumn<QString>("rtsTyped");
+        QTest::addColumn<int>("dtrStored");
+        QTest::addColumn<int>("rtsStored");
+        QTest::addColumn<bool>("dtrKeyed"); // switched on by a macro after the new start
+        QTest::addColumn<bool>("rtsKeyed");
+        QTest::newRow("both freed") << "-"
+                                    << "-" << -1 << -1 << false << false;
+        QTest::newRow("RTS freed") << "PTT"
+                                   << "-" << 1 << -1 << true << false;
+        QTest::newRow("DTR freed") << "-"
+                                   << "CW" << -1 << 1 << false << true;
+        QTest::newRow("roles swapped by typing") << "CW"
+                                                 << "PTT" << 0 << 0 << true << true;
+        QTest::newRow("lower case is no role") << "cw"
+                                               << "ptt" << -1 << -1 << false << false;
+    }
+    void typedRolesHoldAfterANewStart() {
+        QFETCH(QString, dtrTyped);
+        QFETCH(QString, rtsTyped);
+        QFETCH(int, dtrStored);
+        QFETCH(int, rtsStored);
+        QFETCH(bool, dtrKeyed);
+        QFETCH(bool, rtsKeyed);
+        Bench b;
+        {
+            TFPorts d(b.env());
+            d.CheckBox1->setChecked(true);
+            typeRole(d.ComboBox4, dtrTyped);
+            typeRole(d.ComboBox5, rtsTyped);
+        } // the end of the program stores every value
+        QCOMPARE(b.value("DTR"), dtrStored);
+        QCOMPARE(b.value("RTS"), rtsStored);
+
+        TFPorts d(b.env()); // the next start
+        QCOMPARE(d.ComboBox4->currentText(), dtrStored < 0 ? QString() : dtrTyped);
+        QCOMPARE(d.ComboBox5->currentText(), rtsStored < 0 ? QString() : rtsTyped);
+        QVERIFY(b.lines.settings().com);
+        QSignalSpy finished(&b.keyer, &Keyer::keyerFinished);
+        b.keyer.sendMacro("PARIS"); // F1
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(b.serial.dtrOn > 0, dtrKeyed);
+        QCOMPARE(b.serial.rtsOn > 0, rtsKeyed);
     }
 
     void halfWrittenKeyLoadsWithDefaults_data() {
