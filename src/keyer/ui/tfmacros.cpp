@@ -5,6 +5,7 @@
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/uppercase.h"
+#include "platform/ui/windowplace.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -143,7 +144,7 @@ void TFMacros::FormCreate() {
 }
 
 void TFMacros::loadValues(const keyer::MacroSet &m) {
-    move(m.left, m.top);
+    platform::placeWindow(this, {m.left, m.top});
     for (int k = 0; k < keyer::kFunctionKeys; ++k)
         captionBox(k)->setText(m.captions[std::size_t(k)]);
     for (int k = 0; k < keyer::kMacroKeys; ++k)

@@ -6,6 +6,7 @@
 #include "platform/settings.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/windowplace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,7 +198,7 @@ void TFPorts::FormCreate() {
 }
 
 void TFPorts::loadValues(const keyer::PortsValues &v) {
-    move(v.left, v.top);
+    platform::placeWindow(this, {v.left, v.top});
     // The stored device first, so that a stored "COM" opens it.
     serialSetup_ = v.serial;
     if (env_.serialSetup)

@@ -1,11 +1,12 @@
 // The macro editor on its own: the first run's defaults, editing and
 // storing, reading back at the next start, the position kept for the end of
-// the program, and a damaged "Macros" key.
+// the program and given back frame for frame, and a damaged "Macros" key.
 
 #include "keyer/ui/tfmacros.h"
 
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/windowmanager.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -93,6 +94,25 @@ private slots:
         QCOMPARE(d.cutDigits().zeroT, true);
         QCOMPARE(d.textBox(keyer::kMacroTU), d.edit(25));
         QCOMPARE(d.captionBox(3), d.edit(7));
+    }
+
+    void placeComesBackWhereItWasLeft() {
+        // Three runs in which the editor is opened, under a window manager
+        // that puts the client area where the frame was asked to be: the
+        // frame comes back where it was left.
+        for (int run = 1; run <= 3; ++run) {
+            platform::SettingsRegistry s(ini());
+            {
+                TFMacros d(nullptr, &s);
+                new ClientPlacingWindowManager(&d);
+                d.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&d));
+                QTRY_COMPARE(d.frameGeometry().topLeft(), QPoint(200, 120));
+                d.hide();
+            }
+            QCOMPARE(s.readInteger(Key::Macros, "Left", -1), 200);
+            QCOMPARE(s.readInteger(Key::Macros, "Top", -1), 120);
+        }
     }
 
     void damagedKeyStillLoads() {

@@ -8,6 +8,7 @@
 #include "platform/pty.h"
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/windowmanager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -266,6 +267,28 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QCOMPARE(b.serial.dtrOn > 0, dtrKeyed);
         QCOMPARE(b.serial.rtsOn > 0, rtsKeyed);
+    }
+
+    // Three runs in which the dialog is opened, under a window manager that
+    // puts the client area where the frame was asked to be: the place stored
+    // is the place given back, frame for frame.
+    void placeComesBackWhereItWasLeft() {
+        Bench b;
+        b.settings.openKey(Key::Ports);
+        b.settings.writeInteger(Key::Ports, "Left", 300);
+        b.settings.writeInteger(Key::Ports, "Top", 200);
+        for (int run = 1; run <= 3; ++run) {
+            {
+                TFPorts d(b.env());
+                new ClientPlacingWindowManager(&d);
+                d.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&d));
+                QTRY_COMPARE(d.frameGeometry().topLeft(), QPoint(300, 200));
+                d.Button1Click();
+            }
+            QCOMPARE(b.value("Left"), 300);
+            QCOMPARE(b.value("Top"), 200);
+        }
     }
 
     void halfWrittenKeyLoadsWithDefaults_data() {
