@@ -744,7 +744,9 @@ QsoWriter::Done QsoWriter::writeEdi(int b, const Session &s, const OutputSetting
     if (known != files_.constEnd() && info.exists() && info.size() == known->size &&
         info.lastModified() == known->modified) {
         header = known->lines; // as the writer wrote it: REG1TEST text
-    } else if (file.exists()) {
+    } else if (info.exists()) {
+        // Through a link: a dangling one holds no header, and its target is
+        // written anew like any file of the set that is missing.
         if (!file.open(QIODevice::ReadOnly)) {
             *failures << QStringLiteral("Не вдалося прочитати файл \"%1\": %2")
                              .arg(QDir::toNativeSeparators(path), file.errorString());

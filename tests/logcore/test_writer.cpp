@@ -934,6 +934,53 @@ private slots:
                  qPrintable(contest::textLogsDiffer(*c.db, dir())));
     }
 
+    // A file of the set left as a link whose target went away is written
+    // through, at a save and at a start alike: the target holds every QSO
+    // of the band, the link stays a link, and the file is told once as
+    // written anew.
+    void aDanglingLinkIsWrittenThrough_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("when"); // "save", "start"
+        for (const char *file : {"EDI", "band log", "sum.log"})
+            for (const char *when : {"save", "start"})
+                QTest::addRow("%s, %s", file, when)
+                    << QString::fromLatin1(file) << QString::fromLatin1(when);
+    }
+    void aDanglingLinkIsWrittenThrough() {
+        QFETCH(QString, file);
+        QFETCH(QString, when);
+        contest::Core c(dir());
+        saveTwoBands(c);
+        const int band = c.session.band();
+        const setup::BandPaths paths = setup::bandPaths(dir(), band, contest::kOwn.callName);
+        const QString link = file == QLatin1String("EDI")        ? paths.edi
+                             : file == QLatin1String("band log") ? paths.bandLog
+                                                                 : setup::sumLogPath(dir());
+        const QString target =
+            tmp_->filePath(QStringLiteral("elsewhere/") + QFileInfo(link).fileName());
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(target, link));
+
+        QStringList notices, failures;
+        if (when == QLatin1String("save")) {
+            const auto o = c.save("UR9ZZZ", "9", "KO50AA");
+            failures = o.failures;
+            notices = o.notices;
+        } else {
+            c.writer->oweMissingFiles(c.out, contest::kOwn);
+            failures = c.writer->payOwed(c.session, c.out, &notices);
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].contains(QFileInfo(link).fileName()), qPrintable(notices[0]));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(QFileInfo(target).isFile());
+        QVERIFY2(contest::outOfStep(*c.db, dir(), band).isEmpty(),
+                 qPrintable(contest::outOfStep(*c.db, dir(), band)));
+        QVERIFY(logcore::owedOutputs(*c.db).isEmpty());
+    }
+
     // A missing text log that cannot be written (a full disk) is a failure
     // of each payment that tries it, never told as written; the payment that
     // writes it tells it, once.
