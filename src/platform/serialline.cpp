@@ -237,12 +237,17 @@ bool SerialLine::open(QString *error) {
     // programs for stale (one that names no program, as most serial
     // programs write them): a lock whose process lives is refused here, so
     // that two programs never drive the same lines. Another program given
-    // the same alias may have locked it under the alias's name.
+    // the same alias may have locked it under the alias's name: the whole
+    // path, as Qt SerialPort names it, or the path's last part alone.
     QStringList lockNames{port->portName()};
     QSerialPort alias;
     alias.setPortName(setup_.portName);
-    if (alias.portName() != port->portName())
+    if (alias.portName() != port->portName()) {
         lockNames << alias.portName();
+        const QString last = QFileInfo(setup_.portName).fileName();
+        if (!last.isEmpty() && !lockNames.contains(last))
+            lockNames << last;
+    }
     for (const QString &name : lockNames) {
         QString lockProblem;
         if (!clearStaleSerialLock(serialLockPath(name), &lockProblem)) {

@@ -29,8 +29,8 @@
 // the device's own name does. A port that another live process has locked
 // (a lock file in the plain form "<pid>\n" most serial programs write, or
 // Qt's "<pid>\n<program>\n<host>\n"), under the device's name or under the
-// alias chosen, is refused, naming that program where the file says it; a
-// lock whose process is gone is taken over.
+// alias chosen (its whole path or its last part), is refused, naming that
+// program where the file says it; a lock whose process is gone is taken over.
 //
 // For the last resort (linerelease.h) each open or kept port registers the
 // release of its lines and the removal of Qt SerialPort's lock file for it

@@ -124,6 +124,29 @@ QByteArray qtLock(qint64 pid, const QByteArray &program, const QByteArray &host)
     return QByteArray::number(pid) + '\n' + program + '\n' + host + '\n';
 }
 
+// Modem lines that will not go off while `fail` is set (the device is still
+// there: EIO); `fd` is the descriptor of the last call.
+SerialLine::ModemIoctl stuckLines(std::atomic<bool> &fail, std::atomic<int> &fd) {
+    return [&fail, &fd](int portFd, unsigned long request, int *bits) {
+        fd = portFd;
+        if (fail && request == TIOCMBIC) {
+            errno = EIO;
+            return -1;
+        }
+        if (request == TIOCMGET)
+            *bits = 0;
+        return 0;
+    };
+}
+
+// A stable alias of a device, as /dev/serial/by-id/ gives USB adapters: a
+// link in a folder of the test's own.
+struct Alias {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("usb-FTDI_FT232R_USB_UART_A1B2C3-if00"));
+    explicit Alias(const QString &device) { QFile::link(device, path); }
+};
+
 } // namespace
 
 class TestSerialLine : public QObject {
@@ -276,16 +299,7 @@ private slots:
         QVERIFY(!pty.slave.isEmpty());
         std::atomic<bool> linesFail{false};
         std::atomic<int> portFd{-1};
-        SerialLine line([&](int fd, unsigned long request, int *bits) {
-            portFd = fd;
-            if (linesFail && request == TIOCMBIC) {
-                errno = EIO; // the device is still there
-                return -1;
-            }
-            if (request == TIOCMGET)
-                *bits = 0;
-            return 0;
-        });
+        SerialLine line(stuckLines(linesFail, portFd));
         useDevice(line, pty.slave);
         QString error;
         QVERIFY(line.open(&error));
@@ -311,6 +325,44 @@ private slots:
         QVERIFY(line.isOpen());
         QVERIFY(line.releaseKept(&error)); // nothing kept any more
         linesFail = false;
+        line.close();
+        QVERIFY(!line.isOpen());
+    }
+
+    void keptPortTakenBackByItsOtherName_data() {
+        QTest::addColumn<bool>("keptByAlias"); // opened by the alias, taken back by the device
+        QTest::newRow("kept by the alias, opened as the device") << true;
+        QTest::newRow("kept by the device, opened by the alias") << false;
+    }
+    void keptPortTakenBackByItsOtherName() {
+        // A port kept because its lines would not go off is the device's,
+        // whatever name it was opened by: opened again by the other name,
+        // the kept port is taken back (no second port on the device), and
+        // none stays kept.
+        QFETCH(bool, keptByAlias);
+        Pty pty;
+        QVERIFY(!pty.slave.isEmpty());
+        const Alias byId(pty.slave);
+        const QString &alias = byId.path;
+        QVERIFY(QFileInfo(alias).isSymLink());
+        std::atomic<bool> linesFail{false};
+        std::atomic<int> portFd{-1};
+        SerialLine line(stuckLines(linesFail, portFd));
+        useDevice(line, keptByAlias ? alias : pty.slave);
+        QString error;
+        QVERIFY2(line.open(&error), qPrintable(error));
+        const int keptFd = portFd;
+        QVERIFY(line.setRts(true, &error));
+        linesFail = true;
+        line.close();
+        QVERIFY(!line.releaseKept(&error)); // kept
+
+        useDevice(line, keptByAlias ? pty.slave : alias);
+        QVERIFY2(line.open(&error), qPrintable(error));
+        QVERIFY(line.releaseKept(&error)); // nothing kept any more
+        linesFail = false;
+        QVERIFY(line.setRts(false, &error));
+        QCOMPARE(portFd.load(), keptFd); // the kept port's own descriptor
         line.close();
         QVERIFY(!line.isOpen());
     }
@@ -395,26 +447,31 @@ private slots:
     }
 
     void aliasLocksTheDevice_data() {
-        QTest::addColumn<bool>("underAlias"); // the other program locked the alias's name
-        QTest::newRow("locked as the device") << false;
-        QTest::newRow("locked as the alias") << true;
+        // The name the other program locked: the device's, the alias's
+        // whole path (as Qt SerialPort names it) or the alias's last part.
+        QTest::addColumn<QString>("lockedAs");
+        QTest::newRow("locked as the device") << "device";
+        QTest::newRow("locked as the alias") << "alias";
+        QTest::newRow("locked as the alias's last part") << "last part";
     }
     void aliasLocksTheDevice() {
         // A port chosen by a stable alias (a link, as /dev/serial/by-id/
         // gives USB adapters) is the device the link leads to: another
         // program's live lock refuses it, under the device's name or the
-        // alias's; the lock this program takes is the device's own, so that
-        // a program opening the device by its own name sees it. The set-up
-        // keeps the alias.
-        QFETCH(bool, underAlias);
+        // alias's, whole or its last part; the lock this program takes is
+        // the device's own, so that a program opening the device by its own
+        // name sees it. The set-up keeps the alias.
+        QFETCH(QString, lockedAs);
         Pty pty;
         QVERIFY(!pty.slave.isEmpty());
-        QTemporaryDir byId;
-        const QString alias = byId.filePath(QStringLiteral("usb-FTDI_FT232R_USB_UART_A1B2C3-if00"));
-        QVERIFY(QFile::link(pty.slave, alias));
+        const Alias byId(pty.slave);
+        const QString &alias = byId.path;
+        QVERIFY(QFileInfo(alias).isSymLink());
         const QString device = serialLockPath(qtPortName(pty.slave));
         const QString aliasLock = serialLockPath(qtPortName(alias));
+        const QString lastPartLock = serialLockPath(QFileInfo(alias).fileName());
         QVERIFY(!device.isEmpty() && !aliasLock.isEmpty() && device != aliasLock);
+        QVERIFY(!lastPartLock.isEmpty() && lastPartLock != aliasLock);
         SerialLine line([](int, unsigned long request, int *bits) {
             if (request == TIOCMGET)
                 *bits = 0;
@@ -423,7 +480,9 @@ private slots:
         useDevice(line, alias);
         QString error;
         {
-            const QString path = underAlias ? aliasLock : device;
+            const QString path = lockedAs == QLatin1String("device")  ? device
+                                 : lockedAs == QLatin1String("alias") ? aliasLock
+                                                                      : lastPartLock;
             const LockFile foreign(path, plainLock(::getppid()));
             QVERIFY(!line.open(&error));
             QVERIFY(!line.isOpen());
@@ -434,6 +493,7 @@ private slots:
         QCOMPARE(line.setup().portName, alias);
         QCOMPARE(serialLockFile(qtPortName(pty.slave), ::getpid()), device);
         QVERIFY(!QFile::exists(aliasLock));
+        QVERIFY(!QFile::exists(lastPartLock));
         // A port given the device's own name finds that lock.
         SerialLine other([](int, unsigned long, int *bits) {
             *bits = 0;
