@@ -22,8 +22,10 @@ struct PortsValues {
     int left = 200;
     int top = 120;
     bool com = false;
-    int dtr = 1; // item index of the DTR role box: 1 = "PTT"; -1 none chosen
-    int rts = 1; // item index of the RTS role box: 1 = "CW"
+    // The item indexes of the role boxes; -1 stands for a text that is no
+    // item, a line that follows neither.
+    int dtr = 1; // DTR: 1 = "PTT"
+    int rts = 1; // RTS: 1 = "CW"
     bool lpt = false;
     int pttDelay = 300;
     int cwPriority = 4; // "Найвищий"
