@@ -240,6 +240,10 @@ private slots:
                                                  << "PTT" << 0 << 0 << true << true;
         QTest::newRow("lower case is no role") << "cw"
                                                << "ptt" << -1 << -1 << false << false;
+        QTest::newRow("DTR emptied") << ""
+                                     << "CW" << -1 << 1 << false << true;
+        QTest::newRow("trailing space is no role") << "PTT "
+                                                   << "CW " << -1 << -1 << false << false;
     }
     void typedRolesHoldAfterANewStart() {
         QFETCH(QString, dtrTyped);
