@@ -49,13 +49,6 @@ std::optional<QPoint> freePlace(QSize frame, QPoint wanted, const QList<QRect> &
     return best;
 }
 
-QPoint placeOnScreen(QSize frame, QPoint wanted, const QRect &screen) {
-    const int x = std::max(screen.left(), std::min(wanted.x(), screen.right() + 1 - frame.width()));
-    const int y =
-        std::max(screen.top(), std::min(wanted.y(), screen.bottom() + 1 - frame.height()));
-    return {x, y};
-}
-
 QSize frameSize(QSize client, const QMargins &margins) {
     return client.grownBy(margins);
 }

@@ -23,9 +23,6 @@ namespace stats {
 std::optional<QPoint> freePlace(QSize frame, QPoint wanted, const QList<QRect> &taken,
                                 const QRect &screen);
 
-// `wanted` moved into the screen as far as a window of size `frame` fits.
-QPoint placeOnScreen(QSize frame, QPoint wanted, const QRect &screen);
-
 // The outer size of a window with `client` inside frames of `margins`.
 QSize frameSize(QSize client, const QMargins &margins);
 

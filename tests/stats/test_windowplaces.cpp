@@ -59,7 +59,6 @@ private slots:
         QCOMPARE(
             stats::freePlace(QSize(100, 50), QPoint(10, 10), {QRect(0, 0, 1600, 960)}, kScreen),
             std::nullopt);
-        QCOMPARE(stats::placeOnScreen(QSize(100, 50), QPoint(-20, 990), kScreen), QPoint(0, 950));
     }
 
     // Opened one after another at their given places under Openbox's

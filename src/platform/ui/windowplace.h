@@ -1,22 +1,38 @@
 #pragma once
 // A window's place as the operator left it is the top-left corner of its
 // frame: that is what is stored, and what is given back at the next start.
-// Given back before the window is framed, the corner is only asked for, and
-// some window managers put the client area there instead: the window would
-// creep up by its title bar at every run in which it is shown. So the place
-// is asked for as ever and, once the window is framed on its first show
-// after, the frame is moved there if it landed elsewhere.
+// Given back, it must hold frame for frame whatever the window manager
+// does: some put the client area where the frame was asked to be, and the
+// frame may come round the window only after its first move or expose,
+// with no event that tells the window. And a place kept from an earlier
+// run may lie off the screens there are now: the window then opens at the
+// nearest place where the whole of its frame is on a screen.
+//
+// So at each show the window is put on the screen by the frame known so
+// far, and looked at until the window manager has framed it; the first time
+// it is seen framed, its frame is moved where it belongs if it landed
+// elsewhere, once. After that the window is the operator's: a move of
+// theirs stands, and is what is stored.
 //
 // Main thread only.
 
+#include <QMargins>
 #include <QPoint>
 
 class QWidget;
 
 namespace platform {
 
-// Puts the frame of the top-level `window` at `frameTopLeft`, now and once
-// its first show has framed it.
+// The frame the window manager draws round the top-level `window`, as far
+// as it is known yet: a window not framed yet has none, so the frame of a
+// window on the screen (the main window) stands in for it.
+QMargins knownFrameMargins(const QWidget *window);
+
+// Gives the top-level `window` the place of its frame `frameTopLeft`, on
+// the screen, at its next show.
 void placeWindow(QWidget *window, QPoint frameTopLeft);
+
+// Whether no place given to `window` still waits for its frame.
+bool placeSettled(const QWidget *window);
 
 } // namespace platform

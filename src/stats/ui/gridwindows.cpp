@@ -1,7 +1,9 @@
 #include "stats/ui/gridwindows.h"
 
+#include "platform/screenfit.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/windowplace.h"
 #include "stats/captions.h"
 #include "stats/mapfiles.h"
 #include "stats/ui/gridcontext.h"
@@ -21,7 +23,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
 namespace {
 
@@ -57,18 +58,6 @@ Qt::WindowFlags gridFlags(TFGridBase::Kind kind) {
     if (kind == TFGridBase::Kind::Europe)
         f |= Qt::WindowMinimizeButtonHint;
     return f;
-}
-
-// The frames the window manager draws, as far as they are known yet: a
-// window not shown before has none, so those of a window on screen (the main
-// window) stand in for them.
-QMargins knownFrameMargins(const QWidget *w) {
-    if (const QWindow *h = w->windowHandle(); h && !h->frameMargins().isNull())
-        return h->frameMargins();
-    for (const QWindow *other : QGuiApplication::topLevelWindows())
-        if (other->isVisible() && !other->frameMargins().isNull())
-            return other->frameMargins();
-    return {};
 }
 
 // The windows of the program that have a menu bar (the main window): each
@@ -180,7 +169,7 @@ bool TFGridBase::sharesPlaceWith(const TFGridBase *other) const {
 
 void TFGridBase::placeOnFirstShow() {
     placed_ = true;
-    const QMargins margins = knownFrameMargins(this);
+    const QMargins margins = platform::knownFrameMargins(this);
     if (kind_ != Kind::Europe) {
         // The longest caption this window shows: its field and the highest
         // band. The window manager's title font is its own; the program's
@@ -219,7 +208,7 @@ void TFGridBase::placeOnFirstShow() {
     std::optional<QPoint> free = stats::freePlace(frame, designPos_, mainWindows, area);
     if (!free)
         free = stats::freePlace(frame, designPos_, menuStrips, area);
-    QPoint at = free ? *free : stats::placeOnScreen(frame, designPos_, area);
+    QPoint at = free ? *free : platform::placeOnScreen(frame, designPos_, area);
     // A window made already but never framed is placed by its client area.
     if (testAttribute(Qt::WA_WState_Created) && frameGeometry().topLeft() == geometry().topLeft())
         at += QPoint(margins.left(), margins.top());

@@ -6,7 +6,10 @@
 
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/storedplaces.h"
 #include "platform/ui/windowmanager.h"
+#include "platform/ui/windowplace.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -21,6 +24,9 @@ class TestTFMacros : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> dir_;
     QString ini() const { return dir_->filePath("q.conf"); }
+
+public:
+    static void initMain() { useOffscreenScreen({1280, 1024}); }
 
 private slots:
     void init() {
@@ -96,22 +102,40 @@ private slots:
         QCOMPARE(d.captionBox(3), d.edit(7));
     }
 
-    void placeComesBackWhereItWasLeft() {
-        // Three runs in which the editor is opened, under a window manager
-        // that puts the client area where the frame was asked to be: the
-        // frame comes back where it was left.
+    // Three runs in which the editor is opened, under a window manager that
+    // puts the client area where the frame was asked to be, frames the
+    // window only after its first expose and puts a frame off the screen
+    // back on it by a rule of its own: the frame comes back where it was
+    // left where it fits on the screen, and else at the nearest place where
+    // it does.
+    void placeComesBackWholeOnScreen_data() { windowPlaces(); }
+    void placeComesBackWholeOnScreen() {
+        QFETCH(QPoint, stored);
+        QFETCH(QPoint, frame);
+        {
+            QSettings raw(ini(), QSettings::IniFormat);
+            raw.setValue("Macros/Left", stored.x());
+            raw.setValue("Macros/Top", stored.y());
+        }
         for (int run = 1; run <= 3; ++run) {
             platform::SettingsRegistry s(ini());
+            QPoint opened;
             {
                 TFMacros d(nullptr, &s);
-                new ClientPlacingWindowManager(&d);
+                new StandInWindowManager(&d, StandInWindowManager::ClientPlaced |
+                                                 StandInWindowManager::PutsBackOnScreen |
+                                                 StandInWindowManager::FrameAfterExpose);
                 d.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&d));
-                QTRY_COMPARE(d.frameGeometry().topLeft(), QPoint(200, 120));
+                QTRY_VERIFY(platform::placeSettled(&d));
+                const QSize framed = d.size().grownBy(StandInWindowManager::kFrame);
+                opened = onScreen(frame, framed);
+                QTRY_COMPARE(d.frameGeometry(), QRect(opened, framed));
+                QCOMPARE(d.windowHandle()->frameGeometry(), d.frameGeometry());
                 d.hide();
             }
-            QCOMPARE(s.readInteger(Key::Macros, "Left", -1), 200);
-            QCOMPARE(s.readInteger(Key::Macros, "Top", -1), 120);
+            QCOMPARE(s.readInteger(Key::Macros, "Left", -1), opened.x());
+            QCOMPARE(s.readInteger(Key::Macros, "Top", -1), opened.y());
         }
     }
 

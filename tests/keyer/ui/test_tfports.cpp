@@ -8,7 +8,10 @@
 #include "platform/pty.h"
 #include "platform/settings.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/storedplaces.h"
 #include "platform/ui/windowmanager.h"
+#include "platform/ui/windowplace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -166,6 +169,9 @@ void typeRole(QComboBox *box, const QString &text) {
 
 class TestTFPorts : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { useOffscreenScreen({1280, 1024}); }
+
 private slots:
     void init() {
         platform::MessageBoxes::setTestMode(true);
@@ -274,24 +280,33 @@ private slots:
     }
 
     // Three runs in which the dialog is opened, under a window manager that
-    // puts the client area where the frame was asked to be: the place stored
-    // is the place given back, frame for frame.
-    void placeComesBackWhereItWasLeft() {
+    // puts the client area where the frame was asked to be and a frame off
+    // the screen back on it by a rule of its own: the place stored is the
+    // place given back, frame for frame, where the frame fits on the
+    // screen, and else the nearest place where it does.
+    void placeComesBackWholeOnScreen_data() { windowPlaces(); }
+    void placeComesBackWholeOnScreen() {
+        QFETCH(QPoint, stored);
+        QFETCH(QPoint, frame);
         Bench b;
         b.settings.openKey(Key::Ports);
-        b.settings.writeInteger(Key::Ports, "Left", 300);
-        b.settings.writeInteger(Key::Ports, "Top", 200);
+        b.settings.writeInteger(Key::Ports, "Left", stored.x());
+        b.settings.writeInteger(Key::Ports, "Top", stored.y());
         for (int run = 1; run <= 3; ++run) {
+            QSize size;
             {
                 TFPorts d(b.env());
-                new ClientPlacingWindowManager(&d);
+                new StandInWindowManager(&d, StandInWindowManager::ClientPlaced |
+                                                 StandInWindowManager::PutsBackOnScreen);
                 d.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&d));
-                QTRY_COMPARE(d.frameGeometry().topLeft(), QPoint(300, 200));
+                QTRY_VERIFY(platform::placeSettled(&d));
+                size = d.windowHandle()->frameGeometry().size();
+                QTRY_COMPARE(d.frameGeometry(), QRect(onScreen(frame, size), size));
+                QCOMPARE(d.windowHandle()->frameGeometry(), d.frameGeometry());
                 d.Button1Click();
             }
-            QCOMPARE(b.value("Left"), 300);
-            QCOMPARE(b.value("Top"), 200);
+            QCOMPARE(QPoint(b.value("Left"), b.value("Top")), onScreen(frame, size));
         }
     }
 
