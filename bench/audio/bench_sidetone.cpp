@@ -10,10 +10,17 @@
 // far longer than the buffer's depth), and the next part is typed the
 // moment it goes on: the words after each stall must keep the delay of
 // those before. Inside the first part it is also held up for 100 ms in a
-// word space while keying goes on. Prints the scheduling the keyer and the
-// feeding thread got, the buffer's depth, the stream's underruns, longest
-// gap between top-ups and samples dropped, the length errors, the spread of
-// the onset delay, and the delay after each stall against the one before.
+// word space while keying goes on. Every stall begins only once the
+// recording holds the element before it whole: an element's last samples
+// reach the server a few ms after its key-up (the guard, the fall, the next
+// top-up), and a stall longer than the buffer that begins before they are
+// in cuts the element's fall on any server; the stall is meant to fall
+// where the tone is silent. Prints the scheduling the keyer and the feeding
+// thread got, the buffer's depth, the stream's underruns, longest gap
+// between top-ups and samples dropped, the length errors, the spread of the
+// onset delay, where the word-space stall fell, and the delay after each
+// stall against the one before; every figure that missed its target is
+// named with its value.
 //
 // An argument sets the buffer asked of the server in ms (to choose its
 // depth by measurement; 0 or none: the sidetone's own); a second one sends
@@ -46,6 +53,8 @@ namespace {
 constexpr int kLoadThreads = 8;
 constexpr double kLengthTargetMs = 2.0;
 constexpr double kDelayTargetMs = 2.0; // either side of the median delay
+// The recording is the generated tone sample for sample, give or take rounding.
+constexpr int kShapeTarget = 2;
 const QString kText = QStringLiteral("PARIS PARIS PARIS PARIS PARIS");
 // Typed in parts; after each, the server is held up this long.
 struct Part {
@@ -135,11 +144,17 @@ int main(int argc, char **argv) {
             }
         return out;
     };
+    // The first `n` elements have sounded whole: the server has had all
+    // their samples.
+    auto soundedWhole = [&](size_t n) {
+        return toneshape::bursts(sink.samples(), qint64(from)).size() >= n;
+    };
     // Each part typed at once, keyed, and followed by its stall; the first
     // element of each part after a stall is keyed the moment the server
     // goes on.
     const size_t wordStallAfter = size_t(elementsOf(parts[0].section(' ', 0, 0)));
     bool wordStalled = false;
+    Nanos wordStallFrom{0}, wordStallTo{0};
     std::vector<size_t> partStarts; // the index of each part's first element
     bool keyed = true;
     keyer.startKeyboard();
@@ -154,11 +169,13 @@ int main(int argc, char **argv) {
         keyed = QTest::qWaitFor(
             [&] {
                 const auto k = keyedCw();
-                if (!wordStalled && k.size() >= wordStallAfter &&
-                    k[wordStallAfter - 1].second.count() >= 0) {
-                    // The first word's last key-up: the server stops in the
-                    // word space that follows.
+                if (!wordStalled && k.size() == wordStallAfter && k.back().second.count() >= 0 &&
+                    soundedWhole(wordStallAfter)) {
+                    // The first word has sounded whole and the next is not
+                    // keyed yet: the server stops in the word space.
+                    wordStallFrom = clock.now();
                     sink.hold(kWordStallMs);
+                    wordStallTo = clock.now();
                     wordStalled = true;
                 }
                 sink.samples(); // the recorder never waits on its pipe
@@ -167,9 +184,10 @@ int main(int argc, char **argv) {
             },
             60000 * repeats);
         if (kParts[p].stallMs > 0 && keyed) {
-            // Let the last element play out first.
-            QTest::qWait(300);
-            sink.samples();
+            // Once the part has sounded whole (an element that never does
+            // is named below, with the figures).
+            if (!QTest::qWaitFor([&] { return soundedWhole(size_t(want)); }, 5000))
+                std::printf("  part %zu had not sounded whole 5 s after its keying\n", p + 1);
             sink.hold(kParts[p].stallMs);
         }
     }
@@ -204,7 +222,6 @@ int main(int argc, char **argv) {
                 stream->health().underruns, stream->health().longestFeedGapMs,
                 double(stream->health().droppedSamples) * 1000 / NullSink::kRate);
 
-    bool ok = keyed && stopped && recorded && int(cw.size()) == elements && b.size() == cw.size();
     const double rate = NullSink::kRate;
     std::vector<double> lengthErr, delays;
     int shapeErr = 0;
@@ -237,8 +254,19 @@ int main(int argc, char **argv) {
                                                                                     : delays.size(),
                                                               delays.size()))),
                       50);
-    std::printf("  server held %d ms in a word space after element %zu (%s)\n", kWordStallMs,
-                wordStallAfter, wordStalled ? "done" : "NOT DONE");
+    // Begun after the word's last element sounded whole (so after its
+    // key-up), ended before the next element's key-down.
+    const bool inWordSpace =
+        wordStalled && cw.size() > wordStallAfter && wordStallTo < cw[wordStallAfter].first;
+    if (wordStalled)
+        std::printf(
+            "  server held %d ms in a word space after element %zu: from %.1f ms after "
+            "its key-up to %.1f ms before the next key-down\n",
+            kWordStallMs, wordStallAfter, bench::ms(wordStallFrom - cw[wordStallAfter - 1].second),
+            cw.size() > wordStallAfter ? bench::ms(cw[wordStallAfter].first - wordStallTo) : 0.0);
+    else
+        std::printf("  server held %d ms in a word space after element %zu: NOT DONE\n",
+                    kWordStallMs, wordStallAfter);
     for (size_t p = 1; p < partStarts.size(); ++p) {
         const size_t from = partStarts[p];
         const size_t to = p + 1 < partStarts.size() ? partStarts[p + 1] : delays.size();
@@ -254,13 +282,37 @@ int main(int argc, char **argv) {
                     kParts[p - 1].stallMs, bench::rankAt(after, 50) - before, after[0] - before,
                     furthest);
     }
-    ok = ok && wordStalled && lengthMax <= kLengthTargetMs && spread <= kDelayTargetMs &&
-         shapeErr <= 2;
+    // Each figure held against its target: every one that missed is named,
+    // with its value, so that a miss says what went wrong.
+    struct Figure {
+        const char *name;
+        double value;
+        double target;
+        bool met;
+    };
+    const Figure figures[] = {
+        {"keying finished within its time (1 yes)", double(keyed && stopped), 1, keyed && stopped},
+        {"recording finished within its time (1 yes)", double(recorded), 1, recorded},
+        {"elements keyed", double(cw.size()), double(elements), int(cw.size()) == elements},
+        {"elements sounded", double(b.size()), double(cw.size()), b.size() == cw.size()},
+        {"server held in a word space (1 yes)", double(inWordSpace), 1, inWordSpace},
+        {"largest length error, ms", lengthMax, kLengthTargetMs, lengthMax <= kLengthTargetMs},
+        {"largest onset delay departure from the median, ms", spread, kDelayTargetMs,
+         spread <= kDelayTargetMs},
+        {"largest difference from the generated tone, of 32767", double(shapeErr), kShapeTarget,
+         shapeErr <= kShapeTarget},
+    };
+    bool ok = true;
+    for (const Figure &f : figures) {
+        ok = ok && f.met;
+        if (!f.met)
+            std::printf("  MISSED: %s %.3f (target %.3f)\n", f.name, f.value, f.target);
+    }
     if (!ok || qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
         // What went wrong, element by element.
         for (size_t i = 0; i < std::max(cw.size(), b.size()); ++i)
             std::printf(
-                "    %3zu keyed %s sounded %s, length error %s\n", i,
+                "    %3zu keyed %s sounded %s, length error %s, onset delay %s\n", i,
                 i < cw.size() ? qPrintable(QString::asprintf("%9.3f..%9.3f",
                                                              bench::ms(cw[i].first - cw[0].first),
                                                              bench::ms(cw[i].second - cw[0].first)))
@@ -269,8 +321,9 @@ int main(int argc, char **argv) {
                                                             (b[i].first - b[0].first) * 1000 / rate,
                                                             (b[i].last - b[0].first) * 1000 / rate))
                              : "-",
-                i < lengthErr.size() ? qPrintable(QString::asprintf("%.3f ms", lengthErr[i]))
-                                     : "-");
+                i < lengthErr.size() ? qPrintable(QString::asprintf("%.3f ms", lengthErr[i])) : "-",
+                i < delays.size() ? qPrintable(QString::asprintf("%+.3f ms", delays[i] - median))
+                                  : "-");
     }
     std::printf("  target (every element, lengths within %.0f ms, onset delay within ±%.0f ms, "
                 "also after the stalls): "
