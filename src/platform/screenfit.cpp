@@ -11,10 +11,7 @@ QPoint placeOnScreen(QSize frame, QPoint wanted, const QRect &area) {
 }
 
 QPoint placeOnScreens(QSize frame, QPoint wanted, const QList<QRect> &areas) {
-    const QRect at(wanted, frame);
-    for (const QRect &a : areas)
-        if (!a.isEmpty() && a.contains(at))
-            return wanted;
+    // An area the frame fits in at `wanted` moves it by nothing.
     QPoint best = wanted;
     qint64 bestDistance = -1;
     for (const QRect &a : areas) {

@@ -139,12 +139,13 @@ SerialLine::ModemIoctl stuckLines(std::atomic<bool> &fail, std::atomic<int> &fd)
     };
 }
 
-// A stable alias of a device, as /dev/serial/by-id/ gives USB adapters: a
-// link in a folder of the test's own.
-struct Alias {
+// A pseudo-terminal and a stable alias of it, as /dev/serial/by-id/ gives
+// USB adapters: a link in a folder of the test's own.
+struct AliasedPty {
+    Pty pty;
     QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("usb-FTDI_FT232R_USB_UART_A1B2C3-if00"));
-    explicit Alias(const QString &device) { QFile::link(device, path); }
+    QString alias = dir.filePath(QStringLiteral("usb-FTDI_FT232R_USB_UART_A1B2C3-if00"));
+    AliasedPty() { QFile::link(pty.slave, alias); }
 };
 
 } // namespace
@@ -340,10 +341,10 @@ private slots:
         // the kept port is taken back (no second port on the device), and
         // none stays kept.
         QFETCH(bool, keptByAlias);
-        Pty pty;
+        const AliasedPty byId;
+        const Pty &pty = byId.pty;
+        const QString &alias = byId.alias;
         QVERIFY(!pty.slave.isEmpty());
-        const Alias byId(pty.slave);
-        const QString &alias = byId.path;
         QVERIFY(QFileInfo(alias).isSymLink());
         std::atomic<bool> linesFail{false};
         std::atomic<int> portFd{-1};
@@ -462,10 +463,10 @@ private slots:
         // the device's own, so that a program opening the device by its own
         // name sees it. The set-up keeps the alias.
         QFETCH(QString, lockedAs);
-        Pty pty;
+        const AliasedPty byId;
+        const Pty &pty = byId.pty;
+        const QString &alias = byId.alias;
         QVERIFY(!pty.slave.isEmpty());
-        const Alias byId(pty.slave);
-        const QString &alias = byId.path;
         QVERIFY(QFileInfo(alias).isSymLink());
         const QString device = serialLockPath(qtPortName(pty.slave));
         const QString aliasLock = serialLockPath(qtPortName(alias));

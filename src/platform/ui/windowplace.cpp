@@ -66,8 +66,6 @@ public:
         connect(&soon_, &QTimer::timeout, this, &FramePlacer::settle);
         window->installEventFilter(this);
         window->move(place); // asked for now, so a window never shown keeps it
-        if (window->isVisible())
-            shown();
     }
 
 protected:

@@ -26,7 +26,7 @@ class TestTFMacros : public QObject {
     QString ini() const { return dir_->filePath("q.conf"); }
 
 public:
-    static void initMain() { useOffscreenScreen({1280, 1024}); }
+    static void initMain() { useTestScreen(); }
 
 private slots:
     void init() {

@@ -170,7 +170,7 @@ void typeRole(QComboBox *box, const QString &text) {
 class TestTFPorts : public QObject {
     Q_OBJECT
 public:
-    static void initMain() { useOffscreenScreen({1280, 1024}); }
+    static void initMain() { useTestScreen(); }
 
 private slots:
     void init() {

@@ -8,7 +8,9 @@
 #include <QSize>
 #include <QTemporaryDir>
 
-inline void useOffscreenScreen(QSize size) {
+inline constexpr QSize kTestScreen(1280, 1024);
+
+inline void useTestScreen() {
     static QTemporaryDir dir; // read by the platform when the application is made
     const QString path = dir.filePath(QStringLiteral("screens.json"));
     QFile f(path);
@@ -16,8 +18,8 @@ inline void useOffscreenScreen(QSize size) {
         qFatal("cannot write the offscreen screen's configuration");
     f.write(QStringLiteral(
                 R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2}]})")
-                .arg(size.width())
-                .arg(size.height())
+                .arg(kTestScreen.width())
+                .arg(kTestScreen.height())
                 .toUtf8());
     f.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());

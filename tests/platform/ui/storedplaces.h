@@ -1,9 +1,11 @@
 #pragma once
-// The stored places the window tests give back on their 1280×1024 screen
-// (see screen.h), and where each window's frame must open: at the stored
+// The stored places the window tests give back on their screen (see
+// screen.h), and where each window's frame must open: at the stored
 // place where the whole frame fits, else at the nearest place where it
 // does. kFlush stands for the place flush with the screen's right or
 // bottom edge, which depends on the window's size.
+
+#include "platform/ui/screen.h"
 
 #include <QPoint>
 #include <QSize>
@@ -24,6 +26,6 @@ inline void windowPlaces() {
 
 // Where a frame of `size` opens, kFlush taken as flush with the edge.
 inline QPoint onScreen(QPoint frame, QSize size) {
-    return {frame.x() == kFlush ? 1280 - size.width() : frame.x(),
-            frame.y() == kFlush ? 1024 - size.height() : frame.y()};
+    return {frame.x() == kFlush ? kTestScreen.width() - size.width() : frame.x(),
+            frame.y() == kFlush ? kTestScreen.height() - size.height() : frame.y()};
 }

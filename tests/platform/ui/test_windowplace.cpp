@@ -56,11 +56,12 @@ const Place kPlaces[] = {
 class TestWindowPlace : public QObject {
     Q_OBJECT
 public:
-    static void initMain() { useOffscreenScreen({1280, 1024}); }
+    static void initMain() { useTestScreen(); }
 
 private slots:
     void initTestCase() {
-        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1280, 1024));
+        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(),
+                 QRect(QPoint(), kTestScreen));
     }
 
     void placeGivenBackWholeOnScreen_data() {
