@@ -170,6 +170,10 @@ bool placeSettled(const QWidget *window) {
     return !window->findChild<FramePlacer *>(kPlacerName, Qt::FindDirectChildrenOnly);
 }
 
+QPoint windowPlace(const QWidget *window) {
+    return window->pos();
+}
+
 void placeWindow(QWidget *window, QPoint frameTopLeft) {
     // A later place replaces the one an earlier call still waits to settle.
     delete window->findChild<FramePlacer *>(kPlacerName, Qt::FindDirectChildrenOnly);

@@ -35,4 +35,8 @@ void placeWindow(QWidget *window, QPoint frameTopLeft);
 // Whether no place given to `window` still waits for its frame.
 bool placeSettled(const QWidget *window);
 
+// The place to store for `window`: the top-left corner of its frame as the
+// window system has it (while hidden, where it was when last shown).
+QPoint windowPlace(const QWidget *window);
+
 } // namespace platform
