@@ -18,8 +18,9 @@ QPoint placeOnScreen(QSize frame, QPoint wanted, const QRect &area);
 
 // `wanted` itself where a frame of size `frame` there lies wholly inside one
 // of `areas` (the screens' available areas); else the nearest place where
-// it does, or as far in as it can be (fewest pixels moved; of two equally
-// near, the one on the area listed first). `wanted` where there is no area.
+// it does (fewest pixels moved; of two equally near, the one on the area
+// listed first). Where no area takes the whole frame, as far in as it can
+// be on the nearest. `wanted` where there is no area.
 QPoint placeOnScreens(QSize frame, QPoint wanted, const QList<QRect> &areas);
 
 } // namespace platform

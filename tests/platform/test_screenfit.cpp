@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <climits>
+
 namespace {
 const QRect kLeft(0, 0, 1280, 1024);
 const QRect kRight(1280, 0, 1920, 1080);
@@ -44,6 +46,36 @@ private slots:
             << QList<QRect>() << QPoint(3000, 2000) << kFrame << QPoint(3000, 2000);
         QTest::newRow("an empty area is none")
             << QList<QRect>{QRect(), kLeft} << QPoint(3000, 2000) << kFrame << QPoint(876, 720);
+        // Astride the seam of two equal screens, as far from either.
+        const QRect kRightTwin(1280, 0, 1280, 1024);
+        QTest::newRow("a tie: the screen listed first")
+            << QList<QRect>{kLeft, kRightTwin} << QPoint(1078, 100) << kFrame << QPoint(876, 100);
+        QTest::newRow("a tie, the other listed first")
+            << QList<QRect>{kRightTwin, kLeft} << QPoint(1078, 100) << kFrame
+            << QPoint(1280, 100);
+        const QRect kBelow(0, 1024, 1280, 1024);
+        QTest::newRow("stacked: astride, the nearer below")
+            << QList<QRect>{kLeft, kBelow} << QPoint(300, 900) << kFrame << QPoint(300, 1024);
+        QTest::newRow("stacked: off the bottom of the lower")
+            << QList<QRect>{kLeft, kBelow} << QPoint(300, 5000) << kFrame << QPoint(300, 1744);
+        QTest::newRow("available area above a panel")
+            << QList<QRect>{QRect(0, 0, 1280, 924)} << QPoint(300, 800) << kFrame
+            << QPoint(300, 620);
+        QTest::newRow("at the lowest integers")
+            << two << QPoint(INT_MIN, INT_MIN) << kFrame << QPoint(0, 0);
+        QTest::newRow("at the lowest integers, the far screen first")
+            << QList<QRect>{kRight, kLeft} << QPoint(INT_MIN, INT_MIN) << kFrame << QPoint(0, 0);
+        QTest::newRow("at the highest integers")
+            << two << QPoint(INT_MAX, INT_MAX) << kFrame << QPoint(2796, 776);
+        QTest::newRow("at mixed limits")
+            << two << QPoint(INT_MIN, INT_MAX) << kFrame << QPoint(0, 720);
+        const QRect kSmall(0, 0, 1024, 768), kLarge(1024, 0, 1920, 1080);
+        QTest::newRow("larger than one screen, whole on the other")
+            << QList<QRect>{kSmall, kLarge} << QPoint(100, 100) << QSize(1400, 900)
+            << QPoint(1024, 100);
+        QTest::newRow("larger than every screen: in at the nearest")
+            << QList<QRect>{kSmall, kLarge} << QPoint(100, 100) << QSize(2000, 1200)
+            << QPoint(0, 0);
     }
     void placeOnScreens() {
         QFETCH(QList<QRect>, areas);
@@ -52,8 +84,12 @@ private slots:
         QFETCH(QPoint, place);
         const QPoint at = platform::placeOnScreens(frame, wanted, areas);
         QCOMPARE(at, place);
-        // Wherever it goes, the whole frame is on a screen where it can be.
-        if (!areas.isEmpty() && frame.width() <= 1280 && frame.height() <= 1024) {
+        // Wherever it goes, the whole frame is on a screen where one can
+        // take it whole.
+        const auto takesWhole = [&](const QRect &a) {
+            return a.width() >= frame.width() && a.height() >= frame.height();
+        };
+        if (std::any_of(areas.begin(), areas.end(), takesWhole)) {
             const QRect r(at, frame);
             QVERIFY(std::any_of(areas.begin(), areas.end(),
                                 [&](const QRect &a) { return a.contains(r); }));
