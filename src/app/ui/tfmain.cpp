@@ -11,6 +11,7 @@
 #include "platform/ui/formevents.h"
 #include "platform/ui/formtimer.h"
 #include "platform/ui/uppercase.h"
+#include "platform/ui/windowplace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -206,6 +207,9 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent) {
     buildMenu();
     wireHandlers();
     platform::guarded(this, [this] { FormCreate(); });
+    // The window's place is the screen centre, whatever start-up read; a
+    // window taller than a small screen keeps its title bar on it.
+    platform::centreWindow(this);
 }
 
 TFMain::~TFMain() {

@@ -11,10 +11,8 @@
 
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextDocument>
 
 namespace {
@@ -27,13 +25,6 @@ const QString kContestFontFile = QStringLiteral("verqzx.dat");
 } // namespace
 
 void TFMain::FormShow() {
-    // The window's place is the screen centre, whatever start-up read.
-    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(s->availableGeometry().center());
-        move(r.topLeft());
-    }
-
     if (FLoad) {
         FLoad->showUntilTimeUp();
         activateWindow(); // the keyboard comes back from the splash

@@ -159,8 +159,9 @@ void TFMacros::loadValues(const keyer::MacroSet &m) {
 
 keyer::MacroSet TFMacros::values() const {
     keyer::MacroSet m;
-    m.left = x();
-    m.top = y();
+    const QPoint place = platform::windowPlace(this);
+    m.left = place.x();
+    m.top = place.y();
     for (int k = 0; k < keyer::kFunctionKeys; ++k)
         m.captions[std::size_t(k)] = captionBox(k)->text();
     for (int k = 0; k < keyer::kMacroKeys; ++k)

@@ -350,8 +350,9 @@ void TFPorts::Edit1Exit() {
 
 keyer::PortsValues TFPorts::values() const {
     keyer::PortsValues v;
-    v.left = pos().x();
-    v.top = pos().y();
+    const QPoint place = platform::windowPlace(this);
+    v.left = place.x();
+    v.top = place.y();
     v.com = CheckBox1->isChecked();
     // A role is stored as the item its text names, for the lines follow the
     // text, not the item last chosen: a text typed that is no item ("-")

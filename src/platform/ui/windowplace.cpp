@@ -1,17 +1,18 @@
 #include "platform/ui/windowplace.h"
 
 #include "platform/screenfit.h"
+#include "platform/ui/windowframe.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMoveEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <optional>
 
 namespace platform {
 
@@ -26,17 +27,27 @@ bool isFrame(const QMargins &m) {
 
 const auto kPlacerName = QStringLiteral("FramePlacer");
 
-// A window manager frames a window soon after it is shown, but nothing
-// tells the window when the frame is there: until it is, the window is
-// looked at this often,
+// A window manager frames a window soon after it is shown: until it has,
+// the window is looked at this often,
 constexpr int kLookMs = 20;
-// for this long after a show. A window not framed by then has no frame to
-// wait for (no window manager, or one that draws none).
-constexpr int kFrameWaitMs = 10000;
-// A frame counts once it has held still this long: while the window manager
-// makes it, the frame read back may have its size but not yet the client
-// area's place inside it.
+// and a frame counts once it has held still this long: while the window
+// manager makes it, the frame read back may have its size but not yet the
+// client area's place inside it.
 constexpr int kSteadyMs = 2 * kLookMs;
+// Where the window system cannot tell whether a window manager has taken
+// the window in, a window that stays unframed this long has no frame to
+// wait for, unless other windows have frames: then a frame is waited for
+// up to kFrameWaitMs, so that a window manager slow to frame a window under
+// load is not taken for one that draws none.
+constexpr int kNoFrameMs = 250;
+constexpr int kFrameWaitMs = 10000;
+// A frame that landed elsewhere is moved this many times at most in one
+// show: a window manager that will not have it there keeps it where it is.
+constexpr int kMaxMoves = 3;
+// Once placed, the window is followed this often, as well as at each move
+// it is told of: some window managers move a frame without telling the
+// client.
+constexpr int kFollowMs = 200;
 
 QList<QRect> screenAreas() {
     QList<QRect> areas;
@@ -45,27 +56,32 @@ QList<QRect> screenAreas() {
     return areas;
 }
 
-// Puts the client area of `window` at `client`. The widget's own idea of
-// its place and frame lags behind its window's until the window system's
-// events reach it: move() places the frame by the widget's frame, and does
-// nothing where the widget takes itself to be there already.
-void moveClientTo(QWidget *window, QPoint client) {
-    window->move(client - (window->geometry().topLeft() - window->frameGeometry().topLeft()));
-    if (QWindow *h = window->windowHandle(); h && h->geometry().topLeft() != client)
-        h->setPosition(client);
-}
-
 class FramePlacer final : public QObject {
 public:
-    FramePlacer(QWidget *window, QPoint place) : QObject(window), window_(window), place_(place) {
+    FramePlacer(QWidget *window, std::optional<QPoint> place)
+        : QObject(window), window_(window), place_(place) {
         setObjectName(kPlacerName);
         look_.setInterval(kLookMs);
-        connect(&look_, &QTimer::timeout, this, &FramePlacer::settle);
+        connect(&look_, &QTimer::timeout, this, &FramePlacer::look);
         soon_.setSingleShot(true);
         soon_.setInterval(0);
-        connect(&soon_, &QTimer::timeout, this, &FramePlacer::settle);
+        connect(&soon_, &QTimer::timeout, this, &FramePlacer::look);
         window->installEventFilter(this);
-        window->move(place); // asked for now, so a window never shown keeps it
+        if (place)
+            window->move(*place); // asked for now, so a window never shown keeps it
+        hiddenAt_ = window->pos();
+        if (window->isVisible())
+            shown();
+    }
+
+    bool settled() const { return state_ != State::Placing; }
+
+    QPoint place() {
+        if (state_ == State::Shown)
+            follow();
+        else if (state_ == State::Hidden)
+            movedWhileHidden();
+        return place_ ? *place_ : window_->pos();
     }
 
 protected:
@@ -74,7 +90,7 @@ protected:
             if (e->type() == QEvent::Show)
                 shown();
             else if (e->type() == QEvent::Hide)
-                look_.stop();
+                hidden();
         } else if (watched == handle_) {
             const QEvent::Type t = e->type();
             if (t == QEvent::Move || t == QEvent::Expose || t == QEvent::Resize)
@@ -84,76 +100,169 @@ protected:
     }
 
 private:
-    // Shown, and not yet seen framed: put on the screen by the frame known
-    // so far, before the window system maps it.
+    enum class State { Hidden, Placing, Shown };
+
+    // Where the frame of `size` belongs.
+    QPoint target(QSize frame) const {
+        if (place_)
+            return placeOnScreens(frame, *place_, screenAreas());
+        const QScreen *s = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+        if (!s)
+            return window_->pos();
+        const QRect area = s->availableGeometry();
+        const QPoint centred(area.left() + (area.width() - frame.width()) / 2,
+                             area.top() + (area.height() - frame.height()) / 2);
+        return placeOnScreen(frame, centred, area);
+    }
+
+    // The frame's place is asked for as such: the window manager puts the
+    // frame's corner there, whatever frame it draws.
+    void moveFrameTo(QPoint at) {
+        if (QWindow *h = window_->windowHandle())
+            h->setFramePosition(at);
+        else
+            window_->move(at);
+    }
+
+    // Shown: put on the screen by the frame known so far, before the
+    // window system maps it, and looked at until framed.
     void shown() {
-        QWindow *h = window_->windowHandle();
-        if (h && h != handle_) {
+        if (QWindow *h = window_->windowHandle(); h && h != handle_) {
             if (handle_)
                 handle_->removeEventFilter(this);
             handle_ = h;
             h->installEventFilter(this);
         }
-        const QMargins m = knownFrameMargins(window_);
-        const QPoint at = placeOnScreens(window_->size().grownBy(m), place_, screenAreas());
-        moveClientTo(window_, at + QPoint(m.left(), m.top()));
+        movedWhileHidden();
+        const QMargins m = margins_ ? *margins_ : knownFrameMargins(window_);
+        moveFrameTo(target(window_->size().grownBy(m)));
+        state_ = State::Placing;
+        moves_ = 0;
+        seenFrame_.reset();
         since_.start();
-        look_.start();
+        look_.start(kLookMs);
+    }
+
+    void hidden() {
+        // The window manager may not have told of the operator's last
+        // move yet: where the frame is, as long as it is still the frame.
+        if (state_ == State::Shown && handle_) {
+            const auto r = readFrame(handle_);
+            if (place_ && r && lastFrame_ && r->frame.size() == lastFrame_->size())
+                place_ = r->frame.topLeft();
+        }
+        state_ = State::Hidden;
+        hiddenAt_ = window_->pos();
+        look_.stop();
+        soon_.stop();
+    }
+
+    // A hidden window moved by the program comes back where it was moved.
+    void movedWhileHidden() {
+        if (place_ && window_->pos() != hiddenAt_)
+            place_ = window_->pos();
+        hiddenAt_ = window_->pos();
+    }
+
+    void look() {
+        if (state_ == State::Placing)
+            settle();
+        else if (state_ == State::Shown)
+            follow();
     }
 
     void settle() {
-        const QWindow *h = window_->windowHandle();
-        if (!h || !window_->isVisible())
+        const auto r = readFrame(handle_);
+        if (!r || !window_->isVisible())
             return;
-        if (since_.hasExpired(kFrameWaitMs)) {
-            finish();
-            return;
-        }
-        const QMargins m = h->frameMargins();
-        const QRect frame = h->frameGeometry();
-        if (!isFrame(m) || m != seenMargins_ || frame != seenFrame_) {
-            seenMargins_ = m;
-            seenFrame_ = frame;
+        if (!seenFrame_ || r->frame != seenFrame_->frame || r->margins != seenFrame_->margins) {
+            seenFrame_ = r;
             seen_.start();
             return;
         }
         if (!seen_.hasExpired(kSteadyMs))
             return;
-        const QPoint at = placeOnScreens(frame.size(), place_, screenAreas());
-        if (frame.topLeft() != at)
-            moveClientTo(window_, at + QPoint(m.left(), m.top()));
-        finish();
+        if (!taken(*r) && !since_.hasExpired(kFrameWaitMs))
+            return;
+        margins_ = r->margins;
+        const QPoint at = target(r->frame.size());
+        if (r->frame.topLeft() != at && moves_ < kMaxMoves) {
+            ++moves_;
+            moveFrameTo(at);
+            seenFrame_.reset();
+            return;
+        }
+        state_ = State::Shown;
+        lastFrame_ = r->frame;
+        if (place_) {
+            place_ = r->frame.topLeft();
+            look_.start(kFollowMs);
+        } else {
+            look_.stop(); // a centred window's place is not kept
+        }
     }
 
-    void finish() {
-        look_.stop();
-        soon_.stop();
-        window_->removeEventFilter(this);
-        if (handle_) {
-            handle_->removeEventFilter(this);
-            // The widget takes its window's frame only at a move of that
-            // window: one that came without a move would leave the widget's
-            // own place (the one stored) off by the frame.
-            if (window_->frameGeometry() != handle_->frameGeometry()) {
-                QMoveEvent e(handle_->position(), handle_->position());
-                QCoreApplication::sendEvent(handle_, &e);
-            }
+    // Whether the window manager has taken the window in, as far as can
+    // be told.
+    bool taken(const FrameReading &r) const {
+        if (r.told)
+            return r.managed;
+        if (isFrame(r.margins))
+            return true;
+        const bool frameExpected = (margins_ && isFrame(*margins_)) ||
+                                   isFrame(knownFrameMargins(window_));
+        return r.margins.isNull() && !frameExpected && since_.hasExpired(kNoFrameMs);
+    }
+
+    // The operator's moves: where the frame is now is where it comes back.
+    void follow() {
+        const auto r = readFrame(handle_);
+        if (!r || (r->told && !r->managed))
+            return;
+        if (!r->told && margins_ && margins_->isNull() && isFrame(r->margins) && lastFrame_ &&
+            r->frame.marginsRemoved(r->margins).topLeft() == lastFrame_->topLeft()) {
+            // Taken for a window without a frame, it was framed late where
+            // it stood: its frame goes where the window belongs.
+            state_ = State::Placing;
+            moves_ = 0;
+            seenFrame_.reset();
+            since_.start();
+            look_.start(kLookMs);
+            return;
         }
-        setObjectName(QString());
-        deleteLater();
+        lastFrame_ = r->frame;
+        if (isFrame(r->margins) || r->margins.isNull())
+            margins_ = r->margins;
+        if (place_)
+            place_ = r->frame.topLeft();
     }
 
     QWidget *window_;
     QPointer<QWindow> handle_;
-    QPoint place_;
+    std::optional<QPoint> place_; // none: centred
+    std::optional<QMargins> margins_; // the frame this window was last seen with
+    State state_ = State::Hidden;
+    int moves_ = 0;
     QTimer look_;
     QTimer soon_;
     QElapsedTimer since_;
-    // The frame last read back, and since when it has held still.
-    QMargins seenMargins_;
-    QRect seenFrame_;
+    // The frame last read back while placing, and since when it has held
+    // still; the frame last seen once placed.
+    std::optional<FrameReading> seenFrame_;
     QElapsedTimer seen_;
+    std::optional<QRect> lastFrame_;
+    QPoint hiddenAt_; // the widget's own place when last hidden
 };
+
+FramePlacer *placerOf(const QWidget *window) {
+    return window->findChild<FramePlacer *>(kPlacerName, Qt::FindDirectChildrenOnly);
+}
+
+void newPlacer(QWidget *window, std::optional<QPoint> place) {
+    // A later place replaces the one given before.
+    delete placerOf(window);
+    new FramePlacer(window, place);
+}
 
 } // namespace
 
@@ -167,17 +276,21 @@ QMargins knownFrameMargins(const QWidget *window) {
 }
 
 bool placeSettled(const QWidget *window) {
-    return !window->findChild<FramePlacer *>(kPlacerName, Qt::FindDirectChildrenOnly);
+    const FramePlacer *p = placerOf(window);
+    return !p || p->settled();
 }
 
 QPoint windowPlace(const QWidget *window) {
-    return window->pos();
+    FramePlacer *p = placerOf(window);
+    return p ? p->place() : window->pos();
 }
 
 void placeWindow(QWidget *window, QPoint frameTopLeft) {
-    // A later place replaces the one an earlier call still waits to settle.
-    delete window->findChild<FramePlacer *>(kPlacerName, Qt::FindDirectChildrenOnly);
-    new FramePlacer(window, frameTopLeft);
+    newPlacer(window, frameTopLeft);
+}
+
+void centreWindow(QWidget *window) {
+    newPlacer(window, std::nullopt);
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include "app/ui/tfmain.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/windowplace.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,6 +23,7 @@ inline void showMainWindow(TFMain *w) {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit3));
+    QTRY_VERIFY(platform::placeSettled(w)); // centred where it stays
     QTest::qWait(0);
     platform::MessageBoxes::clearShown();
 }

@@ -60,6 +60,7 @@ private slots:
             platform::SettingsRegistry s(ini());
             TFMacros d(nullptr, &s);
             d.show();
+            QTRY_VERIFY(platform::placeSettled(&d)); // on the screen: the operator's now
             // The first three texts take capitals as typed, the others keep
             // what is typed.
             for (int n : {4, 16}) {
@@ -102,12 +103,12 @@ private slots:
         QCOMPARE(d.captionBox(3), d.edit(7));
     }
 
-    // Three runs in which the editor is opened, under a window manager that
-    // puts the client area where the frame was asked to be, frames the
-    // window only after its first expose and puts a frame off the screen
-    // back on it by a rule of its own: the frame comes back where it was
-    // left where it fits on the screen, and else at the nearest place where
-    // it does.
+    // Three runs in which the editor is opened twice, under a window manager
+    // that puts the client area where the frame was asked to be, frames the
+    // window only after an expose at every map, without telling it, and puts
+    // a frame off the screen back on it by a rule of its own: the frame
+    // comes back where it was left where it fits on the screen, and else at
+    // the nearest place where it does.
     void placeComesBackWholeOnScreen_data() { windowPlaces(); }
     void placeComesBackWholeOnScreen() {
         QFETCH(QPoint, stored);
@@ -122,17 +123,19 @@ private slots:
             QPoint opened;
             {
                 TFMacros d(nullptr, &s);
-                new StandInWindowManager(&d, StandInWindowManager::ClientPlaced |
-                                                 StandInWindowManager::PutsBackOnScreen |
-                                                 StandInWindowManager::FrameAfterExpose);
-                d.show();
-                QVERIFY(QTest::qWaitForWindowExposed(&d));
-                QTRY_VERIFY(platform::placeSettled(&d));
+                new StandInWindowManager(
+                    &d, StandInWindowManager::ClientPlaced | StandInWindowManager::PutsBackOnScreen |
+                            StandInWindowManager::FrameAfterExpose |
+                            StandInWindowManager::FrameUntold | StandInWindowManager::EveryMap);
                 const QSize framed = d.size().grownBy(StandInWindowManager::kFrame);
                 opened = onScreen(frame, framed);
-                QTRY_COMPARE(d.frameGeometry(), QRect(opened, framed));
-                QCOMPARE(d.windowHandle()->frameGeometry(), d.frameGeometry());
-                d.hide();
+                for (int show = 1; show <= 2; ++show) {
+                    d.show();
+                    QVERIFY(QTest::qWaitForWindowExposed(&d));
+                    QTRY_VERIFY(platform::placeSettled(&d));
+                    QCOMPARE(d.windowHandle()->frameGeometry(), QRect(opened, framed));
+                    d.hide();
+                }
             }
             QCOMPARE(s.readInteger(Key::Macros, "Left", -1), opened.x());
             QCOMPARE(s.readInteger(Key::Macros, "Top", -1), opened.y());

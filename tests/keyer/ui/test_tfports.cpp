@@ -280,8 +280,9 @@ private slots:
     }
 
     // Three runs in which the dialog is opened, under a window manager that
-    // puts the client area where the frame was asked to be and a frame off
-    // the screen back on it by a rule of its own: the place stored is the
+    // puts the client area where the frame was asked to be, maps it lower
+    // than asked and puts a frame off the screen back on it by a rule of its
+    // own: the place stored is the
     // place given back, frame for frame, where the frame fits on the
     // screen, and else the nearest place where it does.
     void placeComesBackWholeOnScreen_data() { windowPlaces(); }
@@ -296,14 +297,14 @@ private slots:
             QSize size;
             {
                 TFPorts d(b.env());
-                new StandInWindowManager(&d, StandInWindowManager::ClientPlaced |
-                                                 StandInWindowManager::PutsBackOnScreen);
+                new StandInWindowManager(
+                    &d, StandInWindowManager::ClientPlaced | StandInWindowManager::PutsBackOnScreen |
+                            StandInWindowManager::MapsLower);
                 d.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&d));
                 QTRY_VERIFY(platform::placeSettled(&d));
-                size = d.windowHandle()->frameGeometry().size();
-                QTRY_COMPARE(d.frameGeometry(), QRect(onScreen(frame, size), size));
-                QCOMPARE(d.windowHandle()->frameGeometry(), d.frameGeometry());
+                size = d.size().grownBy(StandInWindowManager::kFrame);
+                QCOMPARE(d.windowHandle()->frameGeometry(), QRect(onScreen(frame, size), size));
                 d.Button1Click();
             }
             QCOMPARE(QPoint(b.value("Left"), b.value("Top")), onScreen(frame, size));
