@@ -46,8 +46,8 @@ constexpr int kFrameWaitMs = 10000;
 constexpr int kMaxMoves = 3;
 // Once placed, the window is followed this often, as well as at each move
 // it is told of: some window managers move a frame without telling the
-// client.
-constexpr int kFollowMs = 200;
+// client, and the place must be known before the window is closed.
+constexpr int kFollowMs = 100;
 
 QList<QRect> screenAreas() {
     QList<QRect> areas;
@@ -134,6 +134,7 @@ private:
             h->installEventFilter(this);
         }
         movedWhileHidden();
+        shownOnce_ = true;
         const QMargins m = margins_ ? *margins_ : knownFrameMargins(window_);
         moveFrameTo(target(window_->size().grownBy(m)));
         state_ = State::Placing;
@@ -143,23 +144,22 @@ private:
         look_.start(kLookMs);
     }
 
+    // Where the frame was when last seen stands: once the window is hidden,
+    // window managers put the client where their own rules say, and take
+    // the frame away.
     void hidden() {
-        // The window manager may not have told of the operator's last
-        // move yet: where the frame is, as long as it is still the frame.
-        if (state_ == State::Shown && handle_) {
-            const auto r = readFrame(handle_);
-            if (place_ && r && lastFrame_ && r->frame.size() == lastFrame_->size())
-                place_ = r->frame.topLeft();
-        }
         state_ = State::Hidden;
         hiddenAt_ = window_->pos();
         look_.stop();
         soon_.stop();
     }
 
-    // A hidden window moved by the program comes back where it was moved.
+    // A window not shown yet that the program moved opens where it was
+    // moved. Once shown, what moves a hidden window is the window manager
+    // putting the client back where its rules say: that place stands for
+    // nothing.
     void movedWhileHidden() {
-        if (place_ && window_->pos() != hiddenAt_)
+        if (place_ && !shownOnce_ && window_->pos() != hiddenAt_)
             place_ = window_->pos();
         hiddenAt_ = window_->pos();
     }
@@ -175,6 +175,16 @@ private:
         const auto r = readFrame(handle_);
         if (!r || !window_->isVisible())
             return;
+        const QPoint at = target(r->frame.size());
+        // A frame read from the window system once the window manager has
+        // taken the window in is whole: one that landed elsewhere is moved
+        // at once, so that it is seen there as briefly as can be.
+        if (r->told && r->managed && r->frame.topLeft() != at && moves_ < kMaxMoves) {
+            ++moves_;
+            moveFrameTo(at);
+            seenFrame_.reset();
+            return;
+        }
         if (!seenFrame_ || r->frame != seenFrame_->frame || r->margins != seenFrame_->margins) {
             seenFrame_ = r;
             seen_.start();
@@ -185,7 +195,6 @@ private:
         if (!taken(*r) && !since_.hasExpired(kFrameWaitMs))
             return;
         margins_ = r->margins;
-        const QPoint at = target(r->frame.size());
         if (r->frame.topLeft() != at && moves_ < kMaxMoves) {
             ++moves_;
             moveFrameTo(at);
@@ -252,6 +261,7 @@ private:
     QElapsedTimer seen_;
     std::optional<QRect> lastFrame_;
     QPoint hiddenAt_; // the widget's own place when last hidden
+    bool shownOnce_ = false;
 };
 
 FramePlacer *placerOf(const QWidget *window) {
