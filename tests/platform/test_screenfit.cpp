@@ -51,8 +51,7 @@ private slots:
         QTest::newRow("a tie: the screen listed first")
             << QList<QRect>{kLeft, kRightTwin} << QPoint(1078, 100) << kFrame << QPoint(876, 100);
         QTest::newRow("a tie, the other listed first")
-            << QList<QRect>{kRightTwin, kLeft} << QPoint(1078, 100) << kFrame
-            << QPoint(1280, 100);
+            << QList<QRect>{kRightTwin, kLeft} << QPoint(1078, 100) << kFrame << QPoint(1280, 100);
         const QRect kBelow(0, 1024, 1280, 1024);
         QTest::newRow("stacked: astride, the nearer below")
             << QList<QRect>{kLeft, kBelow} << QPoint(300, 900) << kFrame << QPoint(300, 1024);

@@ -218,8 +218,8 @@ private:
             return r.managed;
         if (isFrame(r.margins))
             return true;
-        const bool frameExpected = (margins_ && isFrame(*margins_)) ||
-                                   isFrame(knownFrameMargins(window_));
+        const bool frameExpected =
+            (margins_ && isFrame(*margins_)) || isFrame(knownFrameMargins(window_));
         return r.margins.isNull() && !frameExpected && since_.hasExpired(kNoFrameMs);
     }
 
@@ -248,7 +248,7 @@ private:
 
     QWidget *window_;
     QPointer<QWindow> handle_;
-    std::optional<QPoint> place_; // none: centred
+    std::optional<QPoint> place_;     // none: centred
     std::optional<QMargins> margins_; // the frame this window was last seen with
     State state_ = State::Hidden;
     int moves_ = 0;

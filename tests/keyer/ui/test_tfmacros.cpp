@@ -123,10 +123,11 @@ private slots:
             QPoint opened;
             {
                 TFMacros d(nullptr, &s);
-                new StandInWindowManager(
-                    &d, StandInWindowManager::ClientPlaced | StandInWindowManager::PutsBackOnScreen |
-                            StandInWindowManager::FrameAfterExpose |
-                            StandInWindowManager::FrameUntold | StandInWindowManager::EveryMap);
+                new StandInWindowManager(&d, StandInWindowManager::ClientPlaced |
+                                                 StandInWindowManager::PutsBackOnScreen |
+                                                 StandInWindowManager::FrameAfterExpose |
+                                                 StandInWindowManager::FrameUntold |
+                                                 StandInWindowManager::EveryMap);
                 const QSize framed = d.size().grownBy(StandInWindowManager::kFrame);
                 opened = onScreen(frame, framed);
                 for (int show = 1; show <= 2; ++show) {

@@ -297,9 +297,9 @@ private slots:
             QSize size;
             {
                 TFPorts d(b.env());
-                new StandInWindowManager(
-                    &d, StandInWindowManager::ClientPlaced | StandInWindowManager::PutsBackOnScreen |
-                            StandInWindowManager::MapsLower);
+                new StandInWindowManager(&d, StandInWindowManager::ClientPlaced |
+                                                 StandInWindowManager::PutsBackOnScreen |
+                                                 StandInWindowManager::MapsLower);
                 d.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&d));
                 QTRY_VERIFY(platform::placeSettled(&d));

@@ -33,7 +33,8 @@ public:
             qFatal("cannot write the offscreen screens' configuration");
         QStringList screens;
         for (const QRect &r : kScreens)
-            screens << QStringLiteral(R"({"name": "s%1", "x": %1, "y": %2, "width": %3, "height": %4})")
+            screens << QStringLiteral(
+                           R"({"name": "s%1", "x": %1, "y": %2, "width": %3, "height": %4})")
                            .arg(r.x())
                            .arg(r.y())
                            .arg(r.width())
@@ -53,10 +54,10 @@ private slots:
             const char *name;
             int traits;
         };
-        const Row wms[] = {{"framed", 0},
-                           {"client placed", WM::ClientPlaced},
-                           {"framed untold after the first expose",
-                            WM::FrameAfterExpose | WM::FrameUntold}};
+        const Row wms[] = {
+            {"framed", 0},
+            {"client placed", WM::ClientPlaced},
+            {"framed untold after the first expose", WM::FrameAfterExpose | WM::FrameUntold}};
         for (const Row &wm : wms) {
             QTest::addRow("1280x1024, %s", wm.name) << 0 << wm.traits << QPoint(279, 210);
             QTest::addRow("1024x600, %s", wm.name) << 1 << wm.traits << QPoint(1280 + 151, 0);
