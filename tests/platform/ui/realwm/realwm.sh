@@ -128,6 +128,9 @@ none) ;;
 esac
 
 echo "realwm: $wm on display $DISPLAY, work area: $(root_cardinals _NET_WORKAREA | cut -d, -f1-4)"
+# In the background, so that a signal to this script ends the test too.
+timeout -k 5 "$kTestSeconds" "$@" &
+pids+=($!)
 status=0
-timeout -k 5 "$kTestSeconds" "$@" || status=$?
+wait "${pids[-1]}" || status=$?
 [ "$status" -eq 0 ] || fail "the test ended with status $status under $wm"
