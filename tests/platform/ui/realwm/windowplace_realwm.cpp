@@ -145,16 +145,9 @@ private slots:
         QFETCH(bool, mainWindow);
         QWidget main;
         if (mainWindow) {
-            main.resize(600, 400);
-            main.move(40, 40);
-            main.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&main));
-            // Framed, and Qt has taken its frame in.
-            const xcb_window_t m = xcb_window_t(main.winId());
-            QTRY_VERIFY_WITH_TIMEOUT(framed(m, main.size()) &&
-                                         main.windowHandle()->frameMargins() ==
-                                             x_.frameExtents(m).value_or(QMargins()),
-                                     kWaitMs);
+            showMainWindow(main);
+            if (QTest::currentTestFailed())
+                return;
         }
         std::unique_ptr<QDialog> d = dialog();
         platform::placeWindow(d.get(), stored);
@@ -172,8 +165,11 @@ private slots:
 
     void operatorsMove_data() {
         QTest::addColumn<QPoint>("by");
-        QTest::newRow("right and down") << QPoint(150, 110);
-        QTest::newRow("left and up") << QPoint(-220, -130);
+        QTest::addColumn<bool>("ofMainWindow");
+        QTest::newRow("right and down") << QPoint(150, 110) << false;
+        QTest::newRow("left and up") << QPoint(-220, -130) << false;
+        QTest::newRow("a modal dialog of the main window, right and down")
+            << QPoint(150, 110) << true;
     }
     // The operator moves the window through the window manager (by the title
     // bar; with Alt anywhere on it where there is none; by a program of
@@ -182,8 +178,17 @@ private slots:
     // there too.
     void operatorsMove() {
         QFETCH(QPoint, by);
+        QFETCH(bool, ofMainWindow);
         const QPoint start(300, 200);
-        std::unique_ptr<QDialog> d = dialog();
+        // The program's dialogs are modal and kept above the main window:
+        // window managers frame and map such windows by rules of their own.
+        QWidget main;
+        if (ofMainWindow) {
+            showMainWindow(main);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        std::unique_ptr<QDialog> d = dialog(ofMainWindow ? &main : nullptr);
         platform::placeWindow(d.get(), start);
         showAt(*d, Anchor::Stored, start, "first show");
         if (QTest::currentTestFailed())
@@ -212,7 +217,7 @@ private slots:
         }
         hide(*d);
         QCOMPARE(platform::windowPlace(d.get()), moved);
-        std::unique_ptr<QDialog> next = dialog();
+        std::unique_ptr<QDialog> next = dialog(ofMainWindow ? &main : nullptr);
         platform::placeWindow(next.get(), platform::windowPlace(d.get()));
         showAt(*next, Anchor::Stored, moved, "a new window given the stored place");
     }
@@ -244,12 +249,28 @@ private slots:
     }
 
 private:
-    // A fresh window as the ports dialog is: a fixed client size, a label.
-    static std::unique_ptr<QDialog> dialog() {
-        auto d = std::make_unique<QDialog>();
+    // A fresh window as the ports dialog is: a fixed client size, a label;
+    // with a main window, modal and kept above it.
+    static std::unique_ptr<QDialog> dialog(QWidget *mainWindow = nullptr) {
+        auto d = std::make_unique<QDialog>(mainWindow);
         new QLabel(QStringLiteral("COM"), d.get());
         d->setFixedSize(kClient);
+        d->setModal(mainWindow != nullptr);
         return d;
+    }
+
+    // Shows a main window for dialogs to open over, and waits until it is
+    // framed and Qt has taken its frame in.
+    void showMainWindow(QWidget &main) {
+        main.resize(600, 400);
+        main.move(40, 40);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const xcb_window_t m = xcb_window_t(main.winId());
+        QTRY_VERIFY_WITH_TIMEOUT(framed(m, main.size()) &&
+                                     main.windowHandle()->frameMargins() ==
+                                         x_.frameExtents(m).value_or(QMargins()),
+                                 kWaitMs);
     }
 
     static xcb_window_t id(const QDialog &d) { return xcb_window_t(d.windowHandle()->winId()); }
