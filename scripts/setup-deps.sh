@@ -11,11 +11,12 @@ pkgs=(cmake ninja-build g++ make pkg-config
       qt6-translations-l10n  # Qt's own texts (dialogs, context menus) in Ukrainian
       dbus-daemon  # the keyer tests run a private message bus
       pulseaudio pulseaudio-utils # a private sound server with a null sink for the sidetone test
+      libxcb1-dev  # a window's frame read from the X server itself
       # The window-place tests under real window managers:
       xvfb  # an X server of their own for each run
       x11-utils  # xprop: the harness waits until the window manager is up
       openbox icewm fluxbox  # the window managers they run under
-      libxcb1-dev libxcb-xtest0-dev)  # the test's own look at the X server, and the operator's mouse
+      libxcb-xtest0-dev)  # the operator's mouse, moved through the X server
 missing=()
 for p in "${pkgs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
