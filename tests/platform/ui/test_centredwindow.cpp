@@ -4,12 +4,11 @@
 
 #include "platform/ui/windowplace.h"
 
+#include "platform/ui/screen.h"
 #include "platform/ui/windowmanager.h"
 
-#include <QFile>
 #include <QMainWindow>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -25,24 +24,7 @@ const QSize kMainClient(718, 599);
 class TestCentredWindow : public QObject {
     Q_OBJECT
 public:
-    static void initMain() {
-        static QTemporaryDir dir; // read by the platform when the application is made
-        const QString path = dir.filePath(QStringLiteral("screens.json"));
-        QFile f(path);
-        if (!dir.isValid() || !f.open(QIODevice::WriteOnly))
-            qFatal("cannot write the offscreen screens' configuration");
-        QStringList screens;
-        for (const QRect &r : kScreens)
-            screens << QStringLiteral(
-                           R"({"name": "s%1", "x": %1, "y": %2, "width": %3, "height": %4})")
-                           .arg(r.x())
-                           .arg(r.y())
-                           .arg(r.width())
-                           .arg(r.height());
-        f.write(QStringLiteral(R"({"screens": [%1]})").arg(screens.join(u',')).toUtf8());
-        f.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
-    }
+    static void initMain() { useTestScreens({std::begin(kScreens), std::end(kScreens)}); }
 
 private slots:
     void centredWithTitleBarOnScreen_data() {
