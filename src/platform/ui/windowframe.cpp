@@ -1,7 +1,9 @@
 #include "platform/ui/windowframe.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QThread>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -109,18 +111,68 @@ std::optional<FrameReading> readX11Frame(xcb_connection_t *c, xcb_window_t w, qr
     return r;
 }
 
+xcb_connection_t *x11Connection() {
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The frame extents told on `w`, scaled as the program's places are.
+std::optional<QMargins> toldExtents(xcb_connection_t *c, xcb_window_t w, qreal scale) {
+    Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+        nullptr));
+    if (!p || p->format != 32 || xcb_get_property_value_length(p.get()) != 16)
+        return std::nullopt;
+    const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(p.get()));
+    const auto side = [scale](uint32_t n) { return qRound(n / scale); };
+    return QMargins(side(v[0]), side(v[2]), side(v[1]), side(v[3]));
+}
+
 } // namespace
+
+std::optional<QMargins> askFrameMargins(const QWindow *window, int waitMs) {
+    xcb_connection_t *c = window && window->handle() ? x11Connection() : nullptr;
+    if (!c)
+        return std::nullopt;
+    const auto w = xcb_window_t(window->winId());
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    if (!tree)
+        return std::nullopt;
+    const xcb_window_t root = tree->root;
+    Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        c, xcb_get_selection_owner(c, atom(c, "WM_S" + QByteArray::number(screenOf(c, root)))),
+        nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE)
+        return QMargins();
+    xcb_client_message_event_t ask{};
+    ask.response_type = XCB_CLIENT_MESSAGE;
+    ask.format = 32;
+    ask.window = w;
+    ask.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&ask));
+    xcb_flush(c);
+    // Window managers answer within a few milliseconds; one that does not
+    // answer costs the wait once, at a window's first show.
+    QElapsedTimer since;
+    since.start();
+    for (;;) {
+        if (auto m = toldExtents(c, w, window->devicePixelRatio()))
+            return m;
+        if (since.hasExpired(waitMs))
+            return std::nullopt;
+        QThread::msleep(2);
+    }
+}
 
 std::optional<FrameReading> readFrame(const QWindow *window) {
     if (!window || !window->handle())
         return std::nullopt;
-    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        if (xcb_connection_t *c = x11->connection()) {
-            // The program's own display connection: the server answers
-            // after what the program asked of the window so far.
-            return readX11Frame(c, xcb_window_t(window->winId()), window->devicePixelRatio());
-        }
-    }
+    // The program's own display connection: the server answers after what
+    // the program asked of the window so far.
+    if (xcb_connection_t *c = x11Connection())
+        return readX11Frame(c, xcb_window_t(window->winId()), window->devicePixelRatio());
     FrameReading r;
     r.frame = window->frameGeometry();
     r.margins = window->frameMargins();

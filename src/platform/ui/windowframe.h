@@ -30,4 +30,11 @@ struct FrameReading {
 // is where it was last, as far as the window system still knows.
 std::optional<FrameReading> readFrame(const QWindow *window);
 
+// The frame a window manager will put round the top-level `window`, not
+// mapped yet, as it estimates it when asked (the desktop standard's
+// _NET_REQUEST_FRAME_EXTENTS), waiting for the answer at most `waitMs`;
+// none where it cannot be asked or does not answer. Without a window
+// manager there is no frame.
+std::optional<QMargins> askFrameMargins(const QWindow *window, int waitMs);
+
 } // namespace platform

@@ -41,6 +41,9 @@ constexpr int kSteadyMs = 2 * kLookMs;
 // load is not taken for one that draws none.
 constexpr int kNoFrameMs = 250;
 constexpr int kFrameWaitMs = 10000;
+// A window with no frame known yet (the program's first) asks the window
+// manager for its frame before it is mapped, and waits this long at most.
+constexpr int kAskMs = 100;
 // A frame that landed elsewhere is moved this many times at most in one
 // show: a window manager that will not have it there keeps it where it is.
 constexpr int kMaxMoves = 3;
@@ -135,8 +138,14 @@ private:
         }
         movedWhileHidden();
         shownOnce_ = true;
-        const QMargins m = margins_ ? *margins_ : knownFrameMargins(window_);
-        moveFrameTo(target(window_->size().grownBy(m)));
+        QMargins m = margins_ ? *margins_ : knownFrameMargins(window_);
+        if (!margins_ && m.isNull())
+            m = askFrameMargins(handle_, kAskMs).value_or(m);
+        const QPoint at = target(window_->size().grownBy(m));
+        // The widget's own account of its place goes with it: the show
+        // that follows asks the window system for that account.
+        window_->setGeometry(QRect(at + QPoint(m.left(), m.top()), window_->size()));
+        moveFrameTo(at);
         state_ = State::Placing;
         moves_ = 0;
         seenFrame_.reset();
