@@ -222,6 +222,43 @@ private slots:
         showAt(*next, Anchor::Stored, moved, "a new window given the stored place");
     }
 
+    void centredMainWindow_data() {
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("fits: centred") << QSize(720, 582);
+        QTest::newRow("taller than the screen: its top at the screen's") << QSize(720, 1100);
+        QTest::newRow("wider and taller: its corner at the screen's") << QSize(1400, 1100);
+    }
+    // The main window opens centred on the work area, as the window
+    // manager frames it; one taller than the screen with its title bar at
+    // the work area's top, where it can be taken.
+    void centredMainWindow() {
+        QFETCH(QSize, client);
+        QWidget main;
+        main.resize(client);
+        main.move(200, 120); // what start-up read
+        platform::centreWindow(&main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const xcb_window_t w = xcb_window_t(main.winId());
+        const QRect area = x_.workArea();
+        QRect want;
+        // Some window managers shrink a window larger than the screen: the
+        // frame's place is judged by the size it was given.
+        auto there = [&] {
+            const QRect frame = x_.frame(w);
+            want = QRect(QPoint(area.left() + std::max(0, (area.width() - frame.width()) / 2),
+                                area.top() + std::max(0, (area.height() - frame.height()) / 2)),
+                         frame.size());
+            const bool taken =
+                x_.isShown(w) && (!wm_.manages || (x_.frameExtents(w) && x_.inFrameWindow(w)));
+            return taken && frame == want;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(there(), "expected at " + rect(want) + ": " + x_.describe(w),
+                                  kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(platform::placeSettled(&main), kWaitMs);
+        QVERIFY2(there(), "expected at " + rect(want) + ": " + x_.describe(w));
+    }
+
     void dockPanel_data() {
         QTest::addColumn<QPoint>("stored");
         QTest::addColumn<Anchor>("anchor");
