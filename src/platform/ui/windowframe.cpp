@@ -42,6 +42,27 @@ int screenOf(xcb_connection_t *c, xcb_window_t root) {
     return 0;
 }
 
+// The selection a window manager owns on the screen of `root`: one that
+// follows the conventions between clients owns its screen's WM_Sn.
+xcb_atom_t windowManagerSelection(xcb_connection_t *c, xcb_window_t root) {
+    return atom(c, "WM_S" + QByteArray::number(screenOf(c, root)));
+}
+
+// A frame's extents as a window manager that follows the desktop standards
+// tells them on the client (_NET_FRAME_EXTENTS: left, right, top, bottom),
+// in the server's pixels.
+std::optional<QMargins> extentsOf(const xcb_get_property_reply_t *p) {
+    if (!p || p->format != 32 || xcb_get_property_value_length(p) != 16)
+        return std::nullopt;
+    const auto *v = static_cast<const uint32_t *>(
+        xcb_get_property_value(const_cast<xcb_get_property_reply_t *>(p)));
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+xcb_get_property_cookie_t askExtents(xcb_connection_t *c, xcb_window_t w) {
+    return xcb_get_property(c, 0, w, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
+}
+
 std::optional<FrameReading> readX11Frame(xcb_connection_t *c, xcb_window_t w, qreal scale) {
     // Asked together, answered in one wait.
     const auto attrCookie = xcb_get_window_attributes(c, w);
@@ -56,14 +77,9 @@ std::optional<FrameReading> readX11Frame(xcb_connection_t *c, xcb_window_t w, qr
     const xcb_window_t root = tree->root;
     const bool reparented = tree->parent != root;
 
-    // A window manager that follows the conventions between clients owns
-    // the screen's WM_Sn selection, and one that follows the desktop
-    // standards tells its frame's extents on the client.
-    const xcb_atom_t wmSelection = atom(c, "WM_S" + QByteArray::number(screenOf(c, root)));
-    const xcb_atom_t extentsAtom = atom(c, "_NET_FRAME_EXTENTS");
     const auto atCookie = xcb_translate_coordinates(c, w, root, 0, 0);
-    const auto ownerCookie = xcb_get_selection_owner(c, wmSelection);
-    const auto extentsCookie = xcb_get_property(c, 0, w, extentsAtom, XCB_ATOM_CARDINAL, 0, 4);
+    const auto ownerCookie = xcb_get_selection_owner(c, windowManagerSelection(c, root));
+    const auto extentsCookie = askExtents(c, w);
     Reply<xcb_translate_coordinates_reply_t> at(
         xcb_translate_coordinates_reply(c, atCookie, nullptr));
     Reply<xcb_get_selection_owner_reply_t> owner(
@@ -75,10 +91,8 @@ std::optional<FrameReading> readX11Frame(xcb_connection_t *c, xcb_window_t w, qr
 
     const QRect client(at->dst_x, at->dst_y, geo->width, geo->height);
     QRect frame = client;
-    if (reparented && extents && extents->format == 32 &&
-        xcb_get_property_value_length(extents.get()) == 16) {
-        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(extents.get()));
-        frame = client.marginsAdded(QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])));
+    if (const auto e = extentsOf(extents.get()); reparented && e) {
+        frame = client.marginsAdded(*e);
     } else if (reparented) {
         // A window manager that tells no extents: its frame is the window
         // it put the client into, just below the root.
@@ -116,18 +130,6 @@ xcb_connection_t *x11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// The frame extents told on `w`, scaled as the program's places are.
-std::optional<QMargins> toldExtents(xcb_connection_t *c, xcb_window_t w, qreal scale) {
-    Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, w, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
-        nullptr));
-    if (!p || p->format != 32 || xcb_get_property_value_length(p.get()) != 16)
-        return std::nullopt;
-    const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(p.get()));
-    const auto side = [scale](uint32_t n) { return qRound(n / scale); };
-    return QMargins(side(v[0]), side(v[2]), side(v[1]), side(v[3]));
-}
-
 } // namespace
 
 std::optional<QMargins> askFrameMargins(const QWindow *window, int waitMs) {
@@ -140,8 +142,7 @@ std::optional<QMargins> askFrameMargins(const QWindow *window, int waitMs) {
         return std::nullopt;
     const xcb_window_t root = tree->root;
     Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        c, xcb_get_selection_owner(c, atom(c, "WM_S" + QByteArray::number(screenOf(c, root)))),
-        nullptr));
+        c, xcb_get_selection_owner(c, windowManagerSelection(c, root)), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE)
         return QMargins();
     xcb_client_message_event_t ask{};
@@ -157,9 +158,12 @@ std::optional<QMargins> askFrameMargins(const QWindow *window, int waitMs) {
     // answer costs the wait once, at a window's first show.
     QElapsedTimer since;
     since.start();
+    const qreal scale = window->devicePixelRatio();
     for (;;) {
-        if (auto m = toldExtents(c, w, window->devicePixelRatio()))
-            return m;
+        Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(c, askExtents(c, w), nullptr));
+        if (const auto e = extentsOf(p.get()))
+            return QMargins(qRound(e->left() / scale), qRound(e->top() / scale),
+                            qRound(e->right() / scale), qRound(e->bottom() / scale));
         if (since.hasExpired(waitMs))
             return std::nullopt;
         QThread::msleep(2);

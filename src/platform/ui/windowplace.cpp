@@ -72,7 +72,7 @@ public:
         window->installEventFilter(this);
         if (place)
             window->move(*place); // asked for now, so a window never shown keeps it
-        hiddenAt_ = window->pos();
+        givenAt_ = window->pos();
         if (window->isVisible())
             shown();
     }
@@ -158,7 +158,6 @@ private:
     // the frame away.
     void hidden() {
         state_ = State::Hidden;
-        hiddenAt_ = window_->pos();
         look_.stop();
         soon_.stop();
     }
@@ -168,9 +167,9 @@ private:
     // putting the client back where its rules say: that place stands for
     // nothing.
     void movedWhileHidden() {
-        if (place_ && !shownOnce_ && window_->pos() != hiddenAt_)
+        if (place_ && !shownOnce_ && window_->pos() != givenAt_)
             place_ = window_->pos();
-        hiddenAt_ = window_->pos();
+        givenAt_ = window_->pos();
     }
 
     void look() {
@@ -188,12 +187,8 @@ private:
         // A frame read from the window system once the window manager has
         // taken the window in is whole: one that landed elsewhere is moved
         // at once, so that it is seen there as briefly as can be.
-        if (r->told && r->managed && r->frame.topLeft() != at && moves_ < kMaxMoves) {
-            ++moves_;
-            moveFrameTo(at);
-            seenFrame_.reset();
+        if (r->told && r->managed && movedElsewhere(*r, at))
             return;
-        }
         if (!seenFrame_ || r->frame != seenFrame_->frame || r->margins != seenFrame_->margins) {
             seenFrame_ = r;
             seen_.start();
@@ -204,12 +199,8 @@ private:
         if (!taken(*r) && !since_.hasExpired(kFrameWaitMs))
             return;
         margins_ = r->margins;
-        if (r->frame.topLeft() != at && moves_ < kMaxMoves) {
-            ++moves_;
-            moveFrameTo(at);
-            seenFrame_.reset();
+        if (movedElsewhere(*r, at))
             return;
-        }
         state_ = State::Shown;
         lastFrame_ = r->frame;
         if (place_) {
@@ -218,6 +209,17 @@ private:
         } else {
             look_.stop(); // a centred window's place is not kept
         }
+    }
+
+    // Moves a frame read away from `at` there, as long as moves are left
+    // in this show, and looks at it anew; whether it did.
+    bool movedElsewhere(const FrameReading &r, QPoint at) {
+        if (r.frame.topLeft() == at || moves_ >= kMaxMoves)
+            return false;
+        ++moves_;
+        moveFrameTo(at);
+        seenFrame_.reset();
+        return true;
     }
 
     // Whether the window manager has taken the window in, as far as can
@@ -269,7 +271,7 @@ private:
     std::optional<FrameReading> seenFrame_;
     QElapsedTimer seen_;
     std::optional<QRect> lastFrame_;
-    QPoint hiddenAt_; // the widget's own place when last hidden
+    QPoint givenAt_; // the widget's own place before its first show
     bool shownOnce_ = false;
 };
 
